@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+FILORA_BUILD_DIR=${FILORA_BUILD_DIR:-$root/build} "$root/scripts/build.sh" -DFILORA_BUILD_TESTS=OFF -DFILORA_BUILD_BENCH=OFF
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: start the program from a desktop session (or set DISPLAY)." >&2
+  exit 1
+fi
+# Run from the resources folder so the icon is found by its bare name.
+cd "$root/resources"
+exec "${FILORA_BUILD_DIR:-$root/build}/filora"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything (tests and benchmarks), and runs
+# the whole test suite under a virtual X server.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+build=${FILORA_BUILD_DIR:-$root/build}
+FILORA_BUILD_DIR=$build "$root/scripts/build.sh" "$@"
+cd "$build"
+xvfb-run -a -s "-screen 0 1600x1000x24" \
+  ctest --output-on-failure -j"$(nproc)" --timeout 300

@@ -1,0 +1,164 @@
+#include "core/unicode_text.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <vector>
+
+namespace core {
+
+namespace {
+
+constexpr char32_t kStandInBase = 0xDC00;  // stand-in for byte b is U+DC00 + b (b >= 0x80)
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when ill-formed.
+// Encoded stand-ins (ED B2..B3 xx) are accepted so that escaped names round-trip.
+std::size_t sequence_length(std::string_view s, std::size_t i, char32_t& cp) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    auto cont = [&](std::size_t k) { return k < s.size() && (byte(k) & 0xC0) == 0x80; };
+    if (b0 >= 0xC2 && b0 <= 0xDF && cont(i + 1)) {
+        cp = ((b0 & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+        return 2;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF && cont(i + 1) && cont(i + 2)) {
+        unsigned char b1 = byte(i + 1);
+        if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
+        cp = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            // Only our own stand-ins for bytes 0x80..0xFF are let through.
+            return (cp >= kStandInBase + 0x80 && cp <= kStandInBase + 0xFF) ? 3 : 0;
+        }
+        return 3;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+        unsigned char b1 = byte(i + 1);
+        if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
+        if (b0 == 0xF4 && b1 >= 0x90) return 0;  // beyond U+10FFFF
+        cp = ((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) |
+             (byte(i + 3) & 0x3F);
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool is_ascii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+std::u32string to_code_points(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        std::size_t n = sequence_length(utf8, i, cp);
+        if (n == 0) {
+            out.push_back(kStandInBase + static_cast<unsigned char>(utf8[i]));
+            ++i;
+        } else {
+            out.push_back(cp);
+            i += n;
+        }
+    }
+    return out;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::string to_utf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : text) append_utf8(out, cp);
+    return out;
+}
+
+std::u32string to_lower(std::u32string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    bool plain = true;
+    for (char32_t cp : text) {
+        if (cp < 0x80) {
+            out.push_back(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) return out;
+
+    // Full mapping (İ becomes i + U+0307) goes through ICU's string API.
+    std::vector<UChar> src;
+    src.reserve(text.size() + 8);
+    for (char32_t cp : text) {
+        if (cp < 0x10000) {
+            src.push_back(static_cast<UChar>(cp));
+        } else {
+            src.push_back(U16_LEAD(cp));
+            src.push_back(U16_TRAIL(cp));
+        }
+    }
+    std::vector<UChar> dst(src.size() * 3 + 8);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = u_strToLower(dst.data(), static_cast<int32_t>(dst.size()), src.data(),
+                             static_cast<int32_t>(src.size()), "", &status);
+    if (U_FAILURE(status)) {
+        out.assign(text);
+        for (auto& cp : out) cp = static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp)));
+        return out;
+    }
+    out.clear();
+    for (int32_t i = 0; i < n;) {
+        UChar32 cp;
+        U16_NEXT(dst.data(), i, n, cp);
+        out.push_back(static_cast<char32_t>(cp));
+    }
+    return out;
+}
+
+std::string to_lower_utf8(std::string_view utf8) {
+    if (is_ascii(utf8)) {
+        std::string out(utf8);
+        for (auto& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return out;
+    }
+    return to_utf8(to_lower(to_code_points(utf8)));
+}
+
+char32_t fold_case(char32_t cp) {
+    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT));
+}
+
+std::optional<int> decimal_digit_value(char32_t cp) {
+    if (cp >= '0' && cp <= '9') return static_cast<int>(cp - '0');
+    if (cp < 0x80) return std::nullopt;
+    if (u_charType(static_cast<UChar32>(cp)) != U_DECIMAL_DIGIT_NUMBER) return std::nullopt;
+    return u_charDigitValue(static_cast<UChar32>(cp));
+}
+
+}  // namespace core

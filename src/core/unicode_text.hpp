@@ -1,0 +1,33 @@
+#pragma once
+// Unicode helpers shared by the pure core: code-point access to UTF-8 text,
+// lower-casing, simple case folding and decimal digits (ICU underneath).
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Decodes UTF-8 to code points. Ill-formed bytes never throw: each becomes
+// one code point U+DC80..U+DCFF carrying the byte (the stand-ins used for
+// file names that are not UTF-8), and an encoded stand-in decodes to itself.
+std::u32string to_code_points(std::string_view utf8);
+
+// Encodes code points as UTF-8; stand-ins U+DC80..U+DCFF are written as the
+// three-byte form that to_code_points reads back.
+std::string to_utf8(std::u32string_view text);
+void append_utf8(std::string& out, char32_t cp);
+
+// Full Unicode lower-case mapping of a text (used for case-insensitive order).
+std::u32string to_lower(std::u32string_view text);
+std::string to_lower_utf8(std::string_view utf8);
+
+// Simple (one code point for one) case folding: ß stays ß, K (Kelvin) folds to k.
+char32_t fold_case(char32_t cp);
+
+// The value 0..9 of a Unicode decimal digit (general category Nd), else nothing.
+std::optional<int> decimal_digit_value(char32_t cp);
+
+// True when every byte is ASCII: the common case, served without ICU.
+bool is_ascii(std::string_view text);
+
+}  // namespace core

@@ -1,0 +1,73 @@
+#pragma once
+// The file-system operations the tool needs, with the OS's own error messages.
+// Failures throw std::system_error whose code().message() is the system's text.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_names.hpp"
+
+namespace platform {
+
+struct FileStatus {
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;  // seconds since the epoch
+    bool is_regular = false;
+    bool is_directory = false;
+};
+
+// Status following symbolic links; nothing when the path does not resolve.
+std::optional<FileStatus> status(const Path& path);
+// Like status, but throws the system's error when the path cannot be read.
+FileStatus status_or_throw(const Path& path);
+
+bool exists(const Path& path);  // file or folder, following links
+bool is_directory(const Path& path);
+
+// Entry names of a folder (not "." and ".."), as native names, in the order
+// the system returns them. `limit` > 0 stops after that many names.
+std::vector<Path> list_names(const Path& folder, std::size_t limit = 0);
+
+struct ListedFile {
+    Path name;  // native name
+    FileStatus status;
+};
+// One pass over a folder: every entry that is a regular file (following
+// links), with its status, in listing order. Any entry whose status cannot be
+// read fails the whole call, as does the folder itself.
+std::vector<ListedFile> list_regular_files(const Path& folder);
+
+// Entries of a folder that are directories (following links), in listing order.
+std::vector<Path> list_folders(const Path& folder);
+
+// True when the first `probe` names of the folder's listing include a directory.
+// A failing listing counts as none.
+bool has_subfolder_among_first(const Path& folder, std::size_t probe);
+
+// Renames without ever replacing an existing entry. Throws std::system_error
+// (EEXIST when the target appeared) and never overwrites.
+void rename_no_replace(const Path& from, const Path& to);
+
+// The same file system entry, ignoring letter case where the file system does.
+bool same_path(const Path& a, const Path& b);
+
+void create_directories(const Path& path);
+Path home_dir();
+Path temp_dir();
+
+// Local broken-down time of a moment.
+std::tm local_time(std::int64_t seconds_since_epoch);
+std::int64_t now_seconds();
+
+// Whether access was refused (EACCES/EPERM and their Windows kin).
+bool is_access_denied(const std::error_code& code);
+
+// Test hook: when set, rename_no_replace consults it first and throws its
+// error instead of renaming. Lets tests make chosen renames fail.
+using RenameFault = std::function<std::error_code(const Path& from, const Path& to)>;
+void set_rename_fault(RenameFault fault);
+
+}  // namespace platform

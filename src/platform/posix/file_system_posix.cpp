@@ -1,0 +1,203 @@
+#include "platform/file_system.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void throw_errno(int err) { throw std::system_error(err, std::generic_category()); }
+
+FileStatus from_stat(const struct stat& st) {
+    FileStatus s;
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    s.is_regular = S_ISREG(st.st_mode);
+    s.is_directory = S_ISDIR(st.st_mode);
+    return s;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+DirHandle open_dir(const Path& folder) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) throw_errno(errno);
+    return DirHandle(d);
+}
+
+bool is_dot_entry(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+// Reads the next entry; nullptr at the end. Throws on a read error.
+dirent* next_entry(DIR* d) {
+    for (;;) {
+        errno = 0;
+        dirent* e = readdir(d);
+        if (!e) {
+            if (errno) throw_errno(errno);
+            return nullptr;
+        }
+        if (!is_dot_entry(e->d_name)) return e;
+    }
+}
+
+// Whether an entry is a directory, following links; d_type spares most stats.
+bool entry_is_directory(DIR* d, const dirent* e) {
+    if (e->d_type == DT_DIR) return true;
+    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    return fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+RenameFault& rename_fault() {
+    static RenameFault fault;
+    return fault;
+}
+
+}  // namespace
+
+std::optional<FileStatus> status(const Path& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return from_stat(st);
+}
+
+FileStatus status_or_throw(const Path& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) throw_errno(errno);
+    return from_stat(st);
+}
+
+bool exists(const Path& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const Path& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<Path> list_names(const Path& folder, std::size_t limit) {
+    auto d = open_dir(folder);
+    std::vector<Path> names;
+    while (dirent* e = next_entry(d.get())) {
+        names.emplace_back(e->d_name);
+        if (limit && names.size() >= limit) break;
+    }
+    return names;
+}
+
+std::vector<ListedFile> list_regular_files(const Path& folder) {
+    auto d = open_dir(folder);
+    int fd = dirfd(d.get());
+    std::vector<ListedFile> files;
+    while (dirent* e = next_entry(d.get())) {
+        if (e->d_type == DT_DIR) continue;
+        struct stat st;
+        if (fstatat(fd, e->d_name, &st, 0) != 0) {
+            // A dangling link is simply not a regular file.
+            if (errno == ENOENT && e->d_type == DT_LNK) continue;
+            throw_errno(errno);
+        }
+        if (!S_ISREG(st.st_mode)) continue;
+        files.push_back({Path(e->d_name), from_stat(st)});
+    }
+    return files;
+}
+
+std::vector<Path> list_folders(const Path& folder) {
+    auto d = open_dir(folder);
+    std::vector<Path> folders;
+    while (dirent* e = next_entry(d.get()))
+        if (entry_is_directory(d.get(), e)) folders.emplace_back(e->d_name);
+    return folders;
+}
+
+bool has_subfolder_among_first(const Path& folder, std::size_t probe) {
+    DIR* raw = opendir(folder.c_str());
+    if (!raw) return false;
+    DirHandle d(raw);
+    try {
+        for (std::size_t i = 0; i < probe; ++i) {
+            dirent* e = next_entry(d.get());
+            if (!e) return false;
+            if (entry_is_directory(d.get(), e)) return true;
+        }
+    } catch (const std::system_error&) {
+    }
+    return false;
+}
+
+void set_rename_fault(RenameFault fault) { rename_fault() = std::move(fault); }
+
+void rename_no_replace(const Path& from, const Path& to) {
+    if (rename_fault()) {
+        if (std::error_code ec = rename_fault()(from, to)) throw std::system_error(ec);
+    }
+    if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    int err = errno;
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP) throw_errno(err);
+    // The file system cannot refuse to replace by itself: a hard link can,
+    // since link() fails when the target exists.
+    if (from == to) return;
+    if (::link(from.c_str(), to.c_str()) != 0) throw_errno(errno);
+    if (::unlink(from.c_str()) != 0) {
+        int unlink_err = errno;
+        ::unlink(to.c_str());
+        throw_errno(unlink_err);
+    }
+}
+
+bool same_path(const Path& a, const Path& b) { return a.native() == b.native(); }
+
+void create_directories(const Path& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) throw std::system_error(ec);
+    if (!platform::is_directory(path)) throw_errno(ENOTDIR);
+}
+
+Path home_dir() {
+    if (const char* home = std::getenv("HOME"); home && *home) return Path(home);
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return Path(pw->pw_dir);
+    return Path("/");
+}
+
+Path temp_dir() {
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return Path(tmp);
+    return Path("/tmp");
+}
+
+std::tm local_time(std::int64_t seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm out{};
+    localtime_r(&t, &out);
+    return out;
+}
+
+std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+bool is_access_denied(const std::error_code& code) {
+    return code == std::errc::permission_denied || code == std::errc::operation_not_permitted;
+}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "ui/interp.hpp"
+
+namespace {
+
+// Texts that would run code if they ever became part of a script.
+const char* const kHostile[] = {
+    "a} [canary] $x {b \\ \"",
+    "[exec touch PWNED]",
+    "{*}[canary]",
+    "-command",
+    "$env(HOME) ;canary; \\",
+    "emoji 📂 and 中文",
+    "tab\there\nnewline",
+};
+
+class TclBinding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::remove("PWNED");
+        tcl.call({"proc", "canary", "", "set ::canary_ran 1"});
+        tcl.set_var("canary_ran", 0);
+    }
+    void TearDown() override {
+        EXPECT_FALSE(tcl.get_var("canary_ran").as_bool()) << "a text was evaluated as script";
+        EXPECT_FALSE(std::filesystem::exists("PWNED"));
+        tcl.call({"destroy", ".t"});
+    }
+    tk::Interp tcl;
+};
+
+TEST_F(TclBinding, HostileTextsRoundTripThroughWidgetsUnchanged) {
+    tcl.call({"toplevel", ".t"});
+    tcl.call({"ttk::treeview", ".t.tree", "-columns", tk::Obj::list({"a", "b"}), "-show", "headings"});
+    int i = 0;
+    for (const char* text : kHostile) {
+        std::string label = ".t.l" + std::to_string(i);
+        std::string button = ".t.b" + std::to_string(i);
+        tcl.call({"label", label, "-text", text});
+        tcl.call({"button", button, "-text", text});
+        std::string row = tcl.call({".t.tree", "insert", "", "end", "-values", tk::Obj::list({text, text})}).str();
+        EXPECT_EQ(tcl.call({label, "cget", "-text"}).str(), text);
+        EXPECT_EQ(tcl.call({button, "cget", "-text"}).str(), text);
+        auto values = tcl.call({".t.tree", "item", row, "-values"}).strings();
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_EQ(values[0], text);
+        EXPECT_EQ(values[1], text);
+        ++i;
+    }
+    tcl.pump();
+}
+
+TEST_F(TclBinding, TextsBeyondTheBasicPlaneSurviveTclStringCommands) {
+    std::string text = "📂 文件 \xF0\x9F\x98\x80";
+    tk::Obj upper = tcl.call({"string", "toupper", text});
+    EXPECT_EQ(upper.str(), text);
+    EXPECT_EQ(tcl.call({"string", "length", "📂"}).as_int(), 2);  // a surrogate pair in Tcl 8.6
+}
+
+TEST_F(TclBinding, StrayBytesAndNulNeverReachTclRaw) {
+    std::string with_nul("a\0b", 3);
+    EXPECT_EQ(tcl.call({"string", "length", with_nul}).as_int(), 3);
+    EXPECT_EQ(tcl.call({"set", "x", with_nul}).str(), with_nul);
+    EXPECT_EQ(tcl.call({"set", "x", "bad\xFF" "byte"}).str(), "bad\xEF\xBF\xBD" "byte");
+}
+
+TEST_F(TclBinding, CallbackExceptionsAreReportedAndTheLoopGoesOn) {
+    int after_calls = 0;
+    auto failing = tcl.command([] { throw std::runtime_error("boom"); });
+    auto counting = tcl.command([&] { ++after_calls; });
+    testing::internal::CaptureStderr();
+    tcl.call({"after", "0", failing});
+    tcl.call({"after", "0", counting});
+    tcl.pump_for(30);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("boom"), std::string::npos);
+    EXPECT_NE(err.find("Traceback"), std::string::npos);
+    EXPECT_EQ(after_calls, 1);
+}
+
+TEST_F(TclBinding, BackgroundErrorsGoToStderrNotADialog) {
+    testing::internal::CaptureStderr();
+    tcl.call({"after", "0", "error bgfail"});
+    tcl.pump_for(30);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("bgfail"), std::string::npos);
+    EXPECT_FALSE(tcl.widget_exists(".bgerrorDialog"));
+}
+
+TEST_F(TclBinding, CallbacksReceiveSubstitutedFieldsAsWords) {
+    std::vector<std::string> got;
+    auto cmd = tcl.command(tk::Callback([&](const tk::Args& args) {
+        for (const auto& a : args) got.push_back(a.str());
+    }));
+    tcl.call({cmd, "[canary]", "$x"});
+    EXPECT_EQ(got, (std::vector<std::string>{"[canary]", "$x"}));
+}
+
+TEST_F(TclBinding, PostedWorkRunsOnTheGuiThread) {
+    std::thread::id ran_on;
+    std::thread worker([&] { tcl.post([&] { ran_on = std::this_thread::get_id(); }); });
+    worker.join();
+    tcl.pump_for(20);
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+}  // namespace
