@@ -8,6 +8,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: start the program from a desktop session (or set DISPLAY)." >&2
   exit 1
 fi
-# Run from the resources folder so the icon is found by its bare name.
-cd "$root/resources"
 exec "${FILORA_BUILD_DIR:-$root/build}/filora"

@@ -1,1 +1,31 @@
-int main() { return 0; }
+#include <curl/curl.h>
+
+#include <iostream>
+#include <memory>
+
+#include "app/file_rename_tool.hpp"
+#include "app/startup.hpp"
+#include "ui/interp.hpp"
+#include "ui/prompts.hpp"
+
+int main() {
+    // Before any thread starts.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    std::unique_ptr<tk::Interp> tcl;
+    try {
+        tcl = std::make_unique<tk::Interp>();
+    } catch (const tk::NoDisplayError& e) {
+        std::cerr << "澄序·批量文件重命名工具 needs a graphical desktop: " << e.what()
+                  << "\n(no X display found; set DISPLAY or start it from a desktop session)" << std::endl;
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "Tcl/Tk could not start: " << e.what() << std::endl;
+        return 1;
+    }
+    ui::TkPrompts prompts(*tcl);
+    return app::run_guarded(&prompts, [&] {
+        app::FileRenameTool tool(*tcl, prompts);
+        tool.run();
+    });
+}

@@ -152,6 +152,13 @@ void rename_no_replace(const Path& from, const Path& to) {
     if (rename_fault()) {
         if (std::error_code ec = rename_fault()(from, to)) throw std::system_error(ec);
     }
+    // RENAME_NOREPLACE calls a path its own target (EEXIST); a rename onto
+    // itself succeeds and changes nothing when the entry is there.
+    if (same_path(from, to)) {
+        struct stat st;
+        if (::lstat(from.c_str(), &st) != 0) throw_errno(errno);
+        return;
+    }
     if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return;
     int err = errno;

@@ -1,0 +1,285 @@
+#include "app/file_rename_tool.hpp"
+
+#include "ui/window_style.hpp"
+#include "update/update_checker.hpp"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kOwnershipNotice = "© 2026 澄序工作室 版权所有    ";
+constexpr const char* kSlogan = "澄序更名一键忙   文件规整看着爽";
+
+const char* const kTips[] = {
+    "1. 选择文件夹",           "2. 选择文件",          "3. 按 Ctrl+M 重命名",
+    "4. 按 Alt+A 查看关于",    "5. 按 Alt+U 检查更新", "6. 双击文件预览详情",
+    "7. 使用全选功能批量操作", "8. 支持拖拽选择文件",  "9. 支持多种命名规则",
+};
+
+}  // namespace
+
+FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_) : tcl(interp), prompts(prompts_) {
+    // 1. The root window is the interpreter's ".".
+    version = kVersion;
+    tcl.call({"wm", "title", root, std::string(kProductTitle) + " - " + version});
+    tcl.call({"wm", "geometry", root, "1200x900"});
+    tcl.call({"wm", "resizable", root, 0, 0});
+    ui::apply_window_icon(tcl, root);
+    font_10 = ui::font(10);
+    font_12 = ui::font(12);
+    font_13 = ui::font(13);
+    font_14 = ui::font(14);
+    font_16 = ui::font(16);
+    font_32 = ui::font(32, "bold");
+    current_folder.reset();
+    selected_files.clear();
+    update_checker = std::make_unique<update::UpdateChecker>(tcl, prompts, root, version);
+    create_widgets();
+    setup_bindings();
+    center_window();
+    tcl.call({"after", 2000, tcl.command([this] { update_checker->check_for_updates(true); }, "silent_check")});
+}
+
+FileRenameTool::~FileRenameTool() = default;
+
+void FileRenameTool::run() { tcl.run(); }
+
+void FileRenameTool::center_window() { ui::center_window(tcl, root, "1200x900"); }
+
+void FileRenameTool::set_status(const std::string& text) {
+    if (tcl.widget_exists(status_bar)) tcl.call({status_bar, "configure", "-text", text});
+}
+
+void FileRenameTool::create_menu_bar() {
+    const std::string menubar = ".menubar";
+    const std::string help = menubar + ".help";
+    tcl.call({"menu", menubar, "-font", font_12});
+    tcl.call({"menu", help, "-tearoff", 0, "-font", font_10});
+    tcl.call({menubar, "add", "cascade", "-label", "帮助(H)", "-underline", 3, "-menu", help});
+    tcl.call({help, "add", "command", "-label", "关于(A)", "-command",
+              tcl.command([this] { show_about_dialog(); }, "about")});
+    tcl.call({help, "add", "separator"});
+    tcl.call({help, "add", "command", "-label", "检查更新(U)", "-accelerator", "Alt+U", "-command",
+              tcl.command([this] { check_updates(); }, "check")});
+    tcl.call({root, "configure", "-menu", menubar});
+}
+
+void FileRenameTool::create_widgets() {
+    create_menu_bar();
+    tcl.call({"ttk::style", "theme", "use", "clam"});
+    tcl.call({"ttk::style", "configure", "Treeview", "-font", font_13, "-rowheight", 32});
+    tcl.call({"ttk::style", "configure", "Treeview.Heading", "-font", font_13});
+
+    const std::string main = ".main";
+    const std::string strip = ".status";
+    tcl.call({"frame", main, "-background", ui::colour::dark});
+    tcl.call({"pack", main, "-fill", "both", "-expand", 1});
+    tcl.call({"frame", strip, "-background", ui::colour::dark, "-height", 30});
+    tcl.call({"pack", strip, "-side", "bottom", "-fill", "x"});
+    tcl.call({"pack", "propagate", strip, 0});
+
+    build_title_area(main);
+
+    const std::string content = main + ".content";
+    tcl.call({"frame", content, "-background", "white", "-relief", "flat"});
+    tcl.call({"pack", content, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", tk::Obj::list({0, 1})});
+    const std::string paned = content + ".paned";
+    tcl.call({"panedwindow", paned, "-orient", "horizontal", "-background", "white", "-sashwidth", 10,
+              "-sashrelief", "raised"});
+    tcl.call({"pack", paned, "-fill", "both", "-expand", 1});
+    const std::string left = paned + ".left";
+    const std::string right = paned + ".right";
+    tcl.call({"frame", left, "-background", ui::colour::panel});
+    tcl.call({"frame", right, "-background", "white"});
+    tcl.call({paned, "add", left, "-minsize", 350});
+    tcl.call({paned, "add", right, "-minsize", 800});
+    build_left_pane(left);
+    build_right_pane(right);
+    build_status_strip(strip);
+
+    tcl.call({"after", 500, tcl.command([this] { populate_tree(); }, "populate")});
+}
+
+void FileRenameTool::build_title_area(const std::string& parent) {
+    const std::string title = parent + ".title";
+    tcl.call({"frame", title, "-background", ui::colour::dark});
+    tcl.call({"pack", title, "-fill", "x", "-padx", 25, "-pady", 25});
+    tcl.call({"label", title + ".big", "-text", "澄序·批量文件重命名", "-font", font_32, "-foreground", "white",
+              "-background", ui::colour::dark});
+    tcl.call({"pack", title + ".big"});
+    tcl.call({"label", title + ".slogan", "-text", kSlogan, "-font", ui::font(12), "-foreground",
+              ui::colour::light_text, "-background", ui::colour::dark});
+    tcl.call({"pack", title + ".slogan", "-pady", tk::Obj::list({8, 0})});
+}
+
+void FileRenameTool::build_left_pane(const std::string& pane) {
+    const std::string header = pane + ".header";
+    tcl.call({"frame", header, "-background", ui::colour::dark, "-height", 50});
+    tcl.call({"pack", header, "-fill", "x", "-pady", tk::Obj::list({0, 15})});
+    tcl.call({"label", header + ".title", "-text", "📂 文件夹浏览器", "-font", font_16, "-foreground", "white",
+              "-background", ui::colour::dark});
+    tcl.call({"pack", header + ".title", "-side", "left", "-padx", 20, "-pady", 12});
+
+    const std::string area = pane + ".treearea";
+    tcl.call({"frame", area, "-background", ui::colour::panel});
+    tcl.call({"pack", area, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", tk::Obj::list({0, 15})});
+    folder_tree = area + ".tree";
+    const std::string scroll = area + ".scroll";
+    tcl.call({"scrollbar", scroll, "-orient", "vertical", "-command", tk::Obj::list({folder_tree, "yview"})});
+    tcl.call({"ttk::treeview", folder_tree, "-show", "tree", "-height", 5, "-yscrollcommand",
+              tk::Obj::list({scroll, "set"})});
+    tcl.call({"pack", scroll, "-side", "right", "-fill", "y"});
+    tcl.call({"pack", folder_tree, "-side", "left", "-fill", "both", "-expand", 1});
+
+    const std::string buttons = pane + ".buttons";
+    tcl.call({"frame", buttons, "-background", ui::colour::panel});
+    tcl.call({"pack", buttons, "-fill", "x", "-padx", 15, "-pady", tk::Obj::list({0, 15})});
+    tcl.call({"button", buttons + ".browse", "-text", "📁 选择文件夹", "-font", font_14, "-background",
+              ui::colour::accent, "-foreground", "white", "-padx", 30, "-pady", 12, "-cursor", "hand2", "-relief",
+              "raised", "-command", tcl.command([this] { browse_folder(); }, "browse")});
+    tcl.call({"pack", buttons + ".browse", "-fill", "x", "-pady", 5});
+
+    const std::string tips = pane + ".tips";
+    tcl.call({"frame", tips, "-height", 200});
+    tcl.call({"pack", tips, "-fill", "x", "-padx", 15, "-pady", tk::Obj::list({0, 15})});
+    tcl.call({"pack", "propagate", tips, 0});
+    build_tips_panel(tips);
+}
+
+void FileRenameTool::build_tips_panel(const std::string& parent) {
+    const std::string holder = parent + ".holder";
+    tcl.call({"frame", holder, "-background", ui::colour::tips, "-relief", "flat"});
+    tcl.call({"pack", holder, "-fill", "both", "-expand", 1});
+    auto panel = ui::make_scroll_panel(tcl, holder, ui::colour::tips, -1);
+    tips_canvas = panel.canvas;
+
+    const std::string& inner = panel.inner;
+    tcl.call({"label", inner + ".title", "-text", "💡 操作提示", "-font", font_14, "-background", ui::colour::tips});
+    tcl.call({"pack", inner + ".title", "-anchor", "w", "-pady", tk::Obj::list({10, 8})});
+    int i = 0;
+    for (const char* tip : kTips) {
+        std::string label = inner + ".tip" + std::to_string(++i);
+        tcl.call({"label", label, "-text", tip, "-font", font_13, "-background", ui::colour::tips, "-foreground",
+                  ui::colour::body, "-anchor", "w", "-justify", "left"});
+        tcl.call({"pack", label, "-anchor", "w", "-padx", 20, "-pady", 3});
+    }
+
+    // The window item follows the content frame's width; the canvas follows its holder's.
+    auto canvas = panel.canvas;
+    auto item = panel.window_item;
+    auto configure_scroll_region = tcl.command(
+        tk::Callback([this, canvas, item](const tk::Args& args) {
+            tcl.call({canvas, "configure", "-scrollregion", tcl.call({canvas, "bbox", "all"})});
+            if (!args.empty()) tcl.call({canvas, "itemconfigure", item, "-width", args[0]});
+        }),
+        "configure_scroll_region");
+    tcl.call({"bind", inner, "<Configure>", tk::Obj::list({configure_scroll_region, "%w"}).str()});
+    auto follow_holder = tcl.command(tk::Callback([this, canvas](const tk::Args& args) {
+                                         if (!args.empty()) tcl.call({canvas, "configure", "-width", args[0]});
+                                     }),
+                                     "tips_width");
+    tcl.call({"bind", holder, "<Configure>", tk::Obj::list({follow_holder, "%w"}).str()});
+
+    ui::bind_application_wheel(tcl, [this](int delta) {
+        if (tcl.widget_exists(tips_canvas)) tcl.call({tips_canvas, "yview", "scroll", ui::wheel_units(delta), "units"});
+    });
+}
+
+void FileRenameTool::build_right_pane(const std::string& pane) {
+    const std::string header = pane + ".header";
+    tcl.call({"frame", header, "-background", ui::colour::dark, "-height", 50});
+    tcl.call({"pack", header, "-fill", "x", "-pady", tk::Obj::list({0, 15})});
+    tcl.call({"label", header + ".title", "-text", "📄 文件列表", "-font", font_16, "-foreground", "white",
+              "-background", ui::colour::dark});
+    tcl.call({"pack", header + ".title", "-side", "left", "-padx", 20, "-pady", 12});
+    file_count_label = header + ".count";
+    tcl.call({"label", file_count_label, "-text", "0 个文件", "-font", font_14, "-foreground", ui::colour::light_text,
+              "-background", ui::colour::dark});
+    tcl.call({"pack", file_count_label, "-side", "right", "-padx", 20});
+
+    const std::string area = pane + ".list";
+    tcl.call({"frame", area, "-background", "white"});
+    tcl.call({"pack", area, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", tk::Obj::list({0, 15})});
+
+    const std::string toolbar = area + ".toolbar";
+    tcl.call({"frame", toolbar, "-background", ui::colour::panel, "-height", 50});
+    tcl.call({"pack", toolbar, "-fill", "x", "-pady", tk::Obj::list({0, 10})});
+    tcl.set_var(select_all_var, 0);
+    tcl.call({"checkbutton", toolbar + ".all", "-text", "全选", "-variable", select_all_var, "-command",
+              tcl.command([this] { toggle_select_all(); }, "select_all"), "-font", font_14, "-background",
+              ui::colour::panel, "-cursor", "hand2"});
+    tcl.call({"pack", toolbar + ".all", "-side", "left", "-padx", 20, "-pady", 12});
+    tcl.call({"button", toolbar + ".refresh", "-text", "🔄 刷新", "-command",
+              tcl.command([this] { refresh_files(); }, "refresh"), "-font", font_14, "-background",
+              ui::colour::grey_button, "-foreground", "white", "-padx", 25, "-pady", 8, "-cursor", "hand2",
+              "-relief", "raised"});
+    tcl.call({"pack", toolbar + ".refresh", "-side", "right", "-padx", 20});
+    tcl.call({"button", toolbar + ".rename", "-text", "✏️ 批量重名 (Ctrl+M)", "-command",
+              tcl.command([this] { show_rename_dialog(); }, "rename"), "-font", font_14, "-background",
+              ui::colour::green_button, "-foreground", "white", "-padx", 25, "-pady", 8, "-cursor", "hand2",
+              "-relief", "raised"});
+    tcl.call({"pack", toolbar + ".rename", "-side", "right", "-padx", 15});
+
+    const std::string frame = area + ".frame";
+    tcl.call({"frame", frame, "-background", "white"});
+    tcl.call({"pack", frame, "-fill", "both", "-expand", 1});
+    file_tree = frame + ".tree";
+    const std::string vsb = frame + ".vsb";
+    const std::string hsb = frame + ".hsb";
+    tk::Obj columns = tk::Obj::list({"文件名", "扩展名", "大小", "修改日期", "完整路径"});
+    tcl.call({"ttk::treeview", file_tree, "-columns", columns, "-show", "headings", "-selectmode", "extended",
+              "-height", 5});
+    const std::pair<const char*, int> widths[] = {
+        {"文件名", 300}, {"扩展名", 100}, {"大小", 120}, {"修改日期", 180}, {"完整路径", 400}};
+    for (const auto& [column, width] : widths) {
+        tcl.call({file_tree, "heading", column, "-text", column});
+        tcl.call({file_tree, "column", column, "-width", width});
+    }
+    tcl.call({"ttk::scrollbar", vsb, "-orient", "vertical", "-command", tk::Obj::list({file_tree, "yview"})});
+    tcl.call({"ttk::scrollbar", hsb, "-orient", "horizontal", "-command", tk::Obj::list({file_tree, "xview"})});
+    tcl.call({file_tree, "configure", "-yscrollcommand", tk::Obj::list({vsb, "set"}), "-xscrollcommand",
+              tk::Obj::list({hsb, "set"})});
+    // The scrollbars claim their edges first, so the wide table can never push them out of sight.
+    tcl.call({"pack", vsb, "-side", "right", "-fill", "y"});
+    tcl.call({"pack", hsb, "-side", "bottom", "-fill", "x"});
+    tcl.call({"pack", file_tree, "-side", "left", "-fill", "both", "-expand", 1});
+}
+
+void FileRenameTool::build_status_strip(const std::string& strip) {
+    status_bar = strip + ".text";
+    const std::string notice = strip + ".notice";
+    tcl.call({"label", status_bar, "-text", "就绪 | 选择文件夹开始操作", "-anchor", "w", "-font", font_10,
+              "-foreground", "white", "-background", ui::colour::dark, "-padx", 5, "-pady", 2});
+    tcl.call({"label", notice, "-text", kOwnershipNotice, "-anchor", "e", "-font", ui::font(9), "-foreground",
+              ui::colour::light_text, "-background", ui::colour::dark, "-padx", 5, "-pady", 2});
+    tcl.call({"pack", notice, "-side", "right"});
+    tcl.call({"pack", status_bar, "-side", "left", "-fill", "x", "-expand", 1});
+}
+
+void FileRenameTool::setup_bindings() {
+    auto rename = tcl.command([this] { show_rename_dialog(); }, "key_rename");
+    auto about = tcl.command([this] { show_about_dialog(); }, "key_about");
+    auto check = tcl.command([this] { check_updates(); }, "key_check");
+    for (const char* ev : {"<Control-m>", "<Control-M>"}) tcl.call({"bind", root, ev, rename});
+    for (const char* ev : {"<Alt-a>", "<Alt-A>"}) tcl.call({"bind", root, ev, about});
+    for (const char* ev : {"<Alt-u>", "<Alt-U>"}) tcl.call({"bind", root, ev, check});
+    tcl.call({"bind", folder_tree, "<<TreeviewSelect>>", tcl.command([this] { on_folder_select(); }, "folder_select")});
+    tcl.call({"bind", folder_tree, "<<TreeviewOpen>>", tcl.command([this] { on_tree_expand(); }, "tree_open")});
+    tcl.call({"bind", file_tree, "<<TreeviewSelect>>", tcl.command([this] { on_file_select(); }, "file_select")});
+}
+
+void FileRenameTool::check_updates() { update_checker->check_in_background(); }
+
+}  // namespace app
+
+namespace app {
+
+void FileRenameTool::show_about_dialog() {}
+
+}  // namespace app
+
+namespace app {
+
+void FileRenameTool::open_rename_dialog() {}
+
+}  // namespace app

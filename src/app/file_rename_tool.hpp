@@ -1,0 +1,90 @@
+#pragma once
+// The main window: title area, folder tree, file list, tips, menu, status bar.
+// Its file-list operations live in browse/file_list.cpp and its folder-tree
+// operations in browse/folder_tree.cpp.
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/interp.hpp"
+#include "ui/prompts.hpp"
+
+namespace update {
+class UpdateChecker;
+}
+
+namespace app {
+
+inline constexpr const char* kVersion = "v1.0.7";
+inline constexpr const char* kProductTitle = "澄序·批量文件重命名工具";
+
+class FileRenameTool {
+public:
+    // Builds the whole main window on the interpreter's root window.
+    FileRenameTool(tk::Interp& tcl, ui::Prompts& prompts);
+    ~FileRenameTool();
+    FileRenameTool(const FileRenameTool&) = delete;
+    FileRenameTool& operator=(const FileRenameTool&) = delete;
+
+    void run();
+
+    // Main window.
+    void center_window();
+    void create_widgets();
+    void create_menu_bar();
+    void setup_bindings();
+    void check_updates();
+    void show_about_dialog();
+
+    // File list.
+    void browse_folder();
+    void load_files(const std::string& folder_path);
+    void on_file_select();
+    void toggle_select_all();
+    void refresh_files();
+    void show_rename_dialog();
+
+    // Folder tree.
+    void populate_tree();
+    void on_tree_expand();
+    void on_folder_select();
+
+    void set_status(const std::string& text);
+    // Hands selected_files to a new rename dialog.
+    void open_rename_dialog();
+
+    tk::Interp& tcl;
+    ui::Prompts& prompts;
+
+    const std::string root = ".";
+    std::string version;
+    tk::Obj font_10, font_12, font_13, font_14, font_16, font_32;
+    std::optional<std::string> current_folder;
+    std::vector<std::string> selected_files;  // full paths, lossless text
+    std::unique_ptr<update::UpdateChecker> update_checker;
+
+    // Widget paths.
+    std::string folder_tree;
+    std::string file_tree;
+    std::string file_count_label;
+    std::string select_all_var = "::filora::select_all";
+    std::string status_bar;
+    std::string tips_canvas;
+
+private:
+    void build_title_area(const std::string& parent);
+    void build_left_pane(const std::string& pane);
+    void build_right_pane(const std::string& pane);
+    void build_tips_panel(const std::string& parent);
+    void build_status_strip(const std::string& strip);
+
+    // The real full path of each file-list row (row id "f{index}"); the
+    // row's text is only its readable form.
+    std::vector<std::string> row_paths_;
+    // The real path of each folder-tree node, by node id.
+    std::unordered_map<std::string, std::string> node_paths_;
+};
+
+}  // namespace app

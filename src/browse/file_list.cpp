@@ -1,0 +1,131 @@
+// The file list of the main window (right pane).
+#include <algorithm>
+#include <system_error>
+
+#include "app/file_rename_tool.hpp"
+#include "browse/file_rows.hpp"
+#include "platform/file_names.hpp"
+#include "platform/file_system.hpp"
+
+namespace app {
+
+namespace {
+
+// Inserts many rows with one Tcl call: a flat list of id, values, id, values...
+constexpr char kFillRowsProc[] = R"tcl(
+proc ::filora::fill_rows {tree rows} {
+    foreach {id values} $rows {
+        $tree insert {} end -id $id -values $values
+    }
+}
+)tcl";
+
+void ensure_fill_rows_proc(tk::Interp& tcl) {
+    if (tcl.call({"info", "procs", "::filora::fill_rows"}).str().empty()) {
+        tcl.call({"namespace", "eval", "::filora", ""});
+        tcl.eval_literal(kFillRowsProc);
+    }
+}
+
+std::string row_id(std::size_t index) { return "f" + std::to_string(index); }
+
+}  // namespace
+
+void FileRenameTool::load_files(const std::string& folder_path) {
+    tcl.call({file_tree, "delete", tcl.call({file_tree, "children", ""})});
+    row_paths_.clear();
+    auto show_count = [this](std::size_t n) {
+        tcl.call({file_count_label, "configure", "-text", std::to_string(n) + " 个文件"});
+    };
+    if (!platform::is_directory(platform::text_to_path(folder_path))) {
+        show_count(0);
+        return;
+    }
+    std::vector<browse::FileRow> rows;
+    try {
+        rows = browse::read_file_rows(folder_path);
+    } catch (const std::system_error& e) {
+        if (platform::is_access_denied(e.code()))
+            prompts.error(root, "错误", "无法访问该文件夹：权限被拒绝");
+        else
+            prompts.error(root, "错误", "无法加载文件夹: " + e.code().message());
+        show_count(0);
+        return;
+    } catch (const std::exception& e) {
+        prompts.error(root, "错误", std::string("无法加载文件夹: ") + e.what());
+        show_count(0);
+        return;
+    }
+
+    ensure_fill_rows_proc(tcl);
+    std::vector<tk::Obj> flat;
+    flat.reserve(rows.size() * 2);
+    row_paths_.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto& r = rows[i];
+        flat.emplace_back(row_id(i));
+        flat.push_back(tk::Obj::list({platform::display_text(r.name), platform::display_text(r.ext), r.size, r.date,
+                                      platform::display_text(r.full_path)}));
+        row_paths_.push_back(std::move(r.full_path));
+    }
+    tcl.call({"::filora::fill_rows", file_tree, tk::Obj::list(flat)});
+    show_count(rows.size());
+}
+
+void FileRenameTool::browse_folder() {
+    std::string path = prompts.choose_directory(root, "选择文件夹");
+    if (path.empty()) return;
+    current_folder = path;
+    load_files(path);
+    set_status("当前文件夹: " + path);
+}
+
+void FileRenameTool::on_file_select() {
+    auto n = tcl.call({file_tree, "selection"}).elements().size();
+    if (n > 0)
+        set_status("已选择 " + std::to_string(n) + " 个文件");
+    else
+        set_status("当前文件夹: " + (current_folder ? *current_folder : std::string("未选择")));
+}
+
+void FileRenameTool::toggle_select_all() {
+    if (tcl.get_var(select_all_var).as_bool())
+        tcl.call({file_tree, "selection", "set", tcl.call({file_tree, "children", ""})});
+    else
+        tcl.call({file_tree, "selection", "remove", tcl.call({file_tree, "children", ""})});
+    on_file_select();
+}
+
+void FileRenameTool::refresh_files() {
+    if (!current_folder) return;
+    load_files(*current_folder);
+    set_status("文件列表已刷新");
+}
+
+// The full paths of the selected rows that still exist, in row order.
+void FileRenameTool::show_rename_dialog() {
+    auto selection = tcl.call({file_tree, "selection"}).strings();
+    if (selection.empty()) {
+        prompts.warning(root, "提示", "请先选择要重命名的文件");
+        return;
+    }
+    // Row ids carry the row's position, which is also its place in the list.
+    std::vector<std::size_t> indices;
+    indices.reserve(selection.size());
+    for (const auto& id : selection) {
+        if (id.size() > 1 && id[0] == 'f') indices.push_back(std::stoul(id.substr(1)));
+    }
+    std::sort(indices.begin(), indices.end());
+    selected_files = {};
+    for (std::size_t i : indices) {
+        if (i < row_paths_.size() && platform::exists(platform::text_to_path(row_paths_[i])))
+            selected_files.push_back(row_paths_[i]);
+    }
+    if (selected_files.empty()) {
+        prompts.warning(root, "提示", "未找到有效的文件");
+        return;
+    }
+    open_rename_dialog();
+}
+
+}  // namespace app

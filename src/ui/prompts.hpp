@@ -1,0 +1,47 @@
+#pragma once
+// The standard dialogs (message boxes, directory chooser) behind one small
+// interface, so tests can answer them without a person.
+#include <string>
+
+#include "ui/interp.hpp"
+
+namespace ui {
+
+enum class BoxKind { information, warning, error, question };
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // Shows a box owned by `parent`; returns true only for "yes" of a question.
+    virtual bool show(BoxKind kind, const std::string& parent, const std::string& title,
+                      const std::string& text) = 0;
+    // The chosen folder, or "" when the user cancelled.
+    virtual std::string choose_directory(const std::string& parent, const std::string& title) = 0;
+
+    void info(const std::string& parent, const std::string& title, const std::string& text) {
+        show(BoxKind::information, parent, title, text);
+    }
+    void warning(const std::string& parent, const std::string& title, const std::string& text) {
+        show(BoxKind::warning, parent, title, text);
+    }
+    void error(const std::string& parent, const std::string& title, const std::string& text) {
+        show(BoxKind::error, parent, title, text);
+    }
+    bool ask_yes_no(const std::string& parent, const std::string& title, const std::string& text) {
+        return show(BoxKind::question, parent, title, text);
+    }
+};
+
+// The toolkit's own tk_messageBox and tk_chooseDirectory.
+class TkPrompts : public Prompts {
+public:
+    explicit TkPrompts(tk::Interp& tcl) : tcl_(tcl) {}
+    bool show(BoxKind kind, const std::string& parent, const std::string& title,
+              const std::string& text) override;
+    std::string choose_directory(const std::string& parent, const std::string& title) override;
+
+private:
+    tk::Interp& tcl_;
+};
+
+}  // namespace ui

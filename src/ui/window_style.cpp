@@ -1,0 +1,124 @@
+#include "ui/window_style.hpp"
+
+#include <cmath>
+
+#include "platform/resources.hpp"
+
+namespace ui {
+
+tk::Obj font(const char* family, int size, const char* style) {
+    if (style) return tk::Obj::list({family, size, style});
+    return tk::Obj::list({family, size});
+}
+
+tk::Obj font(int size, const char* style) { return font(kFontFamily, size, style); }
+
+namespace {
+// Floor division that stays right for negative numbers.
+int floor_half(int v) { return static_cast<int>(std::floor(v / 2.0)); }
+}  // namespace
+
+Offset centre_offset(int width, int height, int screen_width, int screen_height) {
+    return {floor_half(screen_width) - floor_half(width), floor_half(screen_height) - floor_half(height)};
+}
+
+std::string position_text(Offset o) { return "+" + std::to_string(o.x) + "+" + std::to_string(o.y); }
+
+void center_window(tk::Interp& tcl, const std::string& window, const std::string& size) {
+    tcl.call({"update", "idletasks"});
+    // The window may have been closed by events serviced just now.
+    if (!tcl.widget_exists(window)) return;
+    int w = static_cast<int>(tcl.call({"winfo", "width", window}).as_int());
+    int h = static_cast<int>(tcl.call({"winfo", "height", window}).as_int());
+    int sw = static_cast<int>(tcl.call({"winfo", "screenwidth", window}).as_int());
+    int sh = static_cast<int>(tcl.call({"winfo", "screenheight", window}).as_int());
+    if (!size.empty()) {
+        // The size is known before the window is mapped; use it rather than 1x1.
+        auto x = size.find('x');
+        w = std::stoi(size.substr(0, x));
+        h = std::stoi(size.substr(x + 1));
+    }
+    tcl.call({"wm", "geometry", window, size + position_text(centre_offset(w, h, sw, sh))});
+}
+
+void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept {
+    try {
+        auto path = platform::application_icon_path();
+        if (path.empty()) return;
+        if (platform::icon_is_windows_icon_file()) {
+            tcl.call({"wm", "iconbitmap", window, path});
+        } else {
+            // X11 cannot take an .ico through iconbitmap: show the same picture as a photo.
+            std::string image = "::filora::icon";
+            bool have = !tcl.call({"image", "names"}).str().empty() &&
+                        tcl.call({"lsearch", "-exact", tcl.call({"image", "names"}), image}).as_int() >= 0;
+            if (!have) tcl.call({"image", "create", "photo", image, "-file", path});
+            tcl.call({"wm", "iconphoto", window, image});
+        }
+    } catch (...) {
+        // The window keeps the toolkit's default icon.
+    }
+}
+
+void make_modal(tk::Interp& tcl, const std::string& dialog, const std::string& parent) {
+    tcl.call({"wm", "transient", dialog, parent});
+    // A grab fails while the window is not yet viewable; wait for it to be.
+    if (!tcl.call({"winfo", "viewable", dialog}).as_bool() && tcl.call({"wm", "state", dialog}).str() == "normal")
+        tcl.call({"tkwait", "visibility", dialog});
+    if (tcl.widget_exists(dialog)) tcl.call({"grab", "set", dialog});
+}
+
+void bind_hover_colours(tk::Interp& tcl, const std::string& widget, const std::string& normal,
+                        const std::string& hover) {
+    auto enter = tcl.command([&tcl, widget, hover] { tcl.call({widget, "configure", "-background", hover}); }, "hover");
+    auto leave = tcl.command([&tcl, widget, normal] { tcl.call({widget, "configure", "-background", normal}); }, "hover");
+    tcl.call({"bind", widget, "<Enter>", enter});
+    tcl.call({"bind", widget, "<Leave>", leave});
+}
+
+int wheel_units(int delta) { return -delta / 120; }  // C++ division truncates toward zero
+
+void bind_application_wheel(tk::Interp& tcl, std::function<void(int)> handler) {
+    auto cmd = tcl.command(tk::Callback([handler = std::move(handler)](const tk::Args& args) {
+                               if (!args.empty()) handler(static_cast<int>(args[0].as_int()));
+                           }),
+                           "wheel");
+    tcl.call({"bind", "all", "<MouseWheel>", tk::Obj::list({cmd, "%D"}).str()});
+    if (tcl.call({"tk", "windowingsystem"}).str() == "x11") {
+        tcl.call({"bind", "all", "<Button-4>", tk::Obj::list({cmd, 120}).str()});
+        tcl.call({"bind", "all", "<Button-5>", tk::Obj::list({cmd, -120}).str()});
+    }
+}
+
+void unbind_application_wheel(tk::Interp& tcl) {
+    for (const char* ev : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) tcl.call({"bind", "all", ev, ""});
+}
+
+ScrollPanel make_scroll_panel(tk::Interp& tcl, const std::string& container, const std::string& background,
+                              int inner_width) {
+    ScrollPanel p;
+    p.canvas = container + ".canvas";
+    p.scrollbar = container + ".scrollbar";
+    p.inner = p.canvas + ".inner";
+    tcl.call({"canvas", p.canvas, "-background", background, "-highlightthickness", 0});
+    tcl.call({"scrollbar", p.scrollbar, "-orient", "vertical", "-command", tk::Obj::list({p.canvas, "yview"})});
+    tcl.call({p.canvas, "configure", "-yscrollcommand", tk::Obj::list({p.scrollbar, "set"})});
+    tcl.call({"pack", p.scrollbar, "-side", "right", "-fill", "y"});
+    tcl.call({"pack", p.canvas, "-side", "left", "-fill", "both", "-expand", 1});
+    tcl.call({"frame", p.inner, "-background", background});
+    if (inner_width < 0) inner_width = static_cast<int>(tcl.call({"winfo", "reqwidth", p.canvas}).as_int());
+    p.window_item = tcl.call({p.canvas, "create", "window", 0, 0, "-window", p.inner, "-anchor", "nw", "-width",
+                              inner_width})
+                        .str();
+    auto canvas = p.canvas;
+    auto region = tcl.command(
+        [&tcl, canvas] {
+            if (tcl.widget_exists(canvas))
+                tcl.call({canvas, "configure", "-scrollregion", tcl.call({canvas, "bbox", "all"})});
+        },
+        "scrollregion");
+    tcl.call({"bind", p.inner, "<Configure>", region});
+    return p;
+}
+
+}  // namespace ui

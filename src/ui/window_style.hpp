@@ -1,0 +1,80 @@
+#pragma once
+// What every window of the program shares: fonts, palette, placement, icon,
+// modality, hover buttons, scrollable panels and wheel scrolling.
+#include <functional>
+#include <string>
+
+#include "ui/interp.hpp"
+
+namespace ui {
+
+inline constexpr const char* kFontFamily = "微软雅黑";
+
+// Font descriptions as Tk takes them: {微软雅黑 14} or {微软雅黑 14 bold}.
+tk::Obj font(int size, const char* style = nullptr);
+tk::Obj font(const char* family, int size, const char* style = nullptr);
+
+namespace colour {
+inline constexpr const char* dark = "#2c3e50";
+inline constexpr const char* white = "white";
+inline constexpr const char* light_text = "#bdc3c7";
+inline constexpr const char* accent = "#3498db";
+inline constexpr const char* accent_dark = "#2980b9";
+inline constexpr const char* panel = "#f8f9fa";
+inline constexpr const char* tips = "#ecf0f1";
+inline constexpr const char* body = "#555";
+inline constexpr const char* text_dark = "#333";
+inline constexpr const char* muted = "#7f8c8d";
+inline constexpr const char* grey_button = "#95a5a6";
+inline constexpr const char* green_button = "#2ecc71";
+inline constexpr const char* green_hover = "#27ae60";
+inline constexpr const char* dialog = "#f5f5f5";
+}  // namespace colour
+
+// Top-left corner that centres a w x h window on a W x H screen: each half
+// is floored on its own and nothing is clamped (a bigger window goes negative).
+struct Offset {
+    int x;
+    int y;
+};
+Offset centre_offset(int width, int height, int screen_width, int screen_height);
+// "+{x}+{y}", a negative value written after the plus sign ("+83+-66").
+std::string position_text(Offset offset);
+
+// Settles the window's geometry, then moves it to the centre of its screen.
+// With a size, writes "{size}+{x}+{y}" in one call (the main window's form).
+void center_window(tk::Interp& tcl, const std::string& window, const std::string& size = {});
+
+// Shows the application icon on a window; never fails and never reports.
+void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept;
+
+// Transient for its parent plus an application-local grab.
+void make_modal(tk::Interp& tcl, const std::string& dialog, const std::string& parent);
+
+// Background swap under the pointer for a flat hover button.
+void bind_hover_colours(tk::Interp& tcl, const std::string& widget, const std::string& normal,
+                        const std::string& hover);
+
+// Units a wheel event scrolls: -delta/120 truncated toward zero.
+int wheel_units(int delta);
+
+// Makes `handler` the one application-wide wheel handler (binding tag "all"),
+// replacing the one before. On X11, where Tk reports wheel turns as buttons 4
+// and 5, those arrive as deltas of +120 and -120.
+void bind_application_wheel(tk::Interp& tcl, std::function<void(int delta)> handler);
+// Removes the application-wide wheel handler.
+void unbind_application_wheel(tk::Interp& tcl);
+
+// A canvas with a classic vertical scrollbar and an inner frame placed as a
+// window item at (0, 0), anchored north-west. The scroll region follows the
+// inner frame's size.
+struct ScrollPanel {
+    std::string canvas;
+    std::string scrollbar;
+    std::string inner;
+    std::string window_item;
+};
+ScrollPanel make_scroll_panel(tk::Interp& tcl, const std::string& container,
+                              const std::string& background, int inner_width);
+
+}  // namespace ui

@@ -1,0 +1,24 @@
+#include "support/prompt_recorder.hpp"
+
+namespace testsupport {
+
+bool PromptRecorder::show(ui::BoxKind kind, const std::string&, const std::string& title,
+                          const std::string& text) {
+    boxes.push_back({kind, title, text});
+    if (on_show) on_show(boxes.back());
+    if (kind != ui::BoxKind::question) return false;
+    if (answers.empty()) return false;
+    bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::string PromptRecorder::choose_directory(const std::string&, const std::string& title) {
+    chooser_titles.push_back(title);
+    if (directories.empty()) return "";
+    std::string dir = directories.front();
+    directories.pop_front();
+    return dir;
+}
+
+}  // namespace testsupport

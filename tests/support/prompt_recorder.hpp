@@ -1,0 +1,32 @@
+#pragma once
+// Answers message boxes and the directory chooser as a test tells it to,
+// and records what was shown.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/prompts.hpp"
+
+namespace testsupport {
+
+struct ShownBox {
+    ui::BoxKind kind;
+    std::string title;
+    std::string text;
+};
+
+class PromptRecorder : public ui::Prompts {
+public:
+    bool show(ui::BoxKind kind, const std::string& parent, const std::string& title,
+              const std::string& text) override;
+    std::string choose_directory(const std::string& parent, const std::string& title) override;
+
+    std::vector<ShownBox> boxes;
+    std::vector<std::string> chooser_titles;
+    std::deque<bool> answers;             // for questions; "no" when empty
+    std::deque<std::string> directories;  // for the chooser; "" (cancel) when empty
+    std::function<void(const ShownBox&)> on_show;  // runs while the box is "open"
+};
+
+}  // namespace testsupport
