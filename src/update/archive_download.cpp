@@ -1,0 +1,158 @@
+#include "update/archive_download.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+#include "platform/file_system.hpp"
+#include "update/download_naming.hpp"
+
+namespace update {
+
+namespace {
+
+int open_exclusive(const platform::Path& path) {
+#ifdef _WIN32
+    return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+}
+
+[[noreturn]] void throw_file_error(int err, const platform::Path& path) {
+    throw std::system_error(err, std::generic_category(),
+                            platform::display_text(platform::path_to_text(path)));
+}
+
+class ArchiveSink : public StreamHandler {
+public:
+    ArchiveSink(const platform::Path& folder, std::string_view version, const BlockProgress& progress,
+                const std::function<bool()>& keep_going)
+        : folder_(folder), version_(version), progress_(progress), keep_going_(keep_going) {
+        block_.reserve(kDownloadBlockSize);
+    }
+
+    ~ArchiveSink() override {
+        if (fd_ >= 0) {
+#ifdef _WIN32
+            ::_close(fd_);
+#else
+            ::close(fd_);
+#endif
+        }
+    }
+
+    void on_response(std::int64_t content_length) override {
+        total_ = content_length;
+        // A name that exists() missed but open refuses (taken since it was
+        // chosen, or a dangling link) counts as taken from then on.
+        std::vector<platform::Path> refused;
+        auto taken = [&](const platform::Path& p) {
+            return platform::exists(p) || std::find(refused.begin(), refused.end(), p) != refused.end();
+        };
+        for (;;) {
+            path_ = choose_archive_path(folder_, version_, taken);
+            fd_ = open_exclusive(path_);
+            if (fd_ >= 0) break;
+            if (errno != EEXIST) throw_file_error(errno, path_);
+            refused.push_back(path_);
+        }
+        report(0);
+    }
+
+    bool on_data(const char* data, std::size_t size) override {
+        while (size > 0) {
+            std::size_t room = static_cast<std::size_t>(kDownloadBlockSize) - block_.size();
+            std::size_t take = size < room ? size : room;
+            block_.insert(block_.end(), data, data + take);
+            data += take;
+            size -= take;
+            if (block_.size() == static_cast<std::size_t>(kDownloadBlockSize)) {
+                write_block();
+                if (!progress_(++blocks_, kDownloadBlockSize, total_)) return false;
+            }
+        }
+        return true;
+    }
+
+    void on_end() override {
+        if (!block_.empty()) {
+            write_block();
+            if (!progress_(++blocks_, kDownloadBlockSize, total_))
+                throw HttpsError(HttpsError::Kind::aborted, "传输已中止");
+        }
+    }
+
+    bool keep_going() override { return !keep_going_ || keep_going_(); }
+
+    // After a failure: keep what was received in the file.
+    void flush_tail() noexcept {
+        try {
+            if (fd_ >= 0 && !block_.empty()) write_block();
+        } catch (...) {
+        }
+    }
+
+    const platform::Path& path() const { return path_; }
+
+private:
+    void report(std::int64_t block_num) {
+        if (!progress_(block_num, kDownloadBlockSize, total_))
+            throw HttpsError(HttpsError::Kind::aborted, "传输已中止");
+    }
+
+    void write_block() {
+        const char* p = block_.data();
+        std::size_t left = block_.size();
+        while (left > 0) {
+#ifdef _WIN32
+            auto n = ::_write(fd_, p, static_cast<unsigned>(left));
+#else
+            auto n = ::write(fd_, p, left);
+#endif
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw_file_error(errno, path_);
+            }
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        block_.clear();
+    }
+
+    platform::Path folder_;
+    std::string version_;
+    const BlockProgress& progress_;
+    const std::function<bool()>& keep_going_;
+    platform::Path path_;
+    int fd_ = -1;
+    std::int64_t total_ = -1;
+    std::int64_t blocks_ = 0;
+    std::vector<char> block_;
+};
+
+}  // namespace
+
+platform::Path download_archive(const std::string& url, const platform::Path& folder,
+                                std::string_view version, const BlockProgress& progress,
+                                const std::function<bool()>& keep_going, const HttpsOptions& options) {
+    ArchiveSink sink(folder, version, progress, keep_going);
+    try {
+        https_stream(url, sink, options);
+    } catch (...) {
+        sink.flush_tail();
+        throw;
+    }
+    return sink.path();
+}
+
+}  // namespace update
