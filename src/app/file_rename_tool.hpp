@@ -85,6 +85,8 @@ private:
     std::vector<std::string> row_paths_;
     // The real path of each folder-tree node, by node id.
     std::unordered_map<std::string, std::string> node_paths_;
+    bool ignore_selection_event_ = false;
+    std::string selection_settled_cmd_;
 };
 
 }  // namespace app

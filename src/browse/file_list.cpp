@@ -32,6 +32,14 @@ std::string row_id(std::size_t index) { return "f" + std::to_string(index); }
 }  // namespace
 
 void FileRenameTool::load_files(const std::string& folder_path) {
+    // Deleting selected rows makes Tk report a selection change later on; that
+    // report must not overwrite the status text the caller is about to set.
+    if (!tcl.call({file_tree, "selection"}).elements().empty()) {
+        ignore_selection_event_ = true;
+        if (selection_settled_cmd_.empty())
+            selection_settled_cmd_ = tcl.command([this] { ignore_selection_event_ = false; }, "select_settled");
+        tcl.call({"after", "idle", selection_settled_cmd_});
+    }
     tcl.call({file_tree, "delete", tcl.call({file_tree, "children", ""})});
     row_paths_.clear();
     auto show_count = [this](std::size_t n) {
@@ -81,6 +89,7 @@ void FileRenameTool::browse_folder() {
 }
 
 void FileRenameTool::on_file_select() {
+    if (ignore_selection_event_) return;
     auto n = tcl.call({file_tree, "selection"}).elements().size();
     if (n > 0)
         set_status("已选择 " + std::to_string(n) + " 个文件");

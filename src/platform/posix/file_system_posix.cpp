@@ -113,8 +113,9 @@ std::vector<ListedFile> list_regular_files(const Path& folder) {
         if (e->d_type == DT_DIR) continue;
         struct stat st;
         if (fstatat(fd, e->d_name, &st, 0) != 0) {
-            // A dangling link is simply not a regular file.
-            if (errno == ENOENT && e->d_type == DT_LNK) continue;
+            // A link that leads nowhere, or an entry gone since the listing,
+            // is not a regular file of this folder.
+            if (errno == ENOENT || errno == ELOOP) continue;
             throw_errno(errno);
         }
         if (!S_ISREG(st.st_mode)) continue;

@@ -1,0 +1,36 @@
+#include "support/main_window_fixture.hpp"
+
+namespace testsupport {
+
+MainWindowTest::MainWindowTest() : tool(std::make_unique<app::FileRenameTool>(tcl, prompts)) { tcl.pump(); }
+
+MainWindowTest::~MainWindowTest() {
+    tool.reset();
+    tcl.call({"destroy", "."});
+}
+
+void MainWindowTest::choose_folder(const std::string& folder) {
+    prompts.directories.push_back(folder);
+    tool->browse_folder();
+    tcl.pump();
+}
+
+std::vector<std::vector<std::string>> MainWindowTest::rows() {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& id : tcl.call({tool->file_tree, "children", ""}).elements())
+        out.push_back(tcl.call({tool->file_tree, "item", id, "-values"}).strings());
+    return out;
+}
+
+std::string MainWindowTest::status() { return tcl.call({tool->status_bar, "cget", "-text"}).str(); }
+
+std::string MainWindowTest::count_text() { return tcl.call({tool->file_count_label, "cget", "-text"}).str(); }
+
+void MainWindowTest::press(const std::string& widget, const std::string& event) {
+    tcl.call({"focus", "-force", widget});
+    tcl.call({"update"});
+    tcl.call({"event", "generate", widget, event});
+    tcl.pump();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,34 @@
+#pragma once
+// A real main window on a fresh interpreter, with recorded prompts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/file_rename_tool.hpp"
+#include "support/prompt_recorder.hpp"
+#include "ui/interp.hpp"
+
+namespace testsupport {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest();
+    ~MainWindowTest() override;
+
+    // Chooses `folder` through the "📁 选择文件夹" button.
+    void choose_folder(const std::string& folder);
+    // The readable values of every row of the file list, in row order.
+    std::vector<std::vector<std::string>> rows();
+    std::string status();
+    std::string count_text();
+    // Gives an application widget the keyboard focus and sends a key to it.
+    void press(const std::string& widget, const std::string& event);
+
+    tk::Interp tcl;
+    PromptRecorder prompts;
+    std::unique_ptr<app::FileRenameTool> tool;
+};
+
+}  // namespace testsupport
