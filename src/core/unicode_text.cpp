@@ -54,6 +54,15 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
+std::size_t decode_at(std::string_view utf8, std::size_t pos, char32_t& cp) {
+    std::size_t n = sequence_length(utf8, pos, cp);
+    if (n == 0) {
+        cp = kStandInBase + static_cast<unsigned char>(utf8[pos]);
+        return 1;
+    }
+    return n;
+}
+
 std::u32string to_code_points(std::string_view utf8) {
     std::u32string out;
     out.reserve(utf8.size());

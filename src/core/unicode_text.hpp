@@ -12,6 +12,10 @@ namespace core {
 // file names that are not UTF-8), and an encoded stand-in decodes to itself.
 std::u32string to_code_points(std::string_view utf8);
 
+// Decodes the one code point at byte `pos` (pos < utf8.size()) by the same
+// rule, without allocating; returns the number of bytes it takes (1..4).
+std::size_t decode_at(std::string_view utf8, std::size_t pos, char32_t& cp);
+
 // Encodes code points as UTF-8; stand-ins U+DC80..U+DCFF are written as the
 // three-byte form that to_code_points reads back.
 std::string to_utf8(std::u32string_view text);
