@@ -1,0 +1,69 @@
+// compose_new_name throughput with every option on; the goal is at least
+// 1,000,000 names per second (items_per_second).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "rename/naming_rules.hpp"
+
+namespace {
+
+std::vector<std::string> make_names(bool ascii) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i) {
+        std::string n = ascii ? "IMG_" + std::to_string(10000 + i) + "_Holiday_OLD"
+                              : "照片_" + std::to_string(10000 + i) + "_假期_Old";
+        names.push_back(n + (i % 3 == 0 ? ".JPG" : i % 3 == 1 ? ".tar.gz" : ".jpeg"));
+    }
+    return names;
+}
+
+renaming::RenameRules all_options() {
+    renaming::RenameRules r;
+    r.filename_text = "Trip_[C]_[C]";
+    r.extension_text = "jpg";
+    r.find_text = "trip";
+    r.replace_text = "Tour";
+    r.case_sensitive = false;
+    r.fullname_replace = true;
+    r.use_counter = true;
+    r.start = 1;
+    r.step = 1;
+    r.digits = 4;
+    r.use_date = true;
+    r.use_time = true;
+    return r;
+}
+
+void run(benchmark::State& state, bool ascii, renaming::RenameRules rules) {
+    const auto names = make_names(ascii);
+    std::tm stamp{};
+    stamp.tm_year = 125;
+    stamp.tm_mon = 2;
+    stamp.tm_mday = 7;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto name = renaming::compose_new_name(names[i % names.size()], i, rules, stamp);
+        benchmark::DoNotOptimize(name);
+        ++i;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+void BM_ComposeAllOptions_Ascii(benchmark::State& state) { run(state, true, all_options()); }
+void BM_ComposeAllOptions_Chinese(benchmark::State& state) { run(state, false, all_options()); }
+void BM_ComposeKeepStem_Chinese(benchmark::State& state) {
+    auto r = all_options();
+    r.filename_text = "N";  // the stem itself goes through the folding search
+    r.find_text = "old";
+    r.replace_text = "新";
+    run(state, false, r);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ComposeAllOptions_Ascii);
+BENCHMARK(BM_ComposeAllOptions_Chinese);
+BENCHMARK(BM_ComposeKeepStem_Chinese);
+BENCHMARK_MAIN();
