@@ -1,0 +1,126 @@
+// Applying 10,000 renames in a real temporary folder, against two floors:
+// a plain loop of the same existence test + no-replace rename, and Debian's
+// `rename` (Perl, package "rename") doing the same renames in one process.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/file_names.hpp"
+#include "platform/file_system.hpp"
+#include "rename/rename_engine.hpp"
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kFiles = 10'000;
+
+std::string numbered(const char* prefix, int i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%05d.txt", prefix, i);
+    return buf;
+}
+
+// A fresh folder of kFiles empty files f00000.txt ...; removed on destruction.
+struct Folder {
+    fs::path path;
+    Folder() {
+        std::string tmpl = (platform::temp_dir() / "filora-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path = tmpl;
+        for (int i = 0; i < kFiles; ++i) std::ofstream(path / numbered("f", i));
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    void check_renamed() const {
+        for (int i = 0; i < kFiles; i += 997)
+            if (!fs::exists(path / numbered("g", i))) throw std::runtime_error("rename did not happen");
+    }
+};
+
+template <class Body>
+void timed(benchmark::State& state, Body body) {
+    for (auto _ : state) {
+        Folder folder;
+        auto t0 = std::chrono::steady_clock::now();
+        body(folder);
+        auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        folder.check_renamed();
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+void BM_ApplyRenames(benchmark::State& state) {
+    timed(state, [](const Folder& folder) {
+        std::vector<std::string> files, names;
+        files.reserve(kFiles);
+        names.reserve(kFiles);
+        const std::string dir = platform::path_to_text(folder.path);
+        for (int i = 0; i < kFiles; ++i) {
+            files.push_back(platform::join_path_text(dir, numbered("f", i)));
+            names.push_back(numbered("g", i));
+        }
+        auto result = renaming::apply_renames(files, names);
+        if (result.success_count != kFiles) throw std::runtime_error("renames failed");
+    });
+}
+
+void BM_PlainLoop(benchmark::State& state) {
+    timed(state, [](const Folder& folder) {
+        const std::string dir = folder.path.string() + "/";
+        for (int i = 0; i < kFiles; ++i) {
+            std::string from = dir + numbered("f", i), to = dir + numbered("g", i);
+            struct stat st;
+            if (::stat(to.c_str(), &st) == 0) throw std::runtime_error("target taken");
+            if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+                throw std::runtime_error("rename failed");
+        }
+    });
+}
+
+void BM_DebianRename(benchmark::State& state) {
+    if (::access("/usr/bin/rename", X_OK) != 0) {
+        state.SkipWithError("/usr/bin/rename missing (apt-get install rename)");
+        return;
+    }
+    timed(state, [](const Folder& folder) {
+        std::vector<std::string> args{"rename", "s{/f(\\d+)\\.txt$}{/g$1.txt}"};
+        for (int i = 0; i < kFiles; ++i) args.push_back((folder.path / numbered("f", i)).string());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, "/usr/bin/rename", nullptr, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("cannot start rename");
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("rename failed");
+    });
+}
+
+}  // namespace
+
+BENCHMARK(BM_ApplyRenames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DebianRename)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_MAIN();

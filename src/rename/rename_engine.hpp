@@ -1,0 +1,42 @@
+#pragma once
+// Applying and undoing a batch of renames on disk, one file after another.
+// Paths are full-path texts in the lossless form of platform/file_names.hpp.
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace renaming {
+
+struct ApplyResult {
+    std::size_t success_count = 0;
+    std::vector<std::string> failed_files;  // "{old_name}: {error}", in list order
+};
+
+// The path a file is renamed to when its new name is `target`: the target
+// itself when it is free or is `old_path` itself, otherwise the first free
+// "{stem}_{n}{suffix}" beside it (n = 1, 2, ...; always built from the target).
+std::string free_candidate(std::string_view old_path, std::string_view target);
+
+// Renames files[i] to new_names[i] (a name, possibly with separators, joined
+// to the file's folder) in list order, stepping around taken names, never
+// replacing anything. files[i] becomes the new path of each renamed file; a
+// file that fails keeps its name and its entry. Nothing is rolled back.
+// Throws std::invalid_argument when the two lists differ in length.
+ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std::string>& new_names);
+
+struct UndoResult {
+    std::size_t success_count = 0;
+    std::vector<std::string> errors;  // messages of the renames that failed
+};
+
+// Gives files[i] its name original_names[i] back, in list order, only when
+// files[i] exists and the restored path does not. A failed rename writes
+// "撤消失败: {error}" to `console` and is not counted. files[i] becomes the
+// restored path of each file renamed back.
+UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::string>& original_names,
+                        std::ostream& console);
+UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::string>& original_names);
+
+}  // namespace renaming

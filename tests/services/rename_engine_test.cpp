@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "platform/file_names.hpp"
+#include "platform/file_system.hpp"
+#include "rename/naming_rules.hpp"
+#include "rename/rename_engine.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::TempDir;
+
+// Every entry of a folder tree, relative, folders marked with a trailing "/".
+std::set<std::string> tree_of(const fs::path& root) {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string rel = fs::relative(e.path(), root).string();
+        out.insert(e.is_directory() ? rel + "/" : rel);
+    }
+    return out;
+}
+
+// Resets the fault hook even when a test fails half-way.
+struct FaultGuard {
+    explicit FaultGuard(platform::RenameFault fault) { platform::set_rename_fault(std::move(fault)); }
+    ~FaultGuard() { platform::set_rename_fault(nullptr); }
+};
+
+struct Batch {
+    const char* title;
+    std::vector<std::string> existing;  // created first; "x/" is a folder; content = own name
+    std::vector<std::pair<std::string, std::string>> renames;  // listed file -> new name
+    std::vector<std::string> expected_paths;                   // files[] afterwards, relative
+    std::size_t expected_success;
+    std::vector<std::string> expected_failures;
+};
+
+TEST(ApplyRenames, RenamesInListOrderSteppingAroundTakenNames) {
+    const Batch batches[] = {
+        {"two files, one new name", {}, {{"p.txt", "a.txt"}, {"q.txt", "a.txt"}},
+         {"a.txt", "a_1.txt"}, 2, {}},
+        {"a name a later file still holds counts as taken", {}, {{"1.txt", "2.txt"}, {"2.txt", "3.txt"}},
+         {"2_1.txt", "3.txt"}, 2, {}},
+        {"renamed onto itself: unchanged and counted", {}, {{"a.txt", "a.txt"}, {"b", "b"}},
+         {"a.txt", "b"}, 2, {}},
+        {"the search stops at the file itself", {"photo.jpg", "photo_1.jpg"},
+         {{"photo_2.jpg", "photo.jpg"}}, {"photo_2.jpg"}, 1, {}},
+        {"numbers are built from the target, never piled up", {"photo.jpg", "photo_1.jpg"},
+         {{"x.jpg", "photo.jpg"}}, {"photo_2.jpg"}, 1, {}},
+        {"the number goes before the last extension",
+         {"archive.tar.gz", "README", ".config", "notes."},
+         {{"a", "archive.tar.gz"}, {"b", "README"}, {"c", ".config"}, {"d", "notes."}},
+         {"archive.tar_1.gz", "README_1", ".config_1", "notes_1."}, 4, {}},
+        {"a folder takes a name as well", {"sub/"}, {{"a.txt", "sub"}}, {"sub_1"}, 1, {}},
+        {"a name made of digits", {}, {{"a", "001"}, {"b", "002"}}, {"001", "002"}, 2, {}},
+        {"a separator moves the file into an existing sub-folder", {"sub/"},
+         {{"a.txt", "sub/a.txt"}}, {"sub/a.txt"}, 1, {}},
+        {"into a sub-folder whose name is taken there", {"sub/a.txt"},
+         {{"a.txt", "sub/a.txt"}}, {"sub/a_1.txt"}, 1, {}},
+        {"a missing sub-folder fails that file only", {},
+         {{"a.txt", "nowhere/a.txt"}, {"b.txt", "c.txt"}}, {"a.txt", "c.txt"}, 1,
+         {"a.txt: No such file or directory"}},
+    };
+    for (const auto& b : batches) {
+        SCOPED_TRACE(b.title);
+        TempDir dir;
+        for (const auto& e : b.existing) {
+            if (e.back() == '/')
+                dir.mkdir(e);
+            else
+                dir.write(e, e);
+        }
+        std::vector<std::string> files, new_names;
+        for (const auto& [old_name, new_name] : b.renames) {
+            files.push_back(platform::path_to_text(dir.write(old_name, old_name)));
+            new_names.push_back(new_name);
+        }
+        auto result = renaming::apply_renames(files, new_names);
+        EXPECT_EQ(result.success_count, b.expected_success);
+        EXPECT_EQ(result.failed_files, b.expected_failures);
+        ASSERT_EQ(files.size(), b.expected_paths.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(files[i], platform::path_to_text(dir.path() / b.expected_paths[i]));
+            EXPECT_EQ(read_file(files[i]), b.renames[i].first) << "the file that arrived is not the one listed";
+        }
+        for (const auto& e : b.existing)
+            if (e.back() != '/') EXPECT_EQ(read_file(dir.path() / e), e) << "a bystander was touched";
+    }
+}
+
+TEST(ApplyRenames, FailuresAreListedWithTheSystemMessageAndTheRestGoesOn) {
+    TempDir dir;
+    std::vector<std::string> files, new_names;
+    for (int i = 0; i < 8; ++i) {
+        std::string name = "f" + std::to_string(i) + ".txt";
+        files.push_back(platform::path_to_text(dir.write(name, name)));
+        new_names.push_back("g" + std::to_string(i) + ".txt");
+    }
+    const auto original = files;
+    // Files 0, 1, 3, 4, 6 and 7 fail with two different system errors.
+    FaultGuard guard([](const fs::path& from, const fs::path&) -> std::error_code {
+        std::string n = from.filename().string();
+        if (n == "f2.txt" || n == "f5.txt") return {};
+        return std::make_error_code(n == "f0.txt" ? std::errc::permission_denied : std::errc::device_or_resource_busy);
+    });
+    auto result = renaming::apply_renames(files, new_names);
+    EXPECT_EQ(result.success_count, 2u);
+    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    const std::string busy = std::make_error_code(std::errc::device_or_resource_busy).message();
+    EXPECT_EQ(result.failed_files,
+              (std::vector<std::string>{"f0.txt: " + denied, "f1.txt: " + busy, "f3.txt: " + busy,
+                                        "f4.txt: " + busy, "f6.txt: " + busy, "f7.txt: " + busy}));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        bool renamed = (i == 2 || i == 5);
+        EXPECT_EQ(files[i], renamed ? platform::path_to_text(dir.path() / new_names[i]) : original[i]);
+        EXPECT_TRUE(fs::exists(files[i]));
+    }
+}
+
+TEST(ApplyRenames, EveryFileFailing) {
+    TempDir dir;
+    std::vector<std::string> files{platform::path_to_text(dir.write("a.txt")),
+                                   platform::path_to_text(dir.write("b.txt"))};
+    FaultGuard guard([](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::read_only_file_system); });
+    auto result = renaming::apply_renames(files, {"c.txt", "d.txt"});
+    EXPECT_EQ(result.success_count, 0u);
+    EXPECT_EQ(result.failed_files.size(), 2u);
+    EXPECT_EQ(tree_of(dir.path()), (std::set<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST(ApplyRenames, ATargetAppearingBeforeTheRenameIsNeverOverwritten) {
+    TempDir dir;
+    std::vector<std::string> files{platform::path_to_text(dir.write("a.txt", "mine")),
+                                   platform::path_to_text(dir.write("b.txt", "b"))};
+    // Another program takes the free name between the existence test and the rename.
+    FaultGuard guard([&](const fs::path& from, const fs::path& to) -> std::error_code {
+        if (from.filename() == "a.txt") std::ofstream(to) << "theirs";
+        return {};
+    });
+    auto result = renaming::apply_renames(files, {"x.txt", "y.txt"});
+    EXPECT_EQ(read_file(dir.path() / "x.txt"), "theirs");
+    EXPECT_EQ(read_file(dir.path() / "a.txt"), "mine");
+    EXPECT_EQ(read_file(dir.path() / "y.txt"), "b");
+    EXPECT_EQ(result.success_count, 1u);
+    EXPECT_EQ(result.failed_files,
+              std::vector<std::string>{"a.txt: " + std::make_error_code(std::errc::file_exists).message()});
+    EXPECT_EQ(files[0], platform::path_to_text(dir.path() / "a.txt"));
+}
+
+TEST(ApplyRenames, AFileGoneSinceThePreviewFailsAlone) {
+    TempDir dir;
+    std::vector<std::string> files{platform::path_to_text(dir.path() / "gone.txt"),
+                                   platform::path_to_text(dir.write("b.txt"))};
+    auto result = renaming::apply_renames(files, {"x.txt", "y.txt"});
+    EXPECT_EQ(result.success_count, 1u);
+    EXPECT_EQ(result.failed_files, std::vector<std::string>{"gone.txt: No such file or directory"});
+}
+
+TEST(ApplyRenames, BytesThatAreNotUtf8AreKeptWhereTheNameIsUntouched) {
+    TempDir dir;
+    const std::string gbk = "\xD6\xD0\xCE\xC4";  // 中文 in GBK: not UTF-8
+    dir.write(gbk + "_old.txt", "data");
+    std::vector<std::string> files{platform::path_to_text(dir.path() / (gbk + "_old.txt"))};
+    renaming::RenameRules rules;
+    rules.find_text = "OLD";
+    rules.replace_text = "new";
+    std::string current = platform::file_name_text(platform::text_to_path(files[0]));
+    auto result = renaming::apply_renames(files, {renaming::compose_new_name(current, 0, rules, {})});
+    EXPECT_EQ(result.success_count, 1u);
+    EXPECT_EQ(tree_of(dir.path()), std::set<std::string>{gbk + "_new.txt"});
+    EXPECT_EQ(platform::text_to_path(files[0]).native(), (dir.path() / (gbk + "_new.txt")).native());
+    EXPECT_EQ(read_file(platform::text_to_path(files[0])), "data");
+}
+
+TEST(ApplyRenames, ListsOfDifferentLengthAreAProgrammingFault) {
+    std::vector<std::string> files{"/nowhere/a"};
+    EXPECT_THROW(renaming::apply_renames(files, {}), std::invalid_argument);
+}
+
+TEST(UndoRenames, GivesBackOriginalNamesWhereTheyAreFree) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"}) files.push_back(platform::path_to_text(dir.write(n, n)));
+    const std::vector<std::string> originals{"a.txt", "b.txt", "c.txt", "d.txt"};
+    auto applied = renaming::apply_renames(files, {"1.txt", "2.txt", "3.txt", "4.txt"});
+    ASSERT_EQ(applied.success_count, 4u);
+    dir.write("b.txt", "newcomer");         // b's old name is taken again: b stays 2.txt
+    fs::remove(dir.path() / "3.txt");       // c is gone: nothing to restore
+    std::ostringstream console;
+    auto undone = renaming::undo_renames(files, originals, console);
+    EXPECT_EQ(undone.success_count, 2u);
+    EXPECT_EQ(console.str(), "");
+    EXPECT_EQ(tree_of(dir.path()), (std::set<std::string>{"a.txt", "b.txt", "2.txt", "d.txt"}));
+    EXPECT_EQ(read_file(dir.path() / "b.txt"), "newcomer");
+    EXPECT_EQ(read_file(dir.path() / "2.txt"), "b.txt");
+    EXPECT_EQ(read_file(dir.path() / "d.txt"), "d.txt");
+    EXPECT_EQ(files[0], platform::path_to_text(dir.path() / "a.txt"));
+    EXPECT_EQ(files[1], platform::path_to_text(dir.path() / "2.txt"));
+}
+
+TEST(UndoRenames, NothingAppliedMeansNothingRenamed) {
+    TempDir dir;
+    std::vector<std::string> files{platform::path_to_text(dir.write("a.txt")), platform::path_to_text(dir.write("b"))};
+    std::ostringstream console;
+    EXPECT_EQ(renaming::undo_renames(files, {"a.txt", "b"}, console).success_count, 0u);
+    EXPECT_EQ(tree_of(dir.path()), (std::set<std::string>{"a.txt", "b"}));
+}
+
+TEST(UndoRenames, AFailedRenameBackIsAConsoleLineAndTheRestGoesOn) {
+    TempDir dir;
+    std::vector<std::string> files{platform::path_to_text(dir.write("x.txt")), platform::path_to_text(dir.write("y.txt"))};
+    FaultGuard guard([](const fs::path& from, const fs::path&) -> std::error_code {
+        if (from.filename() == "x.txt") return std::make_error_code(std::errc::permission_denied);
+        return {};
+    });
+    std::ostringstream console;
+    auto undone = renaming::undo_renames(files, {"a.txt", "b.txt"}, console);
+    EXPECT_EQ(undone.success_count, 1u);
+    EXPECT_EQ(console.str(), "撤消失败: " + std::make_error_code(std::errc::permission_denied).message() + "\n");
+    EXPECT_EQ(tree_of(dir.path()), (std::set<std::string>{"x.txt", "b.txt"}));
+}
+
+TEST(RenameNoReplace, OntoItselfSucceedsWhenThereAndFailsWhenGone) {
+    TempDir dir;
+    auto a = dir.write("a.txt", "a");
+    EXPECT_NO_THROW(platform::rename_no_replace(a, a));
+    EXPECT_EQ(read_file(a), "a");
+    try {
+        platform::rename_no_replace(dir.path() / "gone", dir.path() / "gone");
+        ADD_FAILURE() << "renaming a missing file onto itself succeeded";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+    }
+    // A second link to the same file is another name: it is never replaced.
+    fs::create_hard_link(a, dir.path() / "b.txt");
+    EXPECT_THROW(platform::rename_no_replace(a, dir.path() / "b.txt"), std::system_error);
+    EXPECT_TRUE(fs::exists(a));
+}
+
+}  // namespace
