@@ -66,17 +66,16 @@ void FileRenameTool::load_files(const std::string& folder_path) {
     }
 
     ensure_fill_rows_proc(tcl);
-    std::vector<tk::Obj> flat;
-    flat.reserve(rows.size() * 2);
+    tk::ListBuilder flat;
     row_paths_.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         auto& r = rows[i];
-        flat.emplace_back(row_id(i));
-        flat.push_back(tk::Obj::list({platform::display_text(r.name), platform::display_text(r.ext), r.size, r.date,
-                                      platform::display_text(r.full_path)}));
+        flat.add(std::string_view(row_id(i)));
+        flat.add_strings({platform::display_text(r.name), platform::display_text(r.ext), r.size, r.date,
+                          platform::display_text(r.full_path)});
         row_paths_.push_back(std::move(r.full_path));
     }
-    tcl.call({"::filora::fill_rows", file_tree, tk::Obj::list(flat)});
+    tcl.call({"::filora::fill_rows", file_tree, flat.build()});
     show_count(rows.size());
 }
 

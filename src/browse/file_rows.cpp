@@ -68,7 +68,7 @@ std::vector<FileRow> read_file_rows(const std::string& folder) {
     std::int64_t last_minute = INT64_MIN;
     std::string last_date;
     for (const auto& f : files) {
-        std::string name = platform::path_to_text(f.name);
+        std::string name = platform::native_name_to_text(f.name);
         auto parts = core::split_name(name);
         FileRow row;
         row.name.assign(parts.stem);

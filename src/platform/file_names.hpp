@@ -14,6 +14,8 @@ using Path = std::filesystem::path;
 
 // Native path -> text (UTF-8, stand-ins encoded as their three-byte form).
 std::string path_to_text(const Path& path);
+// The same for a bare native name (bytes on POSIX).
+std::string native_name_to_text(const Path::string_type& name);
 // Text -> native path; the exact inverse of path_to_text.
 Path text_to_path(std::string_view text);
 

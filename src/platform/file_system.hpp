@@ -31,8 +31,11 @@ bool is_directory(const Path& path);
 // the system returns them. `limit` > 0 stops after that many names.
 std::vector<Path> list_names(const Path& folder, std::size_t limit = 0);
 
+// A name in the OS's own form (bytes on POSIX), without the cost of a Path.
+using NativeName = Path::string_type;
+
 struct ListedFile {
-    Path name;  // native name
+    NativeName name;
     FileStatus status;
 };
 // One pass over a folder: every entry that is a regular file (following

@@ -157,4 +157,23 @@ bool Obj::as_bool() const {
     return v != 0;
 }
 
+ListBuilder::ListBuilder() : list_(Obj::list(std::vector<Obj>{})) {}
+
+ListBuilder& ListBuilder::add(std::string_view text) {
+    Tcl_ListObjAppendElement(nullptr, list_.get(), new_string_obj(text));
+    return *this;
+}
+
+ListBuilder& ListBuilder::add(const Obj& item) {
+    Tcl_ListObjAppendElement(nullptr, list_.get(), item.get());
+    return *this;
+}
+
+ListBuilder& ListBuilder::add_strings(std::initializer_list<std::string_view> texts) {
+    Tcl_Obj* row = Tcl_NewListObj(0, nullptr);
+    for (auto t : texts) Tcl_ListObjAppendElement(nullptr, row, new_string_obj(t));
+    Tcl_ListObjAppendElement(nullptr, list_.get(), row);
+    return *this;
+}
+
 }  // namespace tk

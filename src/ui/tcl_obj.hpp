@@ -46,6 +46,19 @@ private:
     Tcl_Obj* obj_;
 };
 
+// Builds a big Tcl list without a wrapper per element (filling tables).
+class ListBuilder {
+public:
+    ListBuilder();
+    ListBuilder& add(std::string_view text);
+    ListBuilder& add(const Obj& item);
+    ListBuilder& add_strings(std::initializer_list<std::string_view> texts);
+    Obj build() const { return list_; }
+
+private:
+    Obj list_;
+};
+
 // Standard UTF-8 (any bytes) -> a new Tcl object. Ill-formed bytes become
 // U+FFFD, characters beyond U+FFFF surrogate pairs, NUL Tcl's two-byte form.
 Tcl_Obj* new_string_obj(std::string_view utf8);

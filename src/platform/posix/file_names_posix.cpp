@@ -4,11 +4,12 @@
 
 namespace platform {
 
-std::string path_to_text(const Path& path) {
-    const std::string& bytes = path.native();
+std::string native_name_to_text(const std::string& bytes) {
     if (core::is_ascii(bytes)) return bytes;
     return core::to_utf8(core::to_code_points(bytes));
 }
+
+std::string path_to_text(const Path& path) { return native_name_to_text(path.native()); }
 
 Path text_to_path(std::string_view text) {
     if (core::is_ascii(text)) return Path(std::string(text));

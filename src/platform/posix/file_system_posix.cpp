@@ -119,7 +119,7 @@ std::vector<ListedFile> list_regular_files(const Path& folder) {
             throw_errno(errno);
         }
         if (!S_ISREG(st.st_mode)) continue;
-        files.push_back({Path(e->d_name), from_stat(st)});
+        files.push_back({NativeName(e->d_name), from_stat(st)});
     }
     return files;
 }

@@ -1,0 +1,87 @@
+// Listing a big folder into the real main window, beside its floors:
+// a plain readdir+stat loop, and a plain Tcl loop inserting the same rows.
+// Needs an X display (run under xvfb-run). Argument: number of files (100000).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/file_rename_tool.hpp"
+#include "bench_util.hpp"
+#include "browse/file_rows.hpp"
+#include "ui/interp.hpp"
+
+namespace {
+
+class SilentPrompts : public ui::Prompts {
+public:
+    bool show(ui::BoxKind, const std::string&, const std::string&, const std::string&) override { return false; }
+    std::string choose_directory(const std::string&, const std::string&) override { return {}; }
+};
+
+constexpr char kPlainInsertLoop[] = R"tcl(
+proc ::bench_plain_insert {tree rows} {
+    foreach values $rows {
+        $tree insert {} end -values $values
+    }
+}
+)tcl";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+    int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    auto dir = std::filesystem::temp_directory_path() / ("filora-bench-list-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < n; ++i) {
+        std::string name = dir / ("photo_" + std::to_string((i * 7919) % n) + (i % 3 ? ".jpg" : ".PNG"));
+        int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0644);
+        ::close(fd);
+    }
+
+    tk::Interp tcl;
+    SilentPrompts prompts;
+    app::FileRenameTool tool(tcl, prompts);
+    tcl.pump();
+    const std::string folder = dir.string();
+
+    auto floor_read = bench::measure(runs, nullptr, [&] {
+        DIR* d = opendir(folder.c_str());
+        int fd = dirfd(d);
+        struct stat st;
+        std::size_t count = 0;
+        while (dirent* e = readdir(d))
+            if (fstatat(fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) ++count;
+        closedir(d);
+        if (count == 0) std::abort();
+    });
+    auto read_rows = bench::measure(runs, nullptr, [&] { browse::read_file_rows(folder); });
+
+    std::vector<tk::Obj> values;
+    for (const auto& r : browse::read_file_rows(folder))
+        values.push_back(tk::Obj::list({r.name, r.ext, r.size, r.date, r.full_path}));
+    tk::Obj rows = tk::Obj::list(values);
+    tcl.eval_literal(kPlainInsertLoop);
+    auto clear = [&] { tcl.call({tool.file_tree, "delete", tcl.call({tool.file_tree, "children", ""})}); };
+    auto plain_insert = bench::measure(runs, clear, [&] { tcl.call({"::bench_plain_insert", tool.file_tree, rows}); });
+    clear();
+
+    auto whole_load = bench::measure(runs, clear, [&] { tool.load_files(folder); });
+    bench::Stats fill{whole_load.median_ms - read_rows.median_ms, whole_load.min_ms - read_rows.median_ms,
+                      whole_load.max_ms - read_rows.median_ms};
+    bench::Stats floor_total{floor_read.median_ms + plain_insert.median_ms, 0, 0};
+
+    std::printf("Listing %d files, %d runs (median, min-max)\n", n, runs);
+    bench::print_row("read + stat + sort (read_file_rows)", read_rows, "plain readdir+stat loop", &floor_read);
+    bench::print_row("fill the rows (load_files - read)", fill, "plain Tcl insert loop", &plain_insert);
+    bench::print_row("whole load_files", whole_load, "readdir+stat + Tcl insert loop", &floor_total);
+    std::printf("peak RSS: %.0f MiB\n", bench::peak_rss_mib());
+
+    std::filesystem::remove_all(dir);
+    return 0;
+}
