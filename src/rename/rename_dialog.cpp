@@ -1,0 +1,415 @@
+#include "rename/rename_dialog.hpp"
+
+#include <iostream>
+
+#include "platform/file_names.hpp"
+#include "platform/file_system.hpp"
+#include "rename/preview_texts.hpp"
+#include "rename/rename_engine.hpp"
+#include "ui/window_style.hpp"
+
+namespace renaming {
+
+namespace {
+
+constexpr const char* kBackground = "#f5f5f5";
+constexpr const char* kCaptionColour = "#333";
+constexpr int kWidth = 900;
+constexpr int kHeight = 850;
+constexpr std::size_t kFailuresShown = 5;
+
+// Fills a preview table from one list of rows: one Tcl call instead of one per row.
+constexpr char kFillProc[] =
+    "proc ::filora_rename_fill {tree rows} {\n"
+    "    foreach row $rows { $tree insert {} end -values $row }\n"
+    "}\n";
+
+}  // namespace
+
+RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& parent_path,
+                           std::vector<std::string> files_, std::function<void()> refresh_files_)
+    : tcl(tcl_), prompts(prompts_), parent(parent_path), files(std::move(files_)),
+      refresh_files(std::move(refresh_files_)) {
+    dialog = tcl.child(parent, "rename");
+    tcl.call({"toplevel", dialog});
+    tcl.call({"wm", "title", dialog, "批量重命名"});
+    ui::apply_window_icon(tcl, dialog);
+    tcl.call({"wm", "geometry", dialog, std::to_string(kWidth) + "x" + std::to_string(kHeight)});
+    tcl.call({"wm", "resizable", dialog, 0, 0});
+    tcl.call({dialog, "configure", "-background", kBackground});
+
+    font_13 = ui::font(13);
+    font_14 = ui::font(14);
+    font_bold_14 = ui::font(14, "bold");
+
+    original_names.reserve(files.size());
+    for (const auto& f : files) original_names.push_back(platform::file_name_text(platform::text_to_path(f)));
+    auto parts = get_common_parts(original_names);
+    common_prefix = std::move(parts.common_prefix);
+    common_ext = std::move(parts.common_ext);
+
+    create_widgets();
+    setup_bindings();
+    update_preview();
+
+    // Placement and modality wait until the window manager has shown the dialog.
+    pending_timers_.push_back(tcl.call({"after", 100, make_command([this] { center_window(); }, "rename_centre")}).str());
+    pending_timers_.push_back(
+        tcl.call({"after", 150, make_command([this] { select_default_text(); }, "rename_select")}).str());
+}
+
+RenameDialog::~RenameDialog() {
+    try {
+        for (const auto& id : pending_timers_) tcl.call({"after", "cancel", id});
+        if (!pending_preview_.empty()) tcl.call({"after", "cancel", pending_preview_});
+        if (is_open()) tcl.call({"destroy", dialog});
+        for (const auto& name : commands_) tcl.delete_command(name);
+        if (!vars_.empty())
+            for (const auto* v : {&case_var, &fullname_var, &counter_var})
+                tcl.call({"unset", "-nocomplain", *v});
+        for (const auto& [key, var] : option_vars) tcl.call({"unset", "-nocomplain", var});
+    } catch (...) {
+        // Tearing down must not throw; a dead interpreter has nothing left to clean.
+    }
+}
+
+std::string RenameDialog::make_command(std::function<void()> fn, const std::string& hint) {
+    commands_.push_back(tcl.command(std::move(fn), hint));
+    return commands_.back();
+}
+
+bool RenameDialog::is_open() { return !dialog.empty() && tcl.widget_exists(dialog); }
+
+std::string RenameDialog::label(const std::string& parent_frame, const std::string& text) {
+    std::string path = tcl.child(parent_frame, "l");
+    tcl.call({"label", path, "-text", text, "-font", font_13, "-background", kBackground});
+    return path;
+}
+
+std::string RenameDialog::entry(const std::string& parent_frame, int width) {
+    std::string path = tcl.child(parent_frame, "e");
+    tcl.call({"entry", path, "-width", width, "-font", font_13});
+    return path;
+}
+
+std::string RenameDialog::check(const std::string& parent_frame, const std::string& text, const std::string& key,
+                                const std::string& var) {
+    std::string path = tcl.child(parent_frame, "c");
+    tcl.set_var(var, 0);
+    // Toggling recomputes at once.
+    tcl.call({"checkbutton", path, "-text", text, "-variable", var, "-command", update_cmd_, "-font", font_13,
+              "-background", kBackground, "-activebackground", kBackground, "-highlightbackground", kBackground});
+    check_buttons[key] = path;
+    return path;
+}
+
+void RenameDialog::create_widgets() {
+    auto frame = [&](const std::string& parent_frame, const char* hint) {
+        std::string path = tcl.child(parent_frame, hint);
+        tcl.call({"frame", path, "-background", kBackground});
+        return path;
+    };
+    auto pack = [&](std::initializer_list<tk::Obj> words) {
+        std::vector<tk::Obj> w{"pack"};
+        w.insert(w.end(), words);
+        tcl.call(w);
+    };
+    auto group = [&](const std::string& parent_frame, const char* text) {
+        std::string path = tcl.child(parent_frame, "g");
+        tcl.call({"labelframe", path, "-text", text, "-font", font_bold_14, "-foreground", kCaptionColour,
+                  "-background", kBackground, "-padx", 15, "-pady", 15});
+        return path;
+    };
+
+    update_cmd_ = make_command([this] { update_preview(); }, "rename_preview");
+    vars_ = dialog.substr(1);
+    for (char& c : vars_)
+        if (c == '.') c = '_';
+    vars_ = "::filora_" + vars_ + "_";
+    option_vars = {{"ext_var", vars_ + "ext_var"}, {"date_var", vars_ + "date_var"}, {"time_var", vars_ + "time_var"}};
+    case_var = vars_ + "case_var";
+    fullname_var = vars_ + "fullname_var";
+    counter_var = vars_ + "counter_var";
+
+    const std::string main = frame(dialog, "main");
+    pack({main, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", 15});
+
+    // Row 1: the two templates.
+    const std::string row1 = frame(main, "row");
+    pack({row1, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 15})});
+    pack({label(row1, "文件名(N):"), "-side", "left", "-padx", tk::Obj::list({0, 10})});
+    filename_entry = entry(row1, 30);
+    pack({filename_entry, "-side", "left", "-padx", tk::Obj::list({0, 30})});
+    pack({label(row1, "扩展名(E):"), "-side", "left", "-padx", tk::Obj::list({0, 10})});
+    extension_entry = entry(row1, 15);
+    pack({extension_entry, "-side", "left"});
+    // The entry shows the stem readably; rules_snapshot maps it back to its bytes.
+    tcl.call({filename_entry, "insert", 0, platform::display_text(common_prefix)});
+    tcl.call({extension_entry, "insert", 0, common_ext});
+
+    // Row 2: options at the left, find/replace and counter at the right.
+    const std::string row2 = frame(main, "row");
+    pack({row2, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 15})});
+    const std::string left = frame(row2, "left");
+    pack({left, "-side", "left", "-anchor", "n", "-padx", tk::Obj::list({0, 30})});
+    pack({check(left, "[扩展名]", "ext_var", option_vars["ext_var"]), "-anchor", "w", "-pady", 8});
+    pack({check(left, "[日期]", "date_var", option_vars["date_var"]), "-anchor", "w", "-pady", 8});
+    pack({check(left, "[时间]", "time_var", option_vars["time_var"]), "-anchor", "w", "-pady", 8});
+
+    const std::string right = frame(row2, "right");
+    pack({right, "-side", "left", "-fill", "both", "-expand", 1});
+    const std::string find_group = group(right, "查找并替换(H)");
+    pack({find_group, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 15})});
+    pack({label(find_group, "查找(E):"), "-side", "left"});
+    find_entry = entry(find_group, 20);
+    pack({find_entry, "-side", "left", "-padx", tk::Obj::list({0, 30})});
+    pack({label(find_group, "替换为(W):"), "-side", "left"});
+    replace_entry = entry(find_group, 20);
+    pack({replace_entry, "-side", "left"});
+
+    const std::string line2 = frame(right, "line");
+    pack({line2, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 25})});
+    pack({label(line2, "[N###] 范围(A):"), "-side", "left"});
+    range_entry = entry(line2, 20);
+    pack({range_entry, "-side", "left", "-padx", tk::Obj::list({0, 20})});
+    pack({check(line2, "[大小写(P)]", "case_var", case_var), "-side", "left", "-padx", tk::Obj::list({0, 10})});
+    pack({check(line2, "[全名替换]", "fullname_var", fullname_var), "-side", "left"});
+
+    const std::string line3 = frame(right, "line");
+    pack({line3, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({10, 0})});
+    pack({check(line3, "[C] 计数器(C)", "counter_var", counter_var), "-side", "left"});
+    auto number = [&](const char* text, int gap, std::string& field) {
+        pack({label(line3, text), "-side", "left", "-padx", tk::Obj::list({gap, 0})});
+        field = entry(line3, 10);
+        pack({field, "-side", "left", "-padx", tk::Obj::list({5, 0})});
+        tcl.call({field, "insert", 0, "1"});
+    };
+    number("起始:", 20, start_entry);
+    number("步长:", 20, step_entry);
+    number("位数:", 10, digits_entry);
+
+    // Row 4 is packed before row 3 so that the preview takes what is left.
+    const std::string bar = frame(main, "bar");
+    tcl.call({bar, "configure", "-height", 80});
+    pack({bar, "-side", "bottom", "-fill", "x"});
+    tcl.call({"pack", "propagate", bar, 0});
+    const std::string buttons = frame(bar, "buttons");
+    tcl.call({"place", buttons, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
+    auto button = [&](const char* text, const char* colour, std::function<void()> action, std::string& field) {
+        field = tcl.child(buttons, "b");
+        tcl.call({"button", field, "-text", text, "-font", font_14, "-background", colour, "-foreground", "white",
+                  "-padx", 40, "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
+                  make_command(std::move(action), "rename_button")});
+        pack({field, "-side", "left", "-padx", 5});
+    };
+    button("确定", "#4CAF50", [this] { confirm_rename(); }, confirm_button);
+    button("应用", "#2196F3", [this] { apply_rename(); }, apply_button);
+    button("撤消(U)", "#f44336", [this] { undo_rename(); }, undo_button);
+    button("取消", "#607D8B", [this] { close(); }, cancel_button);
+
+    // Row 3: the preview.
+    const std::string preview = group(main, "预览");
+    pack({preview, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::Obj::list({20, 5})});
+    tcl.call({"ttk::style", "configure", "Treeview", "-font", font_13, "-rowheight", 32});
+    tcl.call({"ttk::style", "configure", "Treeview.Heading", "-font", font_13});
+    preview_tree = preview + ".tree";
+    const std::string scrollbar = preview + ".scroll";
+    const std::vector<std::pair<const char*, int>> columns{{"扩展新名称", 250}, {"大小", 140}, {"日期", 200}, {"位置", 300}};
+    std::vector<tk::Obj> ids;
+    for (const auto& c : columns) ids.emplace_back(c.first);
+    tcl.call({"ttk::treeview", preview_tree, "-columns", tk::Obj::list(ids), "-show", "headings", "-height", 8,
+              "-yscrollcommand", tk::Obj::list({scrollbar, "set"})});
+    for (const auto& [id, width] : columns) {
+        tcl.call({preview_tree, "heading", id, "-text", id, "-anchor", "w"});
+        tcl.call({preview_tree, "column", id, "-width", width, "-anchor", "w"});
+    }
+    tcl.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command", tk::Obj::list({preview_tree, "yview"})});
+    pack({scrollbar, "-side", "right", "-fill", "y"});
+    pack({preview_tree, "-side", "left", "-fill", "both", "-expand", 1});
+
+    if (tcl.call({"info", "procs", "::filora_rename_fill"}).str().empty()) tcl.eval_literal(kFillProc);
+}
+
+void RenameDialog::setup_bindings() {
+    tick_cmd_ = make_command(
+        [this] {
+            pending_preview_.clear();
+            update_preview();
+        },
+        "rename_tick");
+    const std::string key = make_command([this] { safe_update_preview(); }, "rename_key");
+    for (const auto* e : {&filename_entry, &extension_entry, &find_entry, &replace_entry, &range_entry, &start_entry,
+                          &step_entry, &digits_entry})
+        tcl.call({"bind", *e, "<KeyRelease>", key});
+    const std::string confirm = make_command([this] { confirm_rename(); }, "rename_confirm");
+    for (const char* ev : {"<Control-m>", "<Control-M>", "<Return>"}) tcl.call({"bind", dialog, ev, confirm});
+    tcl.call({"wm", "protocol", dialog, "WM_DELETE_WINDOW", make_command([this] { close(); }, "rename_close")});
+}
+
+void RenameDialog::safe_update_preview() {
+    if (!is_open()) return;
+    // A burst of key releases costs one recomputation: the last one, which
+    // reads the inputs as they finally stand.
+    if (!pending_preview_.empty()) tcl.call({"after", "cancel", pending_preview_});
+    pending_preview_ = tcl.call({"after", 10, tick_cmd_}).str();
+}
+
+RenameRules RenameDialog::rules_snapshot() {
+    RenameRules r;
+    r.filename_text = entry_text(filename_entry);
+    // The entry shows a stem with undecodable bytes as U+FFFD; left as shown,
+    // it stands for the stem itself, bytes and all.
+    if (r.filename_text == platform::display_text(common_prefix)) r.filename_text = common_prefix;
+    r.extension_text = entry_text(extension_entry);
+    r.find_text = entry_text(find_entry);
+    r.replace_text = entry_text(replace_entry);
+    r.case_sensitive = flag(case_var);
+    r.fullname_replace = flag(fullname_var);
+    r.use_counter = flag(counter_var);
+    r.start = read_number_text(entry_text(start_entry));
+    r.step = read_number_text(entry_text(step_entry));
+    r.digits = read_number_text(entry_text(digits_entry), kMaxCounterDigits);
+    r.use_date = flag(option_vars.at("date_var"));
+    r.use_time = flag(option_vars.at("time_var"));
+    return r;
+}
+
+std::string RenameDialog::entry_text(const std::string& e) { return tcl.call({e, "get"}).str(); }
+
+bool RenameDialog::flag(const std::string& var) { return tcl.get_var(var).as_bool(); }
+
+void RenameDialog::update_preview() {
+    if (!is_open()) return;
+    preview_names_.clear();
+    std::vector<tk::Obj> rows;
+    try {
+        tcl.call({preview_tree, "delete", tcl.call({preview_tree, "children", ""})});
+        const RenameRules rules = rules_snapshot();
+        const bool stamped = rules.use_date || rules.use_time;
+        rows.reserve(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const platform::Path native = platform::text_to_path(files[i]);
+            // One status read answers existence, the stamp, size and date.
+            const auto status = platform::status(native);
+            if (!status) continue;  // gone: no row, and its index stays used
+            const std::tm modified = platform::local_time(status->mtime);
+            std::string name = compose_new_name(platform::file_name_text(native), i, rules,
+                                                stamped ? modified : std::tm{});
+            tk::Obj row;
+            try {
+                row = tk::Obj::list({platform::display_text(name), preview_size_text(status->size),
+                                     preview_date_text(modified),
+                                     platform::display_text(preview_location_text(platform::parent_path_text(files[i])))});
+            } catch (const std::exception&) {
+                row = tk::Obj::list({platform::display_text(name), "N/A", "N/A", "N/A"});
+            }
+            rows.push_back(std::move(row));
+            preview_names_.push_back(std::move(name));
+        }
+    } catch (const std::exception& e) {
+        std::cout << "更新预览时出错: " << e.what() << std::endl;
+    }
+    try {
+        tcl.call({"::filora_rename_fill", preview_tree, tk::Obj::list(rows)});
+    } catch (const std::exception& e) {
+        std::cout << "更新预览时出错: " << e.what() << std::endl;
+        // Keep the names in step with the rows that made it into the table.
+        auto shown = tcl.call({preview_tree, "children", ""}).elements().size();
+        if (shown < preview_names_.size()) preview_names_.resize(shown);
+    }
+}
+
+void RenameDialog::center_window() {
+    try {
+        if (!is_open()) return;
+        tcl.call({"update", "idletasks"});
+        if (!is_open()) return;
+        int w = static_cast<int>(tcl.call({"winfo", "width", dialog}).as_int());
+        int h = static_cast<int>(tcl.call({"winfo", "height", dialog}).as_int());
+        if (!tcl.call({"winfo", "ismapped", dialog}).as_bool()) {
+            // Not shown yet: its size is the one it was given, not Tk's 1x1.
+            w = kWidth;
+            h = kHeight;
+        }
+        int sw = static_cast<int>(tcl.call({"winfo", "screenwidth", dialog}).as_int());
+        int sh = static_cast<int>(tcl.call({"winfo", "screenheight", dialog}).as_int());
+        tcl.call({"wm", "geometry", dialog, ui::position_text(ui::centre_offset(w, h, sw, sh))});
+        ui::make_modal(tcl, dialog, parent);
+    } catch (const tk::TclError&) {
+        // Closed while waiting to become visible: nothing left to place.
+        if (is_open()) throw;
+    }
+}
+
+void RenameDialog::select_default_text() {
+    if (!is_open()) return;
+    try {
+        if (entry_text(filename_entry) == "N") {
+            tcl.call({filename_entry, "selection", "range", 0, "end"});
+            tcl.call({"focus", filename_entry});
+        }
+        if (entry_text(extension_entry) == "E")
+            tcl.call({"bind", extension_entry, "<FocusIn>",
+                      make_command([this] { select_extension(); }, "rename_select_ext")});
+    } catch (const std::exception& e) {
+        std::cout << "选择默认文本时出错: " << e.what() << std::endl;
+    }
+}
+
+void RenameDialog::select_extension() {
+    if (!is_open()) return;
+    if (entry_text(extension_entry) == "E") tcl.call({extension_entry, "selection", "range", 0, "end"});
+}
+
+void RenameDialog::confirm_rename() {
+    if (!is_open()) return;
+    if (prompts.ask_yes_no(dialog, "确认", "确定要应用重命名吗？") && is_open()) apply_rename();
+}
+
+void RenameDialog::apply_rename() {
+    if (!is_open()) return;
+    try {
+        const std::vector<std::string> rename_operations = preview_names_;
+        if (rename_operations.size() != files.size()) {
+            prompts.error(dialog, "错误", "预览文件数量不匹配！");
+            return;
+        }
+        const ApplyResult result = apply_renames(files, rename_operations);
+        const std::string success_count = std::to_string(result.success_count);
+        if (!result.failed_files.empty()) {
+            std::string failures;
+            for (std::size_t k = 0; k < result.failed_files.size() && k < kFailuresShown; ++k) {
+                if (k > 0) failures += "\n";
+                failures += platform::display_text(result.failed_files[k]);
+            }
+            prompts.warning(dialog, "部分成功",
+                            "成功重命名 " + success_count + " 个文件，失败 " +
+                                std::to_string(result.failed_files.size()) + " 个:\n" + failures);
+        } else {
+            prompts.info(dialog, "成功", "成功重命名 " + success_count + " 个文件！");
+        }
+        close();
+        if (refresh_files) refresh_files();
+    } catch (const std::exception& e) {
+        prompts.error(dialog, "错误", std::string("重命名过程中出错: ") + e.what());
+    }
+}
+
+void RenameDialog::undo_rename() {
+    if (!is_open()) return;
+    try {
+        if (!prompts.ask_yes_no(dialog, "撤消", "确定要撤消重命名操作吗？")) return;
+        const UndoResult result = undo_renames(files, original_names);
+        prompts.info(dialog, "撤消完成", "已撤消 " + std::to_string(result.success_count) + " 个文件的重命名");
+        close();
+        if (refresh_files) refresh_files();
+    } catch (const std::exception& e) {
+        prompts.error(dialog, "错误", std::string("撤消过程中出错: ") + e.what());
+    }
+}
+
+void RenameDialog::close() {
+    if (is_open()) tcl.call({"destroy", dialog});
+}
+
+}  // namespace renaming

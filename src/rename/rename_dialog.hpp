@@ -1,0 +1,90 @@
+#pragma once
+// The batch-rename dialog: rule inputs, a live preview, apply and undo.
+//
+// Lifetime: the object owns its window, its Tcl commands and its variables.
+// Closing the window (buttons, close box, apply, undo) leaves the object
+// behind, inert; destroying the object closes the window if it is still open
+// and cancels its timers. Keep it (a std::unique_ptr in the opener, say) until
+// the next dialog replaces it; never destroy it from inside `refresh_files`.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rename/naming_rules.hpp"
+#include "ui/interp.hpp"
+#include "ui/prompts.hpp"
+
+namespace renaming {
+
+class RenameDialog {
+public:
+    // `files` are full-path texts (lossless form of platform/file_names.hpp);
+    // `refresh_files` is called after an apply or undo has closed the dialog.
+    RenameDialog(tk::Interp& tcl, ui::Prompts& prompts, const std::string& parent_path,
+                 std::vector<std::string> files, std::function<void()> refresh_files);
+    ~RenameDialog();
+    RenameDialog(const RenameDialog&) = delete;
+    RenameDialog& operator=(const RenameDialog&) = delete;
+
+    void create_widgets();
+    void setup_bindings();
+    void update_preview();
+    // Schedules update_preview 10 ms later; a newer key release replaces a
+    // pending run, so only the last one of a burst recomputes.
+    void safe_update_preview();
+    void center_window();
+    void select_default_text();
+    void select_extension();
+    void confirm_rename();
+    void apply_rename();
+    void undo_rename();
+    void close();
+
+    // The inputs as they stand now.
+    RenameRules rules_snapshot();
+    bool is_open();
+    // New names of the preview rows, in row order: what applying renames to.
+    const std::vector<std::string>& preview_names() const { return preview_names_; }
+
+    tk::Interp& tcl;
+    ui::Prompts& prompts;
+    std::string parent;
+    std::vector<std::string> files;
+    std::function<void()> refresh_files;
+    std::string dialog;
+    std::vector<std::string> original_names;
+    std::string common_prefix;
+    std::string common_ext;
+    tk::Obj font_13, font_14, font_bold_14;
+
+    // Widget paths.
+    std::string filename_entry, extension_entry, find_entry, replace_entry, range_entry;
+    std::string start_entry, step_entry, digits_entry;
+    std::string preview_tree;
+    std::string confirm_button, apply_button, undo_button, cancel_button;
+    // Tcl variable names of the check buttons.
+    std::map<std::string, std::string> option_vars;  // "ext_var", "date_var", "time_var"
+    std::string case_var, fullname_var, counter_var;
+    // Check-button paths under the same keys ("ext_var" ... "counter_var").
+    std::map<std::string, std::string> check_buttons;
+
+private:
+    std::string make_command(std::function<void()> fn, const std::string& hint);
+    std::string entry_text(const std::string& entry);
+    bool flag(const std::string& var);
+    std::string label(const std::string& parent, const std::string& text);
+    std::string entry(const std::string& parent, int width);
+    std::string check(const std::string& parent, const std::string& text, const std::string& key,
+                      const std::string& var);
+
+    std::vector<std::string> commands_;
+    std::vector<std::string> pending_timers_;  // after ids of the centring and the selection
+    std::string pending_preview_;              // after id of the scheduled recomputation
+    std::string update_cmd_;
+    std::string tick_cmd_;
+    std::vector<std::string> preview_names_;
+    std::string vars_;  // the global array holding this dialog's check-button variables
+};
+
+}  // namespace renaming
