@@ -22,7 +22,7 @@ std::filesystem::path executable_dir() {
 std::string application_icon_path() {
     std::vector<std::filesystem::path> candidates;
     if (auto dir = executable_dir(); !dir.empty()) {
-        candidates.push_back(dir / "../share/filora" / kIconName);  // installed
+        candidates.push_back(dir / "../share/icons/hicolor/256x256/apps" / kIconName);  // installed
         candidates.push_back(dir / "resources" / kIconName);        // unpacked beside the program
     }
     candidates.push_back(kIconName);  // bare name: the working directory
