@@ -149,6 +149,10 @@ struct Transfer {
 
     bool data(const char* p, std::size_t n) {
         last_activity = Clock::now();
+        if (options.keep_going && !options.keep_going()) {
+            stop = Stop::aborted;
+            return false;
+        }
         if (mode == Mode::whole_body) {
             if (body.size() + n > max_bytes) {
                 stop = Stop::too_large;
@@ -166,6 +170,10 @@ struct Transfer {
     }
 
     bool tick() {
+        if (options.keep_going && !options.keep_going()) {
+            stop = Stop::aborted;
+            return false;
+        }
         if (mode == Mode::stream && handler) {
             bool go_on = guarded([&] { return handler->keep_going(); });
             if (!go_on) {

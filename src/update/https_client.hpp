@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,9 @@ struct HttpsOptions {
     // Bound on each wait for data once the request is sent: the response
     // headers and every piece of the body. Zero: no bound.
     std::chrono::milliseconds stall_timeout{10000};
+    // Asked about once a second and at every piece of data; false stops the
+    // request at once with an aborted error (the program is closing, say).
+    std::function<bool()> keep_going;
 };
 
 class HttpsError : public std::runtime_error {

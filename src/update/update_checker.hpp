@@ -1,19 +1,83 @@
 #pragma once
-// Asks the update server for the latest version record and offers it.
+// Asks the update server for the latest version record, offers a newer
+// version in the prompt and downloads the release archive with a progress
+// window.
+//
+// Threads: the silent check runs on the GUI thread. The on-demand check and
+// every download run on detached workers that never touch Tcl: they post
+// each box, prompt and window change to the GUI thread through the checker's
+// shared state, which outlives the checker. When the checker goes (the main
+// window has closed), posting stops, every running transfer is told to stop,
+// and the destructor waits a moment for the workers to end so the process
+// can exit cleanly without them.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
+#include "update/https_client.hpp"
+#include "update/version_record.hpp"
 
 namespace update {
+
+inline constexpr const char* kVersionRecordPath = "/filora/main/version.json";
+inline constexpr const char* kReleasesPath = "/filora/releases";
+inline constexpr std::size_t kVersionRecordLimit = 1 << 20;  // 1 MiB
 
 class UpdateChecker {
 public:
     UpdateChecker(tk::Interp& tcl, ui::Prompts& prompts, const std::string& root_path,
-                  std::string current_version);
+                  std::string current_version, std::string base_url = FILORA_UPDATE_BASE_URL,
+                  std::string ca_file = {});
+    ~UpdateChecker();
+    UpdateChecker(const UpdateChecker&) = delete;
+    UpdateChecker& operator=(const UpdateChecker&) = delete;
+
+    // Fetches and compares the record; shows the prompt for a newer version
+    // (and, unless silent, every other outcome). True when a newer version
+    // was offered. Runs on the GUI thread or on a worker.
     bool check_for_updates(bool silent = false);
-    // The on-demand check: runs check_for_updates(false) on a worker thread.
+    // The on-demand check: check_for_updates(false) on a new worker.
     void check_in_background();
+
+    static int _compare_versions(const std::string& v1, const std::string& v2);
+    static std::string _format_size(double size);
+    static std::string _format_time(double seconds);
+
+    // GUI thread: opens a progress window and starts the download worker.
+    void _download_update(const std::string& download_url, const std::string& version);
+    // GUI thread: the cancel button of a progress window.
+    void _cancel_download(const std::string& progress_window);
+
+    // A transfer that receives nothing for this long fails (tests shorten it).
+    std::chrono::milliseconds transfer_stall_timeout{60000};
+
+    tk::Interp& tcl;
+    ui::Prompts& prompts;
+    const std::string root;
+    const std::string version_url;
+    const std::string download_url;
+    const std::string current_version;
+
+    struct Shared;
+
+private:
+    HttpsOptions request_options(std::chrono::milliseconds stall) const;
+    bool on_gui_thread() const;
+    void show_box(ui::BoxKind kind, const std::string& title, const std::string& text);
+    bool ask_to_update(const VersionRecord& record);
+    void start_download(const std::string& url, const std::string& version);
+
+    std::string ca_file_;
+    std::shared_ptr<Shared> shared_;
+
+public:
+    // One flag for every download of this checker (kept in the shared state,
+    // which workers may hold a little longer than the checker lives).
+    std::atomic<bool>& download_cancelled;
 };
 
 }  // namespace update

@@ -1,0 +1,177 @@
+#include "update/update_dialog.hpp"
+
+#include "ui/window_style.hpp"
+
+namespace update {
+
+namespace {
+
+constexpr const char* kDark = "#2c3e50";
+constexpr const char* kCard = "#f8f9fa";
+
+}  // namespace
+
+std::string UpdateDialog::latest_version_text(const std::string& latest_version,
+                                              const std::string& release_date) {
+    if (release_date.empty()) return latest_version;
+    return latest_version + " (" + release_date + ")";
+}
+
+std::string UpdateDialog::command(std::function<void()> fn) {
+    commands_.push_back(tcl.command(std::move(fn), "update_dialog"));
+    return commands_.back();
+}
+
+UpdateDialog::UpdateDialog(tk::Interp& tcl_, const std::string& parent_, const std::string& current_version,
+                           const std::string& latest_version, const std::string& changelog,
+                           const std::string& release_date)
+    : tcl(tcl_), parent(parent_) {
+    dialog = tcl.child(parent, "update_dialog");
+    tcl.call({"toplevel", dialog, "-background", kDark});
+    tcl.call({"wm", "withdraw", dialog});  // shown once built and centred
+    tcl.call({"wm", "title", dialog, "发现新版本"});
+    tcl.call({"wm", "geometry", dialog, "650x670"});
+    tcl.call({"wm", "resizable", dialog, 0, 0});
+    ui::apply_window_icon(tcl, dialog);
+    font_11 = ui::font(11);
+    font_12 = ui::font(12);
+    font_14 = ui::font(14);
+    font_16 = ui::font(16, "bold");
+    tcl.call({"wm", "protocol", dialog, "WM_DELETE_WINDOW", command([this] { cancel(); })});
+
+    create_widgets(current_version, latest_version, changelog, release_date);
+    center_window();
+    if (!tcl.widget_exists(dialog)) return;
+    tcl.call({"wm", "deiconify", dialog});
+    ui::make_modal(tcl, dialog, parent);
+    if (!tcl.widget_exists(dialog)) return;
+
+    tcl.call({"bind", dialog, "<Return>", command([this] { confirm(); })});
+    tcl.call({"bind", dialog, "<Escape>", command([this] { cancel(); })});
+    tcl.call({"focus", "-force", dialog});
+    tcl.call({"tkwait", "window", dialog});
+}
+
+UpdateDialog::~UpdateDialog() {
+    // Nothing can call these once the dialog is gone; the window itself is
+    // destroyed if a failure left it standing.
+    try {
+        if (tcl.widget_exists(dialog)) tcl.call({"destroy", dialog});
+    } catch (...) {
+    }
+    for (const auto& name : commands_) tcl.delete_command(name);
+}
+
+void UpdateDialog::create_widgets(const std::string& current_version, const std::string& latest_version,
+                                  const std::string& changelog, const std::string& release_date) {
+    auto main = tcl.child(dialog, "main");
+    tcl.call({"frame", main, "-background", kDark});
+    tcl.call({"pack", main, "-fill", "both", "-expand", 1});
+
+    // Title band.
+    auto title_band = tcl.child(main, "title");
+    tcl.call({"frame", title_band, "-background", kDark, "-height", 80});
+    tcl.call({"pack", title_band, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 5})});
+    tcl.call({"pack", "propagate", title_band, 0});
+    auto icon = tcl.child(title_band, "icon");
+    tcl.call({"label", icon, "-text", "🔄", "-font", ui::font("Arial", 24), "-foreground", "#3498db",
+              "-background", kDark});
+    tcl.call({"pack", icon, "-side", "left", "-padx", tk::Obj::list({30, 15}), "-pady", 20});
+    auto title = tcl.child(title_band, "text");
+    tcl.call({"label", title, "-text", "发现新版本！", "-font", font_16, "-foreground", "white",
+              "-background", kDark});
+    tcl.call({"pack", title, "-side", "left", "-pady", 20});
+
+    // Button band, packed before the card so that the card takes what is left.
+    auto button_band = tcl.child(main, "buttons");
+    tcl.call({"frame", button_band, "-background", kDark, "-height", 70});
+    tcl.call({"pack", button_band, "-side", "bottom", "-fill", "x"});
+    tcl.call({"pack", "propagate", button_band, 0});
+    auto pair = tcl.child(button_band, "pair");
+    tcl.call({"frame", pair, "-background", kDark});
+    tcl.call({"place", pair, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
+    auto make_button = [&](const std::string& path, const char* text, const char* normal,
+                           const char* hover, std::function<void()> action) {
+        tcl.call({"button", path, "-text", text, "-font", font_12, "-foreground", "white",
+                  "-background", normal, "-activebackground", hover, "-activeforeground", "white",
+                  "-padx", 35, "-pady", 10, "-relief", "raised", "-borderwidth", 0, "-cursor", "hand2",
+                  "-command", command(std::move(action))});
+        ui::bind_hover_colours(tcl, path, normal, hover);
+    };
+    auto no = tcl.child(pair, "no");
+    make_button(no, "暂不更新", "#95a5a6", "#7f8c8d", [this] { cancel(); });
+    tcl.call({"pack", no, "-side", "left", "-padx", tk::Obj::list({0, 20})});
+    auto yes = tcl.child(pair, "yes");
+    make_button(yes, "立即更新", "#2ecc71", "#27ae60", [this] { confirm(); });
+    tcl.call({"pack", yes, "-side", "left"});
+
+    // Content card.
+    auto card = tcl.child(main, "card");
+    tcl.call({"frame", card, "-background", "white", "-relief", "flat"});
+    tcl.call({"pack", card, "-side", "top", "-fill", "both", "-expand", 1, "-padx", 25,
+              "-pady", tk::Obj::list({0, 25})});
+
+    auto versions = tcl.child(card, "versions");
+    tcl.call({"frame", versions, "-background", kCard, "-relief", "raised", "-borderwidth", 1,
+              "-padx", 20, "-pady", 15});
+    tcl.call({"pack", versions, "-side", "top", "-fill", "x", "-padx", 20, "-pady", tk::Obj::list({25, 20})});
+    auto row = [&](const char* caption, const std::string& value) {
+        auto r = tcl.child(versions, "row");
+        tcl.call({"frame", r, "-background", kCard});
+        tcl.call({"pack", r, "-fill", "x", "-pady", 5});
+        auto c = tcl.child(r, "caption");
+        tcl.call({"label", c, "-text", caption, "-width", 15, "-anchor", "w", "-font", font_12,
+                  "-foreground", "#555", "-background", kCard});
+        tcl.call({"pack", c, "-side", "left"});
+        auto v = tcl.child(r, "value");
+        tcl.call({"label", v, "-text", value, "-anchor", "w", "-font", font_12, "-foreground", kDark,
+                  "-background", kCard});
+        tcl.call({"pack", v, "-side", "left"});
+    };
+    row("📱 当前版本：", current_version);
+    row("✨ 最新版本：", latest_version_text(latest_version, release_date));
+
+    // Slogan, packed at the bottom of the card before the change log takes the rest.
+    auto slogan = tcl.child(card, "slogan");
+    tcl.call({"label", slogan, "-text", "澄序更名一键忙  文件规整看着爽", "-font", ui::font(12),
+              "-foreground", "#7f8c8d", "-background", "white"});
+    tcl.call({"pack", slogan, "-side", "bottom", "-pady", tk::Obj::list({0, 15})});
+
+    auto block = tcl.child(card, "log");
+    tcl.call({"frame", block, "-background", "white"});
+    tcl.call({"pack", block, "-side", "top", "-fill", "both", "-expand", 1, "-padx", 20,
+              "-pady", tk::Obj::list({0, 25})});
+    auto heading = tcl.child(block, "heading");
+    tcl.call({"label", heading, "-text", "📝 更新内容", "-anchor", "w", "-font", font_14,
+              "-foreground", kDark, "-background", "white"});
+    tcl.call({"pack", heading, "-side", "top", "-anchor", "w", "-pady", tk::Obj::list({0, 10})});
+    auto frame = tcl.child(block, "frame");
+    tcl.call({"frame", frame, "-background", "white", "-relief", "sunken", "-borderwidth", 1});
+    tcl.call({"pack", frame, "-side", "top", "-fill", "both", "-expand", 1});
+    auto scrollbar = tcl.child(frame, "scroll");
+    changelog_text = tcl.child(frame, "text");
+    tcl.call({"scrollbar", scrollbar, "-orient", "vertical", "-command",
+              tk::Obj::list({changelog_text, "yview"})});
+    tcl.call({"pack", scrollbar, "-side", "right", "-fill", "y"});
+    tcl.call({"text", changelog_text, "-height", 8, "-wrap", "word", "-padx", 15, "-pady", 15,
+              "-relief", "flat", "-highlightthickness", 0, "-font", font_11, "-foreground", "#333",
+              "-background", "white", "-yscrollcommand", tk::Obj::list({scrollbar, "set"})});
+    tcl.call({"pack", changelog_text, "-side", "left", "-fill", "both", "-expand", 1});
+    // Filled first, then made read-only: it scrolls but cannot be edited.
+    tcl.call({changelog_text, "insert", "1.0", changelog});
+    tcl.call({changelog_text, "configure", "-state", "disabled"});
+}
+
+void UpdateDialog::center_window() { ui::center_window(tcl, dialog, "650x670"); }
+
+void UpdateDialog::confirm() {
+    result = true;
+    if (tcl.widget_exists(dialog)) tcl.call({"destroy", dialog});
+}
+
+void UpdateDialog::cancel() {
+    result = false;
+    if (tcl.widget_exists(dialog)) tcl.call({"destroy", dialog});
+}
+
+}  // namespace update

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <thread>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "update_test_support.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace updatetest;
+using namespace std::chrono_literals;
+using testsupport::read_file;
+using testsupport::Route;
+using ui::BoxKind;
+
+std::string pattern(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i % 256);
+    return s;
+}
+
+std::string done_text(const fs::path& path) {
+    return "更新文件已下载到：\n" + path.string() + "\n\n请解压后替换原有文件以完成更新。";
+}
+
+class UpdateDownloadTest : public UpdateGuiTest {
+protected:
+    // Offers v1.0.8 and accepts it.
+    void accept(const std::string& extra = {}, const std::string& version = "v1.0.8") {
+        serve_record(record(version, extra));
+        answer_prompt(true);
+        EXPECT_TRUE(checker().check_for_updates(true));
+    }
+    bool wait_box() { return pump_until([&] { return !boxes().empty(); }); }
+};
+
+TEST_F(UpdateDownloadTest, TheDefaultArchiveUrlIsFetchedIntoDownloadsWithProgress) {
+    Route archive;
+    archive.generate = 100000;
+    serve_archive("Filora_Tool_v1.0.8.zip", archive);
+    accept();  // no download_url, no release date
+    ASSERT_EQ(prompts_seen.size(), 1u);
+    EXPECT_EQ(prompts_seen[0].latest, "v1.0.8");
+
+    auto window = progress_window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(tcl.call({"wm", "resizable", *window}).str(), "0 0");
+    ASSERT_TRUE(pump_until([&] { return tcl.call({"winfo", "ismapped", *window}).as_bool(); }));
+    EXPECT_EQ(tcl.call({"winfo", "width", *window}).as_int(), 450);
+    EXPECT_EQ(tcl.call({"winfo", "height", *window}).as_int(), 250);
+    EXPECT_EQ(tcl.call({"wm", "transient", *window}).str(), "");
+    // Its close button does nothing.
+    tcl.call({tcl.call({"wm", "protocol", *window, "WM_DELETE_WINDOW"})});
+    EXPECT_TRUE(tcl.widget_exists(*window));
+
+    ASSERT_TRUE(wait_box());
+    const fs::path file = downloads() / "Filora_Tool_v1.0.8.zip";
+    EXPECT_EQ(boxes()[0].kind, BoxKind::information);
+    EXPECT_EQ(boxes()[0].title, "下载完成");
+    EXPECT_EQ(boxes()[0].text, done_text(file));
+    EXPECT_EQ(read_file(file), pattern(100000));
+    // Complete: full bar, closing a second later.
+    ASSERT_TRUE(tcl.widget_exists(*window));
+    EXPECT_EQ(progress_label(*window, 0), "下载完成！");
+    EXPECT_EQ(progress_label(*window, 1), "");
+    EXPECT_EQ(progress_value(*window), 100.0);
+    EXPECT_TRUE(pump_until([&] { return !tcl.widget_exists(*window); }, 3s));
+
+    const std::string archive_path = std::string(update::kReleasesPath) + "/Filora_Tool_v1.0.8.zip";
+    int fetched = 0;
+    for (const auto& line : server_->requests()) fetched += line == "GET " + archive_path;
+    EXPECT_EQ(fetched, 2) << "the size probe, then the transfer";
+}
+
+TEST_F(UpdateDownloadTest, ProgressFollowsTheAnnouncedLengthOnly) {
+    Route with;
+    with.generate = 400000;
+    with.chunk = 8192;
+    with.delay = 0.02;
+    serve_archive("with.zip", with);
+    accept(",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/with.zip") + "\"");
+    auto window = progress_window();
+    ASSERT_TRUE(window);
+    std::string seen_status;
+    ASSERT_TRUE(pump_until([&] {
+        if (!tcl.widget_exists(*window)) return false;
+        seen_status = progress_label(*window, 0);
+        return seen_status.rfind("已下载 ", 0) == 0 && progress_value(*window) > 0;
+    }));
+    EXPECT_NE(seen_status.find(" / 390.6 KB)"), std::string::npos) << seen_status;
+    ASSERT_TRUE(wait_box());
+    EXPECT_EQ(boxes()[0].title, "下载完成");
+
+    // Without a length the window waits at "connecting" and 0 until the end.
+    recorder.boxes.clear();
+    Route without = with;
+    without.no_content_length = true;
+    serve_archive("without.zip", without);
+    accept(",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/without.zip") + "\"");
+    auto second = windows_titled("下载更新").back();
+    bool only_waiting = true;
+    pump_until([&] {
+        if (!boxes().empty()) return true;
+        if (tcl.widget_exists(second) && progress_label(second, 0) != "下载完成！") {
+            auto s = progress_label(second, 0);
+            if (s != "准备下载..." && s != "正在连接服务器...") only_waiting = false;
+            if (progress_value(second) != 0) only_waiting = false;
+        }
+        return false;
+    });
+    EXPECT_TRUE(only_waiting);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes()[0].title, "下载完成");
+    EXPECT_EQ(read_file(downloads() / "Filora_Tool_v1.0.8_1.zip"), pattern(400000));
+}
+
+TEST_F(UpdateDownloadTest, TakenNamesAreSkippedAndTheVersionCannotLeaveTheFolder) {
+    Route archive;
+    archive.body = "zip";
+    serve_archive("a.zip", archive);
+    fs::create_directories(downloads() / "Filora_Tool_v1.0.8_1.zip");
+    std::ofstream(downloads() / "Filora_Tool_v1.0.8.zip") << "older";
+    const std::string url = server_->url(std::string(update::kReleasesPath) + "/a.zip");
+    accept(",\"download_url\":\"" + url + "\"");
+    ASSERT_TRUE(wait_box());
+    EXPECT_EQ(boxes()[0].text, done_text(downloads() / "Filora_Tool_v1.0.8_2.zip"));
+    EXPECT_EQ(read_file(downloads() / "Filora_Tool_v1.0.8.zip"), "older");
+
+    recorder.boxes.clear();
+    accept(",\"download_url\":\"" + url + "\"", "v1.0.9/..\\\\x");
+    ASSERT_TRUE(wait_box());
+    EXPECT_EQ(boxes()[0].text, done_text(downloads() / "Filora_Tool_v1.0.9_.._x.zip"));
+}
+
+TEST_F(UpdateDownloadTest, BrokenTransfersCloseTheWindowAndReportButKeepThePart) {
+    Route short_body;
+    short_body.generate = 30000;
+    short_body.announce = 100000;
+    serve_archive("short.zip", short_body);
+    Route dropped;
+    dropped.generate = 200000;
+    dropped.drop_after = 50000;
+    serve_archive("drop.zip", dropped);
+    Route stalled;
+    stalled.generate = 100000;
+    stalled.stall_after = 20000;
+    serve_archive("stall.zip", stalled);
+
+    int n = 0;
+    for (const char* name : {"short.zip", "drop.zip", "stall.zip", "missing.zip"}) {
+        SCOPED_TRACE(name);
+        recorder.boxes.clear();
+        checker().transfer_stall_timeout = 1500ms;
+        accept(",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/" + name) + "\"");
+        auto window = windows_titled("下载更新").back();
+        ASSERT_TRUE(wait_box());
+        EXPECT_FALSE(tcl.widget_exists(window)) << "closed before the box";
+        EXPECT_EQ(boxes()[0].kind, BoxKind::error);
+        EXPECT_EQ(boxes()[0].title, "下载失败");
+        EXPECT_EQ(boxes()[0].text.rfind("下载更新文件失败：", 0), 0u) << boxes()[0].text;
+        EXPECT_GT(boxes()[0].text.size(), std::string("下载更新文件失败：").size());
+        if (std::string(name) != "missing.zip") {
+            fs::path part = n == 0 ? downloads() / "Filora_Tool_v1.0.8.zip"
+                                   : downloads() / ("Filora_Tool_v1.0.8_" + std::to_string(n) + ".zip");
+            EXPECT_TRUE(fs::exists(part)) << part;
+            ++n;
+        }
+    }
+    EXPECT_EQ(read_file(downloads() / "Filora_Tool_v1.0.8.zip"), pattern(30000));
+}
+
+TEST_F(UpdateDownloadTest, CancelClosesAtOnceAndNothingElseFollows) {
+    Route slow;
+    slow.generate = 2 << 20;
+    slow.chunk = 8192;
+    slow.delay = 0.02;
+    serve_archive("slow.zip", slow);
+    accept(",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/slow.zip") + "\"");
+    auto window = *progress_window();
+    ASSERT_TRUE(pump_until([&] {
+        return tcl.widget_exists(window) && progress_label(window, 0).rfind("已下载 ", 0) == 0;
+    }));
+    tcl.call({*find_by_text(window, "取消"), "invoke"});
+    EXPECT_FALSE(tcl.widget_exists(window));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].kind, BoxKind::information);
+    EXPECT_EQ(boxes()[0].title, "下载取消");
+    EXPECT_EQ(boxes()[0].text, "下载已取消");
+    tcl.pump_for(1500);
+    EXPECT_EQ(boxes().size(), 1u) << "no error box after a cancel";
+    auto part = downloads() / "Filora_Tool_v1.0.8.zip";
+    ASSERT_TRUE(fs::exists(part));
+    auto size = fs::file_size(part);
+    EXPECT_GT(size, 0u);
+    EXPECT_LT(size, 2u << 20);
+}
+
+TEST_F(UpdateDownloadTest, ADownloadsEntryThatIsAFileFailsTheDownload) {
+    std::ofstream(home.path() / "Downloads") << "a file";
+    Route archive;
+    archive.body = "zip";
+    serve_archive("Filora_Tool_v1.0.8.zip", archive);
+    accept();
+    ASSERT_TRUE(wait_box());
+    EXPECT_EQ(boxes()[0].title, "下载失败");
+    EXPECT_NE(boxes()[0].text.find("Filora_Tool_v1.0.8.zip"), std::string::npos) << boxes()[0].text;
+    EXPECT_EQ(read_file(home.path() / "Downloads"), "a file");
+}
+
+// Closing the main window mid-download ends the process at once and cleanly.
+// The scenario runs in a child process (this binary, re-run with a filter).
+TEST_F(UpdateDownloadTest, ClosingTheMainWindowMidDownloadEndsTheProcessPromptly) {
+    if (std::getenv("FILORA_UPDATE_EXIT_CHILD")) {
+        Route endless;
+        endless.generate = 1LL << 40;
+        endless.chunk = 16384;
+        endless.delay = 0.01;
+        serve_archive("endless.zip", endless);
+        accept(",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/endless.zip") + "\"");
+        auto window = *progress_window();
+        pump_until([&] { return tcl.widget_exists(window) && progress_label(window, 0).rfind("已下载 ", 0) == 0; });
+        std::cout << "CHILD-TRANSFERRING" << std::endl;
+        tcl.call({"destroy", "."});
+        checker_.reset();  // what the main window's owner does as it ends
+        std::exit(0);      // main returns: static destructors and library clean-up run
+    }
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string out_file = (home.path() / "child.out").string();
+    const char* argv[] = {self.c_str(),
+                          "--gtest_filter=UpdateDownloadTest.ClosingTheMainWindowMidDownloadEndsTheProcessPromptly",
+                          nullptr};
+    ::setenv("FILORA_UPDATE_EXIT_CHILD", "1", 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    ::unsetenv("FILORA_UPDATE_EXIT_CHILD");
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Time from the moment the child reports the transfer under way.
+    auto started = std::chrono::steady_clock::now();
+    bool transferring = false;
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0) {
+        if (!transferring && read_file(out_file).find("CHILD-TRANSFERRING") != std::string::npos) {
+            transferring = true;
+            started = std::chrono::steady_clock::now();
+        }
+        if (std::chrono::steady_clock::now() - started > 60s) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "the child did not end";
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    if (!transferring) transferring = read_file(out_file).find("CHILD-TRANSFERRING") != std::string::npos;
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(transferring) << read_file(out_file);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(took, 3s);
+}
+
+}  // namespace

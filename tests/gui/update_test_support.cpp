@@ -1,0 +1,138 @@
+#include "update_test_support.hpp"
+
+#include <cstdlib>
+
+namespace updatetest {
+
+std::unique_ptr<testsupport::HttpsServer> UpdateGuiTest::server_;
+
+std::string record(const std::string& version, const std::string& extra) {
+    return "{\"version\":\"" + version + "\"" + extra + "}";
+}
+
+UpdateGuiTest::UpdateGuiTest() {
+    if (const char* h = std::getenv("HOME")) saved_home_ = h;
+    ::setenv("HOME", home.str().c_str(), 1);
+    server_->clear_routes();
+}
+
+UpdateGuiTest::~UpdateGuiTest() {
+    checker_.reset();
+    if (saved_home_) ::setenv("HOME", saved_home_->c_str(), 1);
+}
+
+update::UpdateChecker& UpdateGuiTest::checker(const std::string& base_url) {
+    if (!checker_) {
+        checker_ = std::make_unique<update::UpdateChecker>(
+            tcl, recorder, ".", "v1.0.7", base_url.empty() ? server_->base_url() : base_url,
+            server_->ca_file());
+    }
+    return *checker_;
+}
+
+void UpdateGuiTest::serve_record(const std::string& bytes, int status) {
+    testsupport::Route r;
+    r.body = bytes;
+    r.status = status;
+    server_->set_route(update::kVersionRecordPath, r);
+}
+
+void UpdateGuiTest::serve_archive(const std::string& file_name, const testsupport::Route& route) {
+    server_->set_route(std::string(update::kReleasesPath) + "/" + file_name, route);
+}
+
+bool UpdateGuiTest::pump_until(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        tcl.pump_for(10);
+    }
+    return true;
+}
+
+std::vector<std::string> UpdateGuiTest::windows_titled(const std::string& title) {
+    std::vector<std::string> out;
+    for (const auto& w : tcl.call({"winfo", "children", "."}).strings())
+        if (tcl.call({"winfo", "class", w}).str() == "Toplevel" && tcl.call({"wm", "title", w}).str() == title)
+            out.push_back(w);
+    return out;
+}
+
+std::optional<std::string> UpdateGuiTest::progress_window() {
+    auto w = windows_titled("下载更新");
+    if (w.empty()) return std::nullopt;
+    return w.front();
+}
+
+std::optional<std::string> UpdateGuiTest::find_by_text(const std::string& root, const std::string& text) {
+    for (const auto& child : tcl.call({"winfo", "children", root}).strings()) {
+        auto cls = tcl.call({"winfo", "class", child}).str();
+        if (cls == "Label" || cls == "Button") {
+            if (tcl.call({child, "cget", "-text"}).str() == text) return child;
+        }
+        if (auto found = find_by_text(child, text)) return found;
+    }
+    return std::nullopt;
+}
+
+std::string UpdateGuiTest::progress_label(const std::string& window, int index) {
+    // The card holds the bar, then the status line, then the speed line.
+    std::vector<std::string> labels;
+    std::function<void(const std::string&)> walk = [&](const std::string& w) {
+        for (const auto& child : tcl.call({"winfo", "children", w}).strings()) {
+            if (tcl.call({"winfo", "class", child}).str() == "Label" &&
+                tcl.call({child, "cget", "-background"}).str() == "white")
+                labels.push_back(child);
+            walk(child);
+        }
+    };
+    walk(window);
+    return tcl.call({labels.at(static_cast<std::size_t>(index)), "cget", "-text"}).str();
+}
+
+double UpdateGuiTest::progress_value(const std::string& window) {
+    std::function<std::optional<std::string>(const std::string&)> bar = [&](const std::string& w)
+        -> std::optional<std::string> {
+        for (const auto& child : tcl.call({"winfo", "children", w}).strings()) {
+            if (tcl.call({"winfo", "class", child}).str() == "TProgressbar") return child;
+            if (auto b = bar(child)) return b;
+        }
+        return std::nullopt;
+    };
+    auto b = bar(window);
+    return tcl.call({*b, "cget", "-value"}).as_double();
+}
+
+void UpdateGuiTest::answer_prompt(bool yes) {
+    // Polls from a timer, so it works inside the prompt's own modal wait.
+    answer_cmd_ = tcl.command([this, yes] {
+        auto dialogs = windows_titled("发现新版本");
+        if (dialogs.empty() || !tcl.call({"winfo", "viewable", dialogs.front()}).as_bool()) {
+            tcl.call({"after", 20, answer_cmd_});
+            return;
+        }
+        const std::string d = dialogs.front();
+        PromptSeen seen;
+        std::function<void(const std::string&)> walk = [&](const std::string& w) {
+            for (const auto& child : tcl.call({"winfo", "children", w}).strings()) {
+                auto cls = tcl.call({"winfo", "class", child}).str();
+                if (cls == "Text") seen.changelog = tcl.call({child, "get", "1.0", "end-1c"}).str();
+                walk(child);
+            }
+        };
+        walk(d);
+        auto value_after = [&](const std::string& caption) {
+            auto c = find_by_text(d, caption);
+            auto row = tcl.call({"winfo", "parent", *c}).str();
+            auto kids = tcl.call({"winfo", "children", row}).strings();
+            return tcl.call({kids.at(1), "cget", "-text"}).str();
+        };
+        seen.current = value_after("📱 当前版本：");
+        seen.latest = value_after("✨ 最新版本：");
+        prompts_seen.push_back(seen);
+        tcl.call({*find_by_text(d, yes ? "立即更新" : "暂不更新"), "invoke"});
+    }, "answer_prompt");
+    tcl.call({"after", 20, answer_cmd_});
+}
+
+}  // namespace updatetest
