@@ -24,6 +24,13 @@ constexpr char kFillProc[] =
     "    foreach row $rows { $tree insert {} end -values $row }\n"
     "}\n";
 
+// The last component of a full-path text (what file_name_text gives, without
+// a round trip through a native path).
+std::string_view last_component(std::string_view path) {
+    auto cut = path.find_last_of(platform::path_separator());
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 }  // namespace
 
 RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& parent_path,
@@ -287,19 +294,34 @@ void RenameDialog::update_preview() {
         const RenameRules rules = rules_snapshot();
         const bool stamped = rules.use_date || rules.use_time;
         rows.reserve(files.size());
+        // Files of one folder share their location text, and files saved in
+        // the same second their date: one Tcl object serves all of them.
+        std::string last_folder;
+        tk::Obj location;
+        std::int64_t last_mtime = 0;
+        std::tm modified{};
+        tk::Obj date;
+        bool have_date = false;
         for (std::size_t i = 0; i < files.size(); ++i) {
-            const platform::Path native = platform::text_to_path(files[i]);
+            const std::string& path = files[i];
             // One status read answers existence, the stamp, size and date.
-            const auto status = platform::status(native);
+            const auto status = platform::status(platform::text_to_path(path));
             if (!status) continue;  // gone: no row, and its index stays used
-            const std::tm modified = platform::local_time(status->mtime);
-            std::string name = compose_new_name(platform::file_name_text(native), i, rules,
-                                                stamped ? modified : std::tm{});
+            std::string folder = platform::parent_path_text(path);
+            if (!have_date || status->mtime != last_mtime) {
+                modified = platform::local_time(status->mtime);
+                date = tk::Obj(preview_date_text(modified));
+                last_mtime = status->mtime;
+                have_date = true;
+            }
+            std::string name = compose_new_name(last_component(path), i, rules, stamped ? modified : std::tm{});
             tk::Obj row;
             try {
-                row = tk::Obj::list({platform::display_text(name), preview_size_text(status->size),
-                                     preview_date_text(modified),
-                                     platform::display_text(preview_location_text(platform::parent_path_text(files[i])))});
+                if (folder != last_folder || rows.empty()) {
+                    location = tk::Obj(platform::display_text(preview_location_text(folder)));
+                    last_folder = std::move(folder);
+                }
+                row = tk::Obj::list({platform::display_text(name), preview_size_text(status->size), date, location});
             } catch (const std::exception&) {
                 row = tk::Obj::list({platform::display_text(name), "N/A", "N/A", "N/A"});
             }
