@@ -47,6 +47,9 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& old_path = files[i];
         try {
+            // The OS would cut a name at a NUL and rename to what is left.
+            if (new_names[i].find('\0') != std::string::npos)
+                throw std::system_error(std::make_error_code(std::errc::invalid_argument));
             const std::string target =
                 platform::join_path_text(platform::parent_path_text(old_path), new_names[i]);
             std::string candidate = free_candidate(old_path, target);
