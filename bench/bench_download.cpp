@@ -83,6 +83,29 @@ void BM_DownloadArchive(benchmark::State& state) {
     state.counters["peak_rss_growth_MiB"] = peak_rss_mib() - rss_before;
 }
 
+// The HTTPS client alone, discarding the body: the same work as the curl
+// command line writing to /dev/null.
+void BM_StreamDiscard(benchmark::State& state) {
+    update::init_https();
+    ensure_server();
+    update::HttpsOptions options;
+    options.ca_file = g_server->ca_file();
+    struct Discard : update::StreamHandler {
+        std::int64_t received = 0;
+        void on_response(std::int64_t) override {}
+        bool on_data(const char*, std::size_t size) override {
+            received += static_cast<std::int64_t>(size);
+            return true;
+        }
+    };
+    for (auto _ : state) {
+        Discard sink;
+        update::https_stream(g_server->url("/archive.zip"), sink, options);
+        if (sink.received != g_bytes) state.SkipWithError("short download");
+    }
+    state.SetBytesProcessed(state.iterations() * g_bytes);
+}
+
 void BM_CurlCommandLine(benchmark::State& state) {
     ensure_server();
     std::string url = g_server->url("/archive.zip");
@@ -105,6 +128,7 @@ void BM_CurlCommandLine(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DownloadArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StreamDiscard)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

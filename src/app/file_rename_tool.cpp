@@ -1,5 +1,6 @@
 #include "app/file_rename_tool.hpp"
 
+#include "rename/rename_dialog.hpp"
 #include "ui/window_style.hpp"
 #include "update/update_checker.hpp"
 
@@ -275,11 +276,5 @@ void FileRenameTool::check_updates() { update_checker->check_in_background(); }
 namespace app {
 
 void FileRenameTool::show_about_dialog() {}
-
-}  // namespace app
-
-namespace app {
-
-void FileRenameTool::open_rename_dialog() {}
 
 }  // namespace app

@@ -14,6 +14,9 @@
 namespace update {
 class UpdateChecker;
 }
+namespace renaming {
+class RenameDialog;
+}
 
 namespace app {
 
@@ -83,6 +86,8 @@ private:
     // The real full path of each file-list row (row id "f{index}"); the
     // row's text is only its readable form.
     std::vector<std::string> row_paths_;
+    // The last rename dialog; the next one replaces it.
+    std::unique_ptr<renaming::RenameDialog> rename_dialog_;
     // The real path of each folder-tree node, by node id.
     std::unordered_map<std::string, std::string> node_paths_;
     bool ignore_selection_event_ = false;
