@@ -57,6 +57,8 @@ public:
     void set_status(const std::string& text);
     // Hands selected_files to a new rename dialog.
     void open_rename_dialog();
+    // The rename dialog opened last (for tests), or none.
+    renaming::RenameDialog* rename_dialog() const { return rename_dialog_.get(); }
 
     tk::Interp& tcl;
     ui::Prompts& prompts;

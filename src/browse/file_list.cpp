@@ -6,6 +6,7 @@
 #include "browse/file_rows.hpp"
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "rename/rename_dialog.hpp"
 
 namespace app {
 
@@ -134,6 +135,16 @@ void FileRenameTool::show_rename_dialog() {
         return;
     }
     open_rename_dialog();
+}
+
+}  // namespace app
+
+namespace app {
+
+void FileRenameTool::open_rename_dialog() {
+    rename_dialog_.reset();
+    rename_dialog_ = std::make_unique<renaming::RenameDialog>(tcl, prompts, root, selected_files,
+                                                              [this] { refresh_files(); });
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/startup.hpp"
+#include "rename/rename_dialog.hpp"
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "support/main_window_fixture.hpp"
@@ -239,6 +240,39 @@ TEST(StartupFailure, ShowsTheBoxThenTheConsoleLineAndTheTrace) {
     EXPECT_EQ(out, "程序启动时出错: 窗口构建失败\n");
     EXPECT_NE(err.find("窗口构建失败"), std::string::npos);
     EXPECT_NE(err.find("Traceback"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, RenamesFromSelectionToDiskAndReloadsTheList) {
+    TempDir dir;
+    dir.write("b.txt", "bee");
+    dir.write("a.txt", "ay");
+    dir.write("keep.md", "untouched");
+    choose_folder(dir.str());
+    auto ids = tcl.call({tool->file_tree, "children", ""}).elements();
+    tcl.call({tool->file_tree, "selection", "set", tk::Obj::list({ids[0], ids[1]})});  // a.txt, b.txt
+    press(tool->file_tree, "<Control-m>");
+    auto* dialog = tool->rename_dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->files, (std::vector<std::string>{dir.str() + "/a.txt", dir.str() + "/b.txt"}));
+    tcl.call({dialog->filename_entry, "delete", 0, "end"});
+    tcl.call({dialog->filename_entry, "insert", 0, "Trip_[C]"});
+    tcl.call({dialog->check_buttons.at("counter_var"), "invoke"});
+    tcl.call({dialog->apply_button, "invoke"});
+    tcl.pump();
+    ASSERT_FALSE(prompts.boxes.empty());
+    EXPECT_EQ(prompts.boxes.back().title, "成功");
+    EXPECT_EQ(prompts.boxes.back().text, "成功重命名 2 个文件！");
+    EXPECT_EQ(testsupport::read_file(dir.path() / "Trip_1.txt"), "ay");
+    EXPECT_EQ(testsupport::read_file(dir.path() / "Trip_2.txt"), "bee");
+    EXPECT_EQ(testsupport::read_file(dir.path() / "keep.md"), "untouched");
+    std::vector<std::string> names;
+    for (const auto& r : rows()) names.push_back(r[0] + r[1]);
+    EXPECT_EQ(names, (std::vector<std::string>{"keep.md", "Trip_1.txt", "Trip_2.txt"}));
+    EXPECT_EQ(status(), "文件列表已刷新");
 }
 
 }  // namespace
