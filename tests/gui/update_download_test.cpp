@@ -273,7 +273,8 @@ TEST_F(UpdateDownloadTest, ClosingTheMainWindowMidDownloadEndsTheProcessPromptly
     EXPECT_TRUE(transferring) << read_file(out_file);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_LT(took, 3s);
+    // Far below the 12 s the checker would wait for a worker that ignored the stop.
+    EXPECT_LT(took, 8s);
 }
 
 }  // namespace

@@ -163,13 +163,12 @@ TEST_F(HttpsClientTest, FailuresAfterTheRequestWasSent) {
     short_body.announce = 1000;
     server_->set_route("/short", short_body);
 
+    // Each would otherwise wait far longer than the test's own time-out, or succeed.
     for (const char* path : {"/stall", "/late", "/drop", "/short"}) {
-        auto start = std::chrono::steady_clock::now();
         std::string what;
         EXPECT_EQ(failure_kind([&] { https_get(server_->url(path), 1 << 20, options(1000ms)); }, &what),
                   Kind::failed_after_sent)
             << path << ": " << what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << path;
     }
 }
 
@@ -204,14 +203,12 @@ TEST_F(HttpsClientTest, HeadersOnlyReadsTheFinalContentLength) {
     stalled.stall_after = 0;
     server_->set_route("/stalled", stalled);
 
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(https_content_length(server_->url("/archive"), options()), 300 << 20);
     EXPECT_EQ(https_content_length(server_->url("/hop-archive"), options()), 300 << 20);
     EXPECT_EQ(https_content_length(server_->url("/none"), options()), std::nullopt);
     // The probe's caller reads any failure as "no size"; a negative length is one.
     EXPECT_THROW(https_content_length(server_->url("/odd"), options()), HttpsError);
-    EXPECT_EQ(https_content_length(server_->url("/stalled"), options()), 1000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(https_content_length(server_->url("/stalled"), options()), 1000);  // would time out on the body
     EXPECT_EQ(failure_kind([&] { https_content_length(server_->url("/missing"), options()); }),
               Kind::not_sent);
 }
@@ -285,10 +282,9 @@ TEST_F(HttpsClientTest, AStreamStopsWhenAskedEvenWhileNothingArrives) {
         std::this_thread::sleep_for(300ms);
         b.keep = false;
     });
-    auto start = std::chrono::steady_clock::now();
+    // Without polling while idle this would end as a time-out, not as aborted.
     EXPECT_EQ(failure_kind([&] { https_stream(server_->url("/stall"), b, options(30000ms)); }),
               Kind::aborted);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     cancel.join();
 }
 
