@@ -92,6 +92,9 @@ private:
     std::unique_ptr<renaming::RenameDialog> rename_dialog_;
     // The real path of each folder-tree node, by node id.
     std::unordered_map<std::string, std::string> node_paths_;
+    // The drive and folder nodes put under each filled node, so that
+    // re-filling forgets a whole sub-tree without asking Tk for it.
+    std::unordered_map<std::string, std::vector<std::string>> node_children_;
     bool ignore_selection_event_ = false;
     std::string selection_settled_cmd_;
 };
