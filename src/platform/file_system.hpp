@@ -73,4 +73,12 @@ bool is_access_denied(const std::error_code& code);
 using RenameFault = std::function<std::error_code(const Path& from, const Path& to)>;
 void set_rename_fault(RenameFault fault);
 
+// Test hook: the system calls inside rename_no_replace, each of which can be
+// made to fail with a chosen error before it runs. Forcing EINVAL on
+// no_replace_rename walks the fallback taken on file systems that cannot
+// refuse to replace by themselves.
+enum class RenameStep { no_replace_rename, link, unlink_source, plain_rename };
+using RenameStepFault = std::function<std::error_code(RenameStep step, const Path& from, const Path& to)>;
+void set_rename_step_fault(RenameStepFault fault);
+
 }  // namespace platform

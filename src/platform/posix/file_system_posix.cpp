@@ -71,6 +71,28 @@ RenameFault& rename_fault() {
     return fault;
 }
 
+RenameStepFault& rename_step_fault() {
+    static RenameStepFault fault;
+    return fault;
+}
+
+// Runs one system call of a rename, unless a test has made that step fail:
+// then errno is set to the chosen error and the call reports failure.
+template <class Call>
+int rename_step(RenameStep step, const Path& from, const Path& to, Call call) {
+    if (rename_step_fault()) {
+        if (std::error_code ec = rename_step_fault()(step, from, to)) {
+            errno = ec.value();
+            return -1;
+        }
+    }
+    return call();
+}
+
+// link() refuses for these when the file system has no hard links, or when
+// the kernel's link protection forbids linking another user's file.
+bool link_unavailable(int err) { return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK; }
+
 }  // namespace
 
 std::optional<FileStatus> status(const Path& path) {
@@ -148,6 +170,7 @@ bool has_subfolder_among_first(const Path& folder, std::size_t probe) {
 }
 
 void set_rename_fault(RenameFault fault) { rename_fault() = std::move(fault); }
+void set_rename_step_fault(RenameStepFault fault) { rename_step_fault() = std::move(fault); }
 
 void rename_no_replace(const Path& from, const Path& to) {
     if (rename_fault()) {
@@ -160,19 +183,35 @@ void rename_no_replace(const Path& from, const Path& to) {
         if (::lstat(from.c_str(), &st) != 0) throw_errno(errno);
         return;
     }
-    if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (rename_step(RenameStep::no_replace_rename, from, to, [&] {
+            return static_cast<int>(
+                syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+        }) == 0)
         return;
     int err = errno;
     if (err != EINVAL && err != ENOSYS && err != ENOTSUP) throw_errno(err);
     // The file system cannot refuse to replace by itself: a hard link can,
     // since link() fails when the target exists.
     if (from == to) return;
-    if (::link(from.c_str(), to.c_str()) != 0) throw_errno(errno);
-    if (::unlink(from.c_str()) != 0) {
-        int unlink_err = errno;
-        ::unlink(to.c_str());
-        throw_errno(unlink_err);
+    if (rename_step(RenameStep::link, from, to, [&] { return ::link(from.c_str(), to.c_str()); }) == 0) {
+        if (rename_step(RenameStep::unlink_source, from, to, [&] { return ::unlink(from.c_str()); }) != 0) {
+            // Both names lead to the same file: dropping the new one loses nothing.
+            int unlink_err = errno;
+            ::unlink(to.c_str());
+            throw_errno(unlink_err);
+        }
+        return;
     }
+    err = errno;
+    if (!link_unavailable(err)) throw_errno(err);
+    // No hard links either (FAT-like file systems through FUSE, shares): test,
+    // then rename. Only a name taken in the instant between the two is at risk,
+    // which beats refusing every rename on such a drive.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) throw_errno(EEXIST);
+    if (errno != ENOENT) throw_errno(errno);
+    if (rename_step(RenameStep::plain_rename, from, to, [&] { return ::rename(from.c_str(), to.c_str()); }) != 0)
+        throw_errno(errno);
 }
 
 bool same_path(const Path& a, const Path& b) { return a.native() == b.native(); }
