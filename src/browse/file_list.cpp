@@ -1,6 +1,7 @@
 // The file list of the main window (right pane).
 #include <algorithm>
 #include <system_error>
+#include <unordered_map>
 
 #include "app/file_rename_tool.hpp"
 #include "browse/file_rows.hpp"
@@ -67,13 +68,20 @@ void FileRenameTool::load_files(const std::string& folder_path) {
     }
 
     ensure_fill_rows_proc(tcl);
+    // Extensions, sizes and dates repeat across a folder: one Tcl object each.
+    std::unordered_map<std::string, tk::Obj> shared;
+    auto shared_obj = [&shared](const std::string& text) -> const tk::Obj& {
+        auto it = shared.find(text);
+        if (it == shared.end()) it = shared.emplace(text, tk::Obj(platform::display_text(text))).first;
+        return it->second;
+    };
     tk::ListBuilder flat;
     row_paths_.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         auto& r = rows[i];
         flat.add(std::string_view(row_id(i)));
-        flat.add_strings({platform::display_text(r.name), platform::display_text(r.ext), r.size, r.date,
-                          platform::display_text(r.full_path)});
+        flat.add(tk::Obj::list({tk::Obj(platform::display_text(r.name)), shared_obj(r.ext), shared_obj(r.size),
+                                shared_obj(r.date), tk::Obj(platform::display_text(r.full_path))}));
         row_paths_.push_back(std::move(r.full_path));
     }
     tcl.call({"::filora::fill_rows", file_tree, flat.build()});
