@@ -220,6 +220,18 @@ TEST_F(UpdateDownloadTest, ADownloadsEntryThatIsAFileFailsTheDownload) {
     EXPECT_EQ(read_file(home.path() / "Downloads"), "a file");
 }
 
+TEST_F(UpdateDownloadTest, AWindowThatCannotBeBuiltIsReportedAndNothingIsFetched) {
+    update::UpdateChecker orphan(tcl, recorder, ".gone", "v1.0.7", server_->base_url(), server_->ca_file());
+    orphan._download_update(server_->url("/never-fetched.zip"), "v1.0.8");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].kind, BoxKind::error);
+    EXPECT_EQ(boxes()[0].title, "更新失败");
+    EXPECT_EQ(boxes()[0].text.rfind("更新过程中发生错误：", 0), 0u) << boxes()[0].text;
+    EXPECT_TRUE(windows_titled("下载更新").empty());
+    tcl.pump_for(300);
+    for (const auto& line : server_->requests()) EXPECT_EQ(line.find("never-fetched"), std::string::npos);
+}
+
 // Closing the main window mid-download ends the process at once and cleanly.
 // The scenario runs in a child process (this binary, re-run with a filter).
 TEST_F(UpdateDownloadTest, ClosingTheMainWindowMidDownloadEndsTheProcessPromptly) {
