@@ -37,12 +37,19 @@ TEST_F(MainWindowTest, OpensAsSpecifiedWithItsFixedTexts) {
     EXPECT_EQ(columns, (std::vector<std::string>{"文件名", "扩展名", "大小", "修改日期", "完整路径"}));
 }
 
-TEST_F(MainWindowTest, FolderTreeGetsItsRootAfterHalfASecond) {
-    EXPECT_TRUE(tcl.call({tool->folder_tree, "children", ""}).elements().empty());
-    tcl.pump_for(600);
-    auto top = tcl.call({tool->folder_tree, "children", ""}).strings();
-    ASSERT_EQ(top.size(), 1u);
-    EXPECT_EQ(tcl.call({tool->folder_tree, "item", top[0], "-text"}).str(), "此电脑");
+TEST(MainWindowStart, FolderTreeGetsItsRootFromTheHalfSecondTimer) {
+    tk::Interp tcl;
+    testsupport::PromptRecorder prompts;
+    {
+        app::FileRenameTool tool(tcl, prompts);
+        // Construction runs no timers, however long it takes.
+        EXPECT_TRUE(tcl.call({tool.folder_tree, "children", ""}).elements().empty());
+        tcl.pump_for(600);
+        auto top = tcl.call({tool.folder_tree, "children", ""}).strings();
+        ASSERT_EQ(top.size(), 1u);
+        EXPECT_EQ(tcl.call({tool.folder_tree, "item", top[0], "-text"}).str(), "此电脑");
+    }
+    tcl.call({"destroy", "."});
 }
 
 TEST_F(MainWindowTest, TipsPanelStaysTwoHundredHighAndScrollsWithTheWheel) {
