@@ -7,8 +7,9 @@ packages=(
   build-essential cmake pkg-config
   tcl8.6-dev tk8.6-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils openssl python3 ca-certificates desktop-file-utils
+  xvfb xauth x11-utils openssl python3 ca-certificates desktop-file-utils rename
   fonts-wqy-microhei fonts-noto-color-emoji
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

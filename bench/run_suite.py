@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Runs every benchmark of the tool and writes one table in which each figure
+stands beside its floor or peer measured in the same run, as a ratio.
+
+    bench/run_suite.py BUILD_DIR [--tiny] [--out FILE]
+
+Needs an X display (scripts/bench.sh runs it under xvfb-run). --tiny runs
+everything at a small size as a smoke run: it fails only when a benchmark
+does not run, never on a time.
+"""
+import argparse, datetime, json, os, platform, re, statistics, subprocess, sys
+
+
+def run_measured(cmd):
+    """Runs a benchmark; returns its standard output and its peak resident memory in MiB."""
+    pid = os.fork()
+    if pid == 0:
+        fd = os.open("/tmp/filora-bench-out.txt", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        os.dup2(fd, 1)
+        os.execv(cmd[0], cmd)
+    _, status, usage = os.wait4(pid, 0)
+    with open("/tmp/filora-bench-out.txt") as f:
+        out = f.read()
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit(f"benchmark failed: {' '.join(cmd)}")
+    return out, usage.ru_maxrss / 1024.0
+
+
+ROW = re.compile(r"^\|\s*(.+?)\s*\|\s*([\d.]+) ms \|\s*([\d.]+)-([\d.]+)\s*\|(?:\s*(.+?)\s*\|\s*([\d.]+)x \|)?")
+
+
+def table_rows(out):
+    rows = {}
+    for line in out.splitlines():
+        m = ROW.match(line)
+        if m:
+            rows[m.group(1)] = (float(m.group(2)), float(m.group(3)), float(m.group(4)), m.group(5),
+                                float(m.group(6)) if m.group(6) else None)
+    return rows
+
+
+def gbench(cmd, reps):
+    out, rss = run_measured(cmd + ["--benchmark_format=json", f"--benchmark_repetitions={reps}"])
+    data = json.loads(out)
+    by_name = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            by_name.setdefault(b["run_name"], []).append(b)
+    return by_name, rss
+
+
+def ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b["real_time"] * scale
+
+
+def stats(values):
+    return statistics.median(values), min(values), max(values)
+
+
+class Report:
+    def __init__(self):
+        self.lines = []
+
+    def add(self, work, value, spread, ref_name, ref_value, ratio, goal, met):
+        self.lines.append(f"| {work} | {value} | {spread} | {ref_name} | {ref_value} | {ratio} | {goal} | {met} |")
+
+
+def fmt_ms(v):
+    return f"{v:.1f} ms"
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--tiny", action="store_true")
+    ap.add_argument("--out")
+    a = ap.parse_args()
+    b = os.path.join(os.path.abspath(a.build), "bench")
+    filora = os.path.join(os.path.abspath(a.build), "filora")
+    tiny = a.tiny
+    runs = "3" if tiny else "9"
+    reps = 1 if tiny else 3
+    r = Report()
+
+    # Start-up.
+    out, _ = run_measured([f"{b}/bench_startup", filora, f"{b}/bench_bare_tk", runs])
+    row = table_rows(out)["start-up to the main window mapped"]
+    r.add("Start-up to the main window mapped", fmt_ms(row[0]), f"{row[1]:.0f}-{row[2]:.0f}",
+          "bare Tk 1200x900 window", fmt_ms(row[0] / row[4]), f"{row[4]:.2f}x", "≤ 1.5x", "yes" if row[4] <= 1.5 else "no")
+
+    # Listing a big folder.
+    n_list = "2000" if tiny else "100000"
+    out, rss = run_measured([f"{b}/bench_file_list", n_list, "3" if tiny else "5"])
+    t = table_rows(out)
+    whole = t["whole load_files"]
+    fill = t["fill the rows (load_files - read)"]
+    r.add(f"Listing {int(n_list):,} files (read, stat, sort, fill)", fmt_ms(whole[0]), f"{whole[1]:.0f}-{whole[2]:.0f}",
+          "readdir+stat loop + plain Tcl insert loop", fmt_ms(whole[0] / whole[4]), f"{whole[4]:.2f}x", "≤ 1.3x",
+          "yes" if whole[4] <= 1.3 else "no")
+    r.add("  of which filling the rows", fmt_ms(fill[0]), f"{fill[1]:.0f}-{fill[2]:.0f}", "plain Tcl insert loop",
+          fmt_ms(fill[0] / fill[4]), f"{fill[4]:.2f}x", "≤ 1.2x", "yes" if fill[4] <= 1.2 else "no")
+    r.add(f"  peak memory, whole process ({int(n_list):,} files listed)", f"{rss:.0f} MiB", "", "", "", "", "< 200 MiB",
+          "yes" if rss < 200 else "no")
+
+    # One preview recomputation.
+    sizes = ["10000"] if tiny else ["10000", "100000"]
+    filt = "|".join(f"/{s}/" for s in sizes)
+    res, rss = gbench([f"{b}/bench_rename_preview", f"--benchmark_filter=({filt})"], reps)
+    for s in sizes:
+        mine = stats([ms(x) for x in res[f"BM_UpdatePreview/{s}/iterations:5/manual_time"]])
+        floor = stats([ms(x) for x in res[f"BM_Floor/{s}/iterations:5/manual_time"]])
+        ratio = mine[0] / floor[0]
+        r.add(f"One preview recomputation, {int(s):,} files", fmt_ms(mine[0]), f"{mine[1]:.0f}-{mine[2]:.0f}",
+              "stat of the files + plain Tcl insert loop", fmt_ms(floor[0]), f"{ratio:.2f}x", "≤ 1.3x",
+              "yes" if ratio <= 1.3 else "no")
+    r.add(f"  peak memory, whole process (preview of {int(sizes[-1]):,})", f"{rss:.0f} MiB", "", "", "", "", "< 200 MiB",
+          "yes" if rss < 200 else "no")
+
+    # Typing.
+    out, _ = run_measured([f"{b}/bench_typing", "1000" if tiny else "10000", runs if tiny else "5"])
+    t = table_rows(out)
+    burst = t["10 key releases until the preview settles"]
+    r.add("Typing 10 characters, 10,000 files selected" if not tiny else "Typing 10 characters, 1,000 files",
+          fmt_ms(burst[0]), f"{burst[1]:.0f}-{burst[2]:.0f}", "10x one recomputation", fmt_ms(burst[0] / burst[4]),
+          f"{burst[4]:.2f}x", "≤ 1x", "yes" if burst[4] <= 1.0 else "no")
+    late = re.search(r"lateness of a key while recomputing\s*\|\s*([\d.]+) ms", out)
+    one = t["one preview recomputation"]
+    if late:
+        r.add("  worst lateness of a key (keys every 30 ms)", fmt_ms(float(late.group(1))), "", "one recomputation",
+              fmt_ms(one[0]), f"{float(late.group(1)) / one[0]:.2f}x", "answers between recomputations",
+              "yes" if float(late.group(1)) <= 2 * one[0] else "no")
+
+    # Applying renames.
+    res, _ = gbench([f"{b}/bench_apply_renames"], reps)
+    def pick(prefix):
+        return stats([ms(x) for k, v in res.items() if k.startswith(prefix) for x in v])
+    mine, loop, perl = pick("BM_ApplyRenames"), pick("BM_PlainLoop"), pick("BM_DebianRename")
+    r.add("Applying 10,000 renames", fmt_ms(mine[0]), f"{mine[1]:.0f}-{mine[2]:.0f}",
+          "plain loop: existence test + no-replace rename", fmt_ms(loop[0]), f"{mine[0] / loop[0]:.2f}x", "≤ 1.3x",
+          "yes" if mine[0] / loop[0] <= 1.3 else "no")
+    r.add("", "", "", "Debian's rename (Perl)", fmt_ms(perl[0]), f"{mine[0] / perl[0]:.2f}x", "< 1x",
+          "yes" if mine[0] < perl[0] else "no")
+
+    # Opening a tree node.
+    n_tree = "1000" if tiny else "10000"
+    out, _ = run_measured([f"{b}/bench_folder_tree", n_tree, runs])
+    floor = re.search(r"floor total\s+([\d.]+) ms", out)
+    opened = re.search(r"on_tree_expand \(children removed beforehand\)\s+([\d.]+) ms \(([\d.]+)-([\d.]+)\)", out)
+    if floor and opened:
+        f, o = float(floor.group(1)), float(opened.group(1))
+        r.add(f"Opening a tree node with {int(n_tree):,} sub-folders", fmt_ms(o), f"{float(opened.group(2)):.0f}-{float(opened.group(3)):.0f}",
+              "one listing + the probes + plain Tcl insert loop", fmt_ms(f), f"{o / f:.2f}x", "≤ 1.5x",
+              "yes" if o / f <= 1.5 else "no")
+
+    # compose_new_name.
+    res, _ = gbench([f"{b}/bench_naming_rules", "--benchmark_filter=AllOptions", "--benchmark_min_time=0.2"], reps)
+    for name, v in sorted(res.items()):
+        rate = stats([x["items_per_second"] for x in v])
+        label = "ASCII names" if "Ascii" in name else "Chinese names"
+        r.add(f"`compose_new_name`, all options on, {label}", f"{rate[0] / 1e6:.2f} M names/s",
+              f"{rate[1] / 1e6:.2f}-{rate[2] / 1e6:.2f}", "", "", "", "≥ 1 M names/s", "yes" if rate[0] >= 1e6 else "no")
+
+    # Downloading.
+    mib = 16 if tiny else 1024
+    res, _ = gbench([f"{b}/bench_download", f"--download_mib={mib}"], reps)
+    def rate_of(prefix):
+        return stats([x["bytes_per_second"] / 2**20 for k, v in res.items() if k.startswith(prefix) for x in v])
+    mine, curl = rate_of("BM_DownloadArchive"), rate_of("BM_CurlCommandLine")
+    peak = [x for k, v in res.items() if k.startswith("BM_DownloadArchive") for x in v]
+    growth = max(x.get("peak_rss_growth_MiB", 0) for x in peak)
+    r.add(f"Downloading {mib} MiB from a local HTTPS server", f"{mine[0]:.0f} MiB/s", f"{mine[1]:.0f}-{mine[2]:.0f}",
+          "curl -o /dev/null, same URL", f"{curl[0]:.0f} MiB/s", f"{mine[0] / curl[0]:.2f}x", "≥ 0.8x",
+          "yes" if mine[0] / curl[0] >= 0.8 else "no")
+    r.add("  memory the transfer adds", f"{growth:.1f} MiB", "", "", "", "", "independent of size", "yes" if growth < 64 else "no")
+
+    head = ["| Work | Median | Spread (min-max) | Floor / peer in the same run | Its median | Ratio | Goal | Met |",
+            "|---|---|---|---|---|---|---|---|"]
+    cpu = ""
+    try:
+        cpu = [l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")][0]
+    except Exception:
+        pass
+    mem = [l.split()[1] for l in open("/proc/meminfo") if l.startswith("MemTotal")][0]
+    machine = (f"{cpu}, {os.cpu_count()} cores, {int(mem) // 1024 // 1024} GiB, Linux {platform.release()}, "
+               f"{datetime.date.today().isoformat()}")
+    table = "\n".join(head + r.lines)
+    text = (
+        "# Benchmarks\n\n"
+        "Every figure stands beside its floor or peer, measured in the same run; times are medians of\n"
+        "several runs with their spread. Reproduce with `scripts/bench.sh` (builds in Release and runs\n"
+        "everything under Xvfb; `scripts/bench.sh --tiny` is the smoke run CI makes).\n\n"
+        + table + "\n\nMachine: " + machine + ("\n\n(tiny smoke run)" if tiny else "") + "\n")
+    print(text)
+    if a.out:
+        with open(a.out, "w") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()
