@@ -1,9 +1,8 @@
 #include "core/unicode_text.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
+// to_lower, fold_case and decimal_digit_value come from the platform layer:
+// ICU on Linux (platform/posix), generated tables on Windows (platform/windows).
 
-#include <vector>
 
 namespace core {
 
@@ -105,49 +104,6 @@ std::string to_utf8(std::u32string_view text) {
     return out;
 }
 
-std::u32string to_lower(std::u32string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    bool plain = true;
-    for (char32_t cp : text) {
-        if (cp < 0x80) {
-            out.push_back(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
-        } else {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) return out;
-
-    // Full mapping (İ becomes i + U+0307) goes through ICU's string API.
-    std::vector<UChar> src;
-    src.reserve(text.size() + 8);
-    for (char32_t cp : text) {
-        if (cp < 0x10000) {
-            src.push_back(static_cast<UChar>(cp));
-        } else {
-            src.push_back(U16_LEAD(cp));
-            src.push_back(U16_TRAIL(cp));
-        }
-    }
-    std::vector<UChar> dst(src.size() * 3 + 8);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t n = u_strToLower(dst.data(), static_cast<int32_t>(dst.size()), src.data(),
-                             static_cast<int32_t>(src.size()), "", &status);
-    if (U_FAILURE(status)) {
-        out.assign(text);
-        for (auto& cp : out) cp = static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp)));
-        return out;
-    }
-    out.clear();
-    for (int32_t i = 0; i < n;) {
-        UChar32 cp;
-        U16_NEXT(dst.data(), i, n, cp);
-        out.push_back(static_cast<char32_t>(cp));
-    }
-    return out;
-}
-
 std::string to_lower_utf8(std::string_view utf8) {
     if (is_ascii(utf8)) {
         std::string out(utf8);
@@ -156,18 +112,6 @@ std::string to_lower_utf8(std::string_view utf8) {
         return out;
     }
     return to_utf8(to_lower(to_code_points(utf8)));
-}
-
-char32_t fold_case(char32_t cp) {
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-    return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT));
-}
-
-std::optional<int> decimal_digit_value(char32_t cp) {
-    if (cp >= '0' && cp <= '9') return static_cast<int>(cp - '0');
-    if (cp < 0x80) return std::nullopt;
-    if (u_charType(static_cast<UChar32>(cp)) != U_DECIMAL_DIGIT_NUMBER) return std::nullopt;
-    return u_charDigitValue(static_cast<UChar32>(cp));
 }
 
 }  // namespace core

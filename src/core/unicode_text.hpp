@@ -1,6 +1,7 @@
 #pragma once
 // Unicode helpers shared by the pure core: code-point access to UTF-8 text,
-// lower-casing, simple case folding and decimal digits (ICU underneath).
+// lower-casing, simple case folding and decimal digits (ICU underneath on
+// Linux, tables generated from the same ICU on Windows).
 #include <optional>
 #include <string>
 #include <string_view>

@@ -36,4 +36,9 @@ std::string parent_path_text(std::string_view path);
 // The platform's path separator.
 char path_separator();
 
+// A path text in the platform's own spelling: Tk's directory chooser answers
+// "C:/Users/..." on Windows, where the program writes "C:\Users\...".
+// Unchanged on POSIX.
+std::string native_path_text(std::string_view text);
+
 }  // namespace platform

@@ -13,4 +13,9 @@ std::string application_icon_path();
 // is a picture for `wm iconphoto` (X11 cannot take an .ico).
 bool icon_is_windows_icon_file();
 
+// The Tcl script library that travels with the program (lib/tcl8.6 beside
+// the executable on Windows), as a path text for Tcl's tcl_library; empty
+// when Tcl's own search applies (the installed Tcl on Linux).
+std::string bundled_tcl_library();
+
 }  // namespace platform

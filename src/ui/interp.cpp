@@ -1,14 +1,15 @@
 #include "ui/interp.hpp"
 
-#include <execinfo.h>
 #include <tk.h>
-#include <unistd.h>
 
 #include <cxxabi.h>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <typeinfo>
+
+#include "platform/resources.hpp"
+#include "platform/stack_trace.hpp"
 
 namespace tk {
 
@@ -76,9 +77,7 @@ void report_callback_failure(const std::string& where, std::exception_ptr error)
     if (!tcl_info.empty()) std::cerr << tcl_info << "\n";
     std::cerr << "Traceback (most recent call first):\n";
     std::cerr.flush();
-    void* frames[64];
-    int n = backtrace(frames, 64);
-    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    platform::write_stack_trace_to_stderr();
 }
 
 struct Interp::CommandRecord {
@@ -119,6 +118,9 @@ Interp::Interp() {
     }();
     (void)initialised;
     interp_ = Tcl_CreateInterp();
+    // A packed program brings its own Tcl library; name it before Tcl looks.
+    if (std::string library = platform::bundled_tcl_library(); !library.empty())
+        call({"set", "tcl_library", library});
     if (Tcl_Init(interp_) != TCL_OK) {
         std::string msg = Tcl_GetStringResult(interp_);
         Tcl_DeleteInterp(interp_);

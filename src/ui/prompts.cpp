@@ -1,5 +1,7 @@
 #include "ui/prompts.hpp"
 
+#include "platform/file_names.hpp"
+
 namespace ui {
 
 bool TkPrompts::show(BoxKind kind, const std::string& parent, const std::string& title,
@@ -23,7 +25,9 @@ bool TkPrompts::show(BoxKind kind, const std::string& parent, const std::string&
 }
 
 std::string TkPrompts::choose_directory(const std::string& parent, const std::string& title) {
-    return tcl_.call({"tk_chooseDirectory", "-parent", parent, "-title", title}).str();
+    // Tk answers with "/" on every system; the file list shows the system's own separators.
+    return platform::native_path_text(
+        tcl_.call({"tk_chooseDirectory", "-parent", parent, "-title", title}).str());
 }
 
 }  // namespace ui

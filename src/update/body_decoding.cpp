@@ -1,13 +1,7 @@
 #include "update/body_decoding.hpp"
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-#include <unicode/utf16.h>
-
-#include <memory>
-#include <vector>
-
 #include "core/unicode_text.hpp"
+#include "platform/text_codecs.hpp"
 
 namespace update {
 
@@ -43,38 +37,20 @@ bool is_valid_utf8(std::string_view s) {
 
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-
 bool is_private_use(char32_t cp) { return cp >= 0xE000 && cp <= 0xF8FF; }
 
 }  // namespace
 
 std::optional<std::string> decode_gbk_strict(std::string_view bytes) {
-    if (bytes.empty()) return std::string();
-    if (bytes.size() > 0x3FFFFFFF) return std::nullopt;  // beyond ICU's int32 lengths
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterCloser> conv(ucnv_open("GBK", &status));
-    if (U_FAILURE(status)) return std::nullopt;
-    // Stop at the first byte sequence without a mapping instead of substituting.
-    ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status)) return std::nullopt;
-
-    std::vector<UChar> units(bytes.size() * 2 + 1);
-    int32_t n = ucnv_toUChars(conv.get(), units.data(), static_cast<int32_t>(units.size()),
-                              bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) return std::nullopt;
-
+    auto cps = platform::decode_code_page_936(bytes);
+    if (!cps) return std::nullopt;
     std::string out;
     out.reserve(bytes.size() * 3 / 2);
-    for (int32_t i = 0; i < n;) {
-        UChar32 cp;
-        U16_NEXT(units.data(), i, n, cp);
-        // ICU's table is code page 936: 0x80 reads as the euro sign (no GBK
-        // double byte maps to it) and the user-defined areas as private use.
-        if (cp == 0x20AC || is_private_use(static_cast<char32_t>(cp))) return std::nullopt;
-        core::append_utf8(out, static_cast<char32_t>(cp));
+    for (char32_t cp : *cps) {
+        // Code page 936 reads 0x80 as the euro sign (no GBK double byte maps
+        // to it) and the user-defined areas as private use.
+        if (cp == 0x20AC || is_private_use(cp)) return std::nullopt;
+        core::append_utf8(out, cp);
     }
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include "core/file_name_parts.hpp"
 #include "platform/file_system.hpp"
+#include "platform/known_folders.hpp"
 
 namespace update {
 
@@ -41,8 +42,10 @@ platform::Path choose_archive_path(const platform::Path& folder, std::string_vie
 }
 
 platform::Path get_downloads_dir() {
-    platform::Path dir = platform::text_to_path(
-        platform::join_path_text(platform::path_to_text(platform::home_dir()), "Downloads"));
+    // Where the desktop keeps a download folder of its own (Windows lets the
+    // user move it), that one; else home/Downloads.
+    platform::Path dir = platform::downloads_dir().value_or(platform::text_to_path(
+        platform::join_path_text(platform::path_to_text(platform::home_dir()), "Downloads")));
     if (!platform::exists(dir)) {
         try {
             platform::create_directories(dir);

@@ -24,7 +24,9 @@ using NameTaken = std::function<bool(const platform::Path&)>;
 platform::Path choose_archive_path(const platform::Path& folder, std::string_view version,
                                    const NameTaken& taken = {});
 
-// home/"Downloads", created with its missing parents when nothing stands
+// The desktop's own download folder where it has one (Windows: the known
+// folder Downloads, wherever the user moved it), else home/"Downloads";
+// created with its missing parents when nothing stands
 // there. When creating fails, writes "无法创建下载目录: {error}" to the
 // standard output and returns the temporary directory. An existing entry of
 // that name is returned as it is, even when it is not a folder.

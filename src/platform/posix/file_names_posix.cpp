@@ -37,6 +37,8 @@ std::string file_name_text(const Path& path) { return path_to_text(path.filename
 
 char path_separator() { return '/'; }
 
+std::string native_path_text(std::string_view text) { return std::string(text); }
+
 std::string join_path_text(std::string_view folder, std::string_view name) {
     std::string out(folder);
     if (out.empty() || out.back() != '/') out.push_back('/');

@@ -34,4 +34,6 @@ std::string application_icon_path() {
 
 bool icon_is_windows_icon_file() { return false; }
 
+std::string bundled_tcl_library() { return {}; }
+
 }  // namespace platform

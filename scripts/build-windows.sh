@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program on Debian 12 and packs it:
+#   1. installs the MinGW-w64 compiler, Wine and the build tools if missing;
+#   2. builds Tcl/Tk 8.6, libcurl (Schannel) and GoogleTest for Windows from
+#      Debian's own sources into a cache folder, skipping what is already there;
+#   3. cross-builds filora.exe and the tests into build-win;
+#   4. writes dist/filora-windows-x64.zip (program, DLLs, lib/tcl8.6, lib/tk8.6, icon).
+# Options through the environment:
+#   FILORA_WIN_DEPS   dependency cache (default ~/.cache/filora/win-deps)
+#   FILORA_WIN_BUILD  build folder (default <repo>/build-win)
+#   FILORA_WIN_TESTS  ON (default) or OFF: also build the test programs
+#   JOBS              parallel jobs (default 2)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps=${FILORA_WIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/filora/win-deps}
+build=${FILORA_WIN_BUILD:-$root/build-win}
+with_tests=${FILORA_WIN_TESTS:-ON}
+jobs=${JOBS:-2}
+host=x86_64-w64-mingw32
+prefix=$deps/prefix
+src=$deps/src
+cc=$host-gcc-posix
+cxx=$host-g++-posix
+
+log() { printf '== %s\n' "$*"; }
+
+sudo_cmd() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+  local packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+    wine wine64 cmake make dpkg-dev zip unzip googletest nlohmann-json3-dev xvfb xauth
+  )
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing ${missing[*]}"
+  sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Debian's source packages carry Debian's security fixes; only the Windows
+# build files of each are used. A deb-src entry for the same archive is added
+# when none is there.
+ensure_deb_src() {
+  if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    return 0
+  fi
+  log "adding deb-src entries for Debian's archive"
+  sudo_cmd tee /etc/apt/sources.list.d/filora-deb-src.sources >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  sudo_cmd apt-get update -qq
+}
+
+# Unpacks a Debian source package (patches applied) into $src/<name>; prints the folder.
+unpack_source() {
+  local name=$1 dir
+  dir=$(find "$src" -maxdepth 1 -type d -name "$name-[0-9]*" 2>/dev/null | head -n1)
+  if [ -z "$dir" ]; then
+    ensure_deb_src
+    mkdir -p "$src"
+    (cd "$src" && apt-get source -qq "$name" >&2)
+    dir=$(find "$src" -maxdepth 1 -type d -name "$name-[0-9]*" | head -n1)
+  fi
+  [ -n "$dir" ] || { echo "no source for $name" >&2; exit 1; }
+  echo "$dir"
+}
+
+build_tcl() {
+  [ -f "$prefix/.tcl-done" ] && return 0
+  log "building Tcl for Windows"
+  local dir
+  dir=$(unpack_source tcl8.6)
+  # Tcl's tree carries a prebuilt zlib1.dll; zlib is compiled from its source
+  # into the Tcl DLL instead, so no binary from the archive ends up shipped.
+  rm -rf "$dir"/compat/zlib/win32 "$dir"/compat/zlib/win64 "$dir"/compat/zlib/win64-arm
+  mkdir -p "$dir/win/build" && cd "$dir/win/build"
+  CC=$cc ../configure --host=$host --enable-threads --enable-64bit --prefix="$prefix" >/dev/null
+  sed -i -e '/^LIBS[[:space:]]*=/ s#\$(shell \$(CYGPATH) [^)]*libz\.dll\.a[^)]*)##' \
+         -e 's#^TCL_OBJS[[:space:]]*=#TCL_OBJS = ${ZLIB_OBJS}#' \
+         -e 's#^AC_FLAGS[[:space:]]*=.*#& -DHAVE_ZLIB=1#' \
+         -e 's#^ZLIB_DLL_FILE[[:space:]]*=.*#ZLIB_DLL_FILE =#' Makefile
+  make -j"$jobs" binaries libraries >/dev/null
+  make install-binaries install-libraries >/dev/null
+  touch "$prefix/.tcl-done"
+}
+
+build_tk() {
+  [ -f "$prefix/.tk-done" ] && return 0
+  log "building Tk for Windows"
+  local tcl_dir dir
+  tcl_dir=$(unpack_source tcl8.6)
+  dir=$(unpack_source tk8.6)
+  mkdir -p "$dir/win/build" && cd "$dir/win/build"
+  CC=$cc ../configure --host=$host --enable-threads --enable-64bit --prefix="$prefix" \
+    --with-tcl="$tcl_dir/win/build" >/dev/null
+  make -j"$jobs" binaries libraries >/dev/null
+  make install-binaries install-libraries >/dev/null
+  touch "$prefix/.tk-done"
+}
+
+build_curl() {
+  [ -f "$prefix/.curl-done" ] && return 0
+  log "building libcurl (Schannel) for Windows"
+  local dir
+  dir=$(unpack_source curl)
+  make -C "$dir/lib" -f Makefile.mk -j"$jobs" CC=$cc AR=$host-ar RC=$host-windres TRIPLET=$host \
+    CFG=-schannel-ipv6-sspi LDFLAGS=-static-libgcc >/dev/null
+  mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include/curl"
+  cp "$dir/lib/libcurl.dll" "$prefix/bin/"
+  cp "$dir/lib/libcurl.dll.a" "$prefix/lib/"
+  cp "$dir"/include/curl/*.h "$prefix/include/curl/"
+  touch "$prefix/.curl-done"
+}
+
+build_gtest() {
+  [ -f "$prefix/.gtest-done" ] && return 0
+  log "building GoogleTest for Windows"
+  local b=$deps/gtest-build
+  rm -rf "$b"
+  cmake -S /usr/src/googletest -B "$b" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -Dgtest_disable_pthreads=OFF \
+    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >/dev/null
+  cmake --build "$b" -j"$jobs" >/dev/null
+  cmake --install "$b" >/dev/null
+  touch "$prefix/.gtest-done"
+}
+
+# nlohmann-json is header-only: its headers and CMake package are copied into
+# the prefix so the cross build never searches the host's /usr/include.
+copy_json() {
+  [ -f "$prefix/.json-done" ] && return 0
+  mkdir -p "$prefix/include" "$prefix/share/cmake"
+  cp -r /usr/include/nlohmann "$prefix/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+  touch "$prefix/.json-done"
+}
+
+build_program() {
+  log "cross-building filora"
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DFILORA_WIN_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DFILORA_BUILD_TESTS="$with_tests" -DFILORA_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" -j"$jobs"
+}
+
+pack() {
+  log "packing dist/filora-windows-x64.zip"
+  local stage=$build/dist/filora
+  rm -rf "$build/dist" && mkdir -p "$stage/lib"
+  cp "$build/filora.exe" "$stage/"
+  $host-strip "$stage/filora.exe"
+  cp "$prefix"/bin/tcl86*.dll "$prefix"/bin/tk86*.dll "$prefix"/bin/libcurl.dll "$stage/"
+  cp -r "$prefix/lib/tcl8.6" "$prefix/lib/tk8.6" "$stage/lib/"
+  # What a running program never reads: demos, images of the demos, docs.
+  rm -rf "$stage/lib/tk8.6/demos" "$stage/lib/tk8.6/images"
+  cp "$root/resources/filora.ico" "$stage/"
+  mkdir -p "$root/dist"
+  rm -f "$root/dist/filora-windows-x64.zip"
+  (cd "$build/dist" && zip -qr -9 "$root/dist/filora-windows-x64.zip" filora)
+  log "wrote $root/dist/filora-windows-x64.zip"
+}
+
+main() {
+  install_packages
+  mkdir -p "$deps"
+  build_tcl
+  build_tk
+  build_curl
+  copy_json
+  [ "$with_tests" = ON ] && build_gtest
+  [ "${1:-}" = deps ] && return 0
+  build_program
+  pack
+}
+
+main "$@"

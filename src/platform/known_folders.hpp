@@ -1,0 +1,14 @@
+#pragma once
+// Folders the desktop itself names for the user.
+#include <optional>
+
+#include "platform/file_names.hpp"
+
+namespace platform {
+
+// The user's download folder where the system keeps a setting for it (on
+// Windows the known folder "Downloads", which the user may have moved to
+// another drive); nothing where the rule home/Downloads applies.
+std::optional<Path> downloads_dir();
+
+}  // namespace platform

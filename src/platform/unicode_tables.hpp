@@ -1,0 +1,22 @@
+#pragma once
+// Unicode case and digit data as plain tables, generated from ICU (see
+// scripts/gen_unicode_tables.cpp). The Windows build answers the core's text
+// questions from them; on Linux ICU answers and a test holds the two equal.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::unicode_tables {
+
+char32_t simple_lower(char32_t cp);
+char32_t simple_fold(char32_t cp);
+std::optional<int> decimal_digit_value(char32_t cp);
+bool is_cased(char32_t cp);
+bool is_case_ignorable(char32_t cp);
+
+// Full lower-case mapping of a text as ICU's root locale does it: U+0130
+// becomes i + U+0307, and a capital sigma at the end of a word becomes the
+// final form ς.
+std::u32string full_lower(std::u32string_view text);
+
+}  // namespace platform::unicode_tables

@@ -1,0 +1,22 @@
+#include "core/unicode_text.hpp"
+#include "platform/unicode_tables.hpp"
+
+// The core's Unicode questions, answered from tables generated from ICU: the
+// Windows APIs do not match (LCMapStringEx lower-cases without the special
+// and final-sigma rules, and has no simple case folding).
+namespace core {
+
+std::u32string to_lower(std::u32string_view text) { return platform::unicode_tables::full_lower(text); }
+
+char32_t fold_case(char32_t cp) {
+    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    return platform::unicode_tables::simple_fold(cp);
+}
+
+std::optional<int> decimal_digit_value(char32_t cp) {
+    if (cp >= '0' && cp <= '9') return static_cast<int>(cp - '0');
+    if (cp < 0x80) return std::nullopt;
+    return platform::unicode_tables::decimal_digit_value(cp);
+}
+
+}  // namespace core
