@@ -60,11 +60,13 @@ int main(int argc, char** argv) {
         closedir(d);
         if (count == 0) std::abort();
     });
-    auto read_rows = bench::measure(runs, nullptr, [&] { browse::read_file_rows(folder); });
+    auto read_rows = bench::measure(runs, nullptr, [&] { browse::read_folder(folder); });
 
+    // The same row texts the list shows, built beforehand: the loop only inserts.
     std::vector<tk::Obj> values;
-    for (const auto& r : browse::read_file_rows(folder))
-        values.push_back(tk::Obj::list({r.name, r.ext, r.size, r.date, r.full_path}));
+    tool.load_files(folder);
+    for (const auto& id : tcl.call({tool.file_tree, "children", ""}).elements())
+        values.push_back(tcl.call({tool.file_tree, "item", id, "-values"}));
     tk::Obj rows = tk::Obj::list(values);
     tcl.eval_literal(kPlainInsertLoop);
     auto clear = [&] { tcl.call({tool.file_tree, "delete", tcl.call({tool.file_tree, "children", ""})}); };
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
     bench::Stats floor_total{floor_read.median_ms + plain_insert.median_ms, 0, 0};
 
     std::printf("Listing %d files, %d runs (median, min-max)\n", n, runs);
-    bench::print_row("read + stat + sort (read_file_rows)", read_rows, "plain readdir+stat loop", &floor_read);
+    bench::print_row("read + stat + sort (read_folder)", read_rows, "plain readdir+stat loop", &floor_read);
     bench::print_row("fill the rows (load_files - read)", fill, "plain Tcl insert loop", &plain_insert);
     bench::print_row("whole load_files", whole_load, "readdir+stat + Tcl insert loop", &floor_total);
     std::printf("peak RSS: %.0f MiB\n", bench::peak_rss_mib());

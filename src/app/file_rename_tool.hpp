@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "browse/file_rows.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 
@@ -85,9 +86,9 @@ private:
     void build_tips_panel(const std::string& parent);
     void build_status_strip(const std::string& strip);
 
-    // The real full path of each file-list row (row id "f{index}"); the
-    // row's text is only its readable form.
-    std::vector<std::string> row_paths_;
+    // What the file list shows, with each file's real name: row "f{k}" is
+    // the k-th file of its display order. The row's text is only readable.
+    browse::FolderListing listing_;
     // The last rename dialog; the next one replaces it.
     std::unique_ptr<renaming::RenameDialog> rename_dialog_;
     // The real path of each folder-tree node, by node id.

@@ -5,6 +5,8 @@
 
 #include "app/file_rename_tool.hpp"
 #include "browse/file_rows.hpp"
+#include "core/file_name_parts.hpp"
+#include "core/unicode_text.hpp"
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/rename_dialog.hpp"
@@ -43,7 +45,7 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         tcl.call({"after", "idle", selection_settled_cmd_});
     }
     tcl.call({file_tree, "delete", tcl.call({file_tree, "children", ""})});
-    row_paths_.clear();
+    listing_ = {};
     auto show_count = [this](std::size_t n) {
         tcl.call({file_count_label, "configure", "-text", std::to_string(n) + " 个文件"});
     };
@@ -51,9 +53,9 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         show_count(0);
         return;
     }
-    std::vector<browse::FileRow> rows;
+    browse::FolderListing listing;
     try {
-        rows = browse::read_file_rows(folder_path);
+        listing = browse::read_folder(folder_path);
     } catch (const std::system_error& e) {
         if (platform::is_access_denied(e.code()))
             prompts.error(root, "错误", "无法访问该文件夹：权限被拒绝");
@@ -69,23 +71,35 @@ void FileRenameTool::load_files(const std::string& folder_path) {
 
     ensure_fill_rows_proc(tcl);
     // Extensions, sizes and dates repeat across a folder: one Tcl object each.
-    std::unordered_map<std::string, tk::Obj> shared;
-    auto shared_obj = [&shared](const std::string& text) -> const tk::Obj& {
-        auto it = shared.find(text);
-        if (it == shared.end()) it = shared.emplace(text, tk::Obj(platform::display_text(text))).first;
-        return it->second;
+    std::unordered_map<std::string_view, tk::Obj> exts;
+    std::unordered_map<std::uint64_t, tk::Obj> sizes;
+    std::unordered_map<std::int64_t, tk::Obj> dates;  // by minute
+    auto readable = [](std::string_view text) {
+        return core::is_ascii(text) ? tk::Obj(text) : tk::Obj(platform::display_text(text));
     };
     tk::ListBuilder flat;
-    row_paths_.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto& r = rows[i];
-        flat.add(std::string_view(row_id(i)));
-        flat.add(tk::Obj::list({tk::Obj(platform::display_text(r.name)), shared_obj(r.ext), shared_obj(r.size),
-                                shared_obj(r.date), tk::Obj(platform::display_text(r.full_path))}));
-        row_paths_.push_back(std::move(r.full_path));
+    const std::string folder_prefix = platform::join_path_text(folder_path, "");
+    std::string full_path;
+    for (std::size_t row = 0; row < listing.order.size(); ++row) {
+        const std::uint32_t at = listing.order[row];
+        const std::string& name = listing.names[at];
+        const platform::FileStatus& st = listing.status[at];
+        auto parts = core::split_name(name);
+        auto ext = exts.find(parts.suffix);
+        if (ext == exts.end()) ext = exts.emplace(parts.suffix, readable(parts.suffix)).first;
+        auto size = sizes.find(st.size);
+        if (size == sizes.end()) size = sizes.emplace(st.size, tk::Obj(browse::size_text(st.size))).first;
+        const std::int64_t minute = st.mtime - ((st.mtime % 60) + 60) % 60;
+        auto date = dates.find(minute);
+        if (date == dates.end())
+            date = dates.emplace(minute, tk::Obj(browse::date_text(platform::local_time(st.mtime)))).first;
+        full_path.assign(folder_prefix).append(name);
+        flat.add(std::string_view(row_id(row)));
+        flat.add(tk::Obj::list({readable(parts.stem), ext->second, size->second, date->second, readable(full_path)}));
     }
     tcl.call({"::filora::fill_rows", file_tree, flat.build()});
-    show_count(rows.size());
+    show_count(listing.order.size());
+    listing_ = std::move(listing);
 }
 
 void FileRenameTool::browse_folder() {
@@ -135,8 +149,9 @@ void FileRenameTool::show_rename_dialog() {
     std::sort(indices.begin(), indices.end());
     selected_files = {};
     for (std::size_t i : indices) {
-        if (i < row_paths_.size() && platform::exists(platform::text_to_path(row_paths_[i])))
-            selected_files.push_back(row_paths_[i]);
+        if (i >= listing_.order.size()) continue;
+        std::string path = listing_.full_path(i);
+        if (platform::exists(platform::text_to_path(path))) selected_files.push_back(std::move(path));
     }
     if (selected_files.empty()) {
         prompts.warning(root, "提示", "未找到有效的文件");

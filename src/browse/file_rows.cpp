@@ -6,7 +6,7 @@
 
 #include "core/file_name_parts.hpp"
 #include "core/unicode_text.hpp"
-#include "platform/file_system.hpp"
+#include "platform/file_names.hpp"
 
 namespace browse {
 
@@ -30,6 +30,25 @@ std::string fixed(std::uint64_t scaled, unsigned decimals, const char* unit) {
     return buf;
 }
 
+// A sort key: ASCII stems are lower-cased on the fly while comparing; other
+// stems carry their full Unicode lower-case form.
+struct StemKey {
+    std::string_view text;
+    bool fold_ascii;
+};
+
+bool key_less(const StemKey& a, const StemKey& b) {
+    std::size_t n = std::min(a.text.size(), b.text.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto ca = static_cast<unsigned char>(a.text[i]);
+        auto cb = static_cast<unsigned char>(b.text[i]);
+        if (a.fold_ascii && ca >= 'A' && ca <= 'Z') ca += 32;
+        if (b.fold_ascii && cb >= 'A' && cb <= 'Z') cb += 32;
+        if (ca != cb) return ca < cb;  // UTF-8 byte order is code point order
+    }
+    return a.text.size() < b.text.size();
+}
+
 }  // namespace
 
 std::string size_text(std::uint64_t n) {
@@ -46,45 +65,48 @@ std::string date_text(const std::tm& local) {
     return std::string(buf, n);
 }
 
-void sort_rows_by_stem(std::vector<FileRow>& rows) {
-    std::vector<std::string> keys;
-    keys.reserve(rows.size());
-    for (const auto& r : rows) keys.push_back(core::to_lower_utf8(r.name));
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    // UTF-8 byte order is code point order.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    std::vector<FileRow> sorted;
-    sorted.reserve(rows.size());
-    for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
-    rows = std::move(sorted);
+std::vector<std::uint32_t> order_by_stem(const std::vector<std::string>& names) {
+    std::vector<std::string> lowered;  // only for stems beyond ASCII
+    lowered.reserve(16);
+    std::vector<StemKey> keys;
+    keys.reserve(names.size());
+    std::vector<std::size_t> lowered_at(names.size(), SIZE_MAX);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto stem = core::split_name(names[i]).stem;
+        if (!core::is_ascii(stem)) {
+            lowered_at[i] = lowered.size();
+            lowered.push_back(core::to_lower_utf8(stem));
+        }
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (lowered_at[i] != SIZE_MAX)
+            keys.push_back({lowered[lowered_at[i]], false});
+        else
+            keys.push_back({core::split_name(names[i]).stem, true});
+    }
+    std::vector<std::uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return key_less(keys[a], keys[b]); });
+    return order;
 }
 
-std::vector<FileRow> read_file_rows(const std::string& folder) {
+std::string FolderListing::full_path(std::size_t row) const {
+    return platform::join_path_text(folder, names[order[row]]);
+}
+
+FolderListing read_folder(const std::string& folder) {
     auto files = platform::list_regular_files(platform::text_to_path(folder));
-    std::vector<FileRow> rows;
-    rows.reserve(files.size());
-    // Dates repeat a lot in one folder; convert each distinct minute once.
-    std::int64_t last_minute = INT64_MIN;
-    std::string last_date;
-    for (const auto& f : files) {
-        std::string name = platform::native_name_to_text(f.name);
-        auto parts = core::split_name(name);
-        FileRow row;
-        row.name.assign(parts.stem);
-        row.ext.assign(parts.suffix);
-        row.size = size_text(f.status.size);
-        std::int64_t minute = f.status.mtime - ((f.status.mtime % 60) + 60) % 60;
-        if (minute != last_minute) {
-            last_minute = minute;
-            last_date = date_text(platform::local_time(f.status.mtime));
-        }
-        row.date = last_date;
-        row.full_path = platform::join_path_text(folder, name);
-        rows.push_back(std::move(row));
+    FolderListing listing;
+    listing.folder = folder;
+    listing.names.reserve(files.size());
+    listing.status.reserve(files.size());
+    for (auto& f : files) {
+        listing.names.push_back(platform::native_name_to_text(f.name));
+        listing.status.push_back(f.status);
     }
-    sort_rows_by_stem(rows);
-    return rows;
+    listing.order = order_by_stem(listing.names);
+    return listing;
 }
 
 }  // namespace browse

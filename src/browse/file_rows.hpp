@@ -1,31 +1,37 @@
 #pragma once
-// Reading a folder into the file list's rows: regular files only, with their
-// size and date texts, ordered case-insensitively by stem.
+// Reading a folder for the file list: regular files only, with their status,
+// in display order (case-insensitive by stem, stable), plus the row texts.
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace browse {
+#include "platform/file_system.hpp"
 
-struct FileRow {
-    std::string name;       // stem (lossless text: stand-ins for non-UTF-8 bytes)
-    std::string ext;        // suffix with its dot, or empty
-    std::string size;       // "{n} B", "{x} KB", ...
-    std::string date;       // "%Y-%m-%d %H:%M", local time
-    std::string full_path;  // folder joined with the name (lossless text)
-};
+namespace browse {
 
 // "0 B", "1.0 KB", "1024.0 MB", "1.50 GB": quotients rounded half to even.
 std::string size_text(std::uint64_t bytes);
 // "2025-03-07 14:05": seconds dropped, not rounded.
 std::string date_text(const std::tm& local);
 
-// The rows of a folder, sorted. Throws std::system_error when the folder or
-// any entry cannot be read: one unreadable file fails the whole folder.
-std::vector<FileRow> read_file_rows(const std::string& folder);
+// Positions of `names` ordered by the Unicode lower-case form of their stems
+// (code point order); equal keys keep their order.
+std::vector<std::uint32_t> order_by_stem(const std::vector<std::string>& names);
 
-// Stable sort by the Unicode lower-case form of the stem, in code point order.
-void sort_rows_by_stem(std::vector<FileRow>& rows);
+struct FolderListing {
+    std::string folder;                       // as the caller gave it
+    std::vector<std::string> names;           // file names (lossless text), listing order
+    std::vector<platform::FileStatus> status;  // same positions
+    std::vector<std::uint32_t> order;         // display order: positions into names
+
+    // The full path of the file shown in row `row` (folder joined with its name).
+    std::string full_path(std::size_t row) const;
+};
+
+// Throws std::system_error when the folder or any entry cannot be read: one
+// unreadable file fails the whole folder.
+FolderListing read_folder(const std::string& folder);
 
 }  // namespace browse

@@ -35,15 +35,12 @@ TEST(DateText, DropsSeconds) {
     EXPECT_EQ(browse::date_text(t), "2025-03-07 14:05");
 }
 
-TEST(SortByStem, CaseInsensitiveStableAndIgnoresExtension) {
-    std::vector<browse::FileRow> rows = {
-        {"b", ".txt", "", "", "1"}, {"A", ".txt", "", "", "2"}, {"a", ".jpg", "", "", "3"},
-        {"Äb", "", "", "", "4"},    {"äa", "", "", "", "5"},    {"Z", "", "", "", "6"},
-    };
-    browse::sort_rows_by_stem(rows);
-    std::string order;
-    for (const auto& r : rows) order += r.full_path;
-    EXPECT_EQ(order, "23165" "4");
+TEST(OrderByStem, CaseInsensitiveStableAndIgnoresExtension) {
+    const std::vector<std::string> names = {"b.txt", "A.txt", "a.jpg", "Äb", "äa", "Z", "a"};
+    EXPECT_EQ(browse::order_by_stem(names), (std::vector<std::uint32_t>{1, 2, 6, 0, 5, 4, 3}));
+    // Beyond ASCII the full lower-case mapping applies; ASCII and other stems mix in code point order.
+    const std::vector<std::string> mixed = {"ΣΑ.txt", "σα.txt", "z", "İ", "i"};
+    EXPECT_EQ(browse::order_by_stem(mixed), (std::vector<std::uint32_t>{4, 3, 2, 0, 1}));
 }
 
 TEST(CentreOffset, FloorsEachHalfAndNeverClamps) {
