@@ -94,6 +94,18 @@ void unbind_application_wheel(tk::Interp& tcl) {
     for (const char* ev : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) tcl.call({"bind", "all", ev, ""});
 }
 
+WheelBindings current_application_wheel(tk::Interp& tcl) {
+    return {tcl.call({"bind", "all", "<MouseWheel>"}).str(), tcl.call({"bind", "all", "<Button-4>"}).str(),
+            tcl.call({"bind", "all", "<Button-5>"}).str()};
+}
+
+void restore_application_wheel(tk::Interp& tcl, const WheelBindings& saved) {
+    // The scripts are the ones Tk handed out above: this program's own bindings.
+    tcl.call({"bind", "all", "<MouseWheel>", saved.wheel});
+    tcl.call({"bind", "all", "<Button-4>", saved.button_4});
+    tcl.call({"bind", "all", "<Button-5>", saved.button_5});
+}
+
 ScrollPanel make_scroll_panel(tk::Interp& tcl, const std::string& container, const std::string& background,
                               int inner_width) {
     ScrollPanel p;

@@ -65,6 +65,18 @@ void bind_application_wheel(tk::Interp& tcl, std::function<void(int delta)> hand
 // Removes the application-wide wheel handler.
 void unbind_application_wheel(tk::Interp& tcl);
 
+// The application-wide wheel bindings in force, kept by a window that takes
+// the wheel for a while so it can hand it back when it closes.
+struct WheelBindings {
+    std::string wheel;     // <MouseWheel>
+    std::string button_4;  // <Button-4>
+    std::string button_5;  // <Button-5>
+    bool operator==(const WheelBindings&) const = default;
+};
+WheelBindings current_application_wheel(tk::Interp& tcl);
+// Puts saved bindings back; empty ones are removed.
+void restore_application_wheel(tk::Interp& tcl, const WheelBindings& saved);
+
 // A canvas with a classic vertical scrollbar and an inner frame placed as a
 // window item at (0, 0), anchored north-west. The scroll region follows the
 // inner frame's size.
