@@ -1,5 +1,6 @@
 #include "app/file_rename_tool.hpp"
 
+#include "about/about_dialog.hpp"
 #include "rename/rename_dialog.hpp"
 #include "ui/window_style.hpp"
 #include "update/update_checker.hpp"
@@ -275,6 +276,9 @@ void FileRenameTool::check_updates() { update_checker->check_in_background(); }
 
 namespace app {
 
-void FileRenameTool::show_about_dialog() {}
+void FileRenameTool::show_about_dialog() {
+    // The dialog lives as long as its window; nothing here keeps it.
+    about::AboutDialog::open(tcl, root);
+}
 
 }  // namespace app
