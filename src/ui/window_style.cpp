@@ -49,10 +49,9 @@ void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept {
             tcl.call({"wm", "iconbitmap", window, path});
         } else {
             // X11 cannot take an .ico through iconbitmap: show the same picture as a photo.
-            std::string image = "::filora::icon";
-            bool have = !tcl.call({"image", "names"}).str().empty() &&
-                        tcl.call({"lsearch", "-exact", tcl.call({"image", "names"}), image}).as_int() >= 0;
-            if (!have) tcl.call({"image", "create", "photo", image, "-file", path});
+            const std::string image = "::filora::icon";
+            if (tcl.call({"info", "commands", image}).str().empty())
+                tcl.call({"image", "create", "photo", image, "-file", path});
             tcl.call({"wm", "iconphoto", window, image});
         }
     } catch (...) {
