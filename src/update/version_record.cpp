@@ -1,5 +1,8 @@
 #include "update/version_record.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 namespace update {
@@ -34,6 +37,18 @@ VersionRecord parse_version_record(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         throw RecordError(RecordError::Kind::malformed_json,
                           "parse error at line 1, column 1: unexpected UTF-8 byte-order mark");
+
+    // The reader takes a NUL byte for the end of the text and would ignore
+    // whatever follows it; JSON allows no raw NUL anywhere.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+        const std::string_view before = text.substr(0, nul);
+        const auto last_newline = before.rfind('\n');
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        const std::size_t column = nul - (last_newline == std::string_view::npos ? 0 : last_newline + 1) + 1;
+        throw RecordError(RecordError::Kind::malformed_json,
+                          "parse error at line " + std::to_string(line) + ", column " + std::to_string(column) +
+                              ": unexpected NUL byte");
+    }
 
     nlohmann::json record;
     try {
