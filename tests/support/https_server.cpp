@@ -1,5 +1,6 @@
 #include "support/https_server.hpp"
 
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -16,10 +18,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace testsupport {
 
+// Starting and stopping the server, and the free port, differ by system
+// (https_server_windows.cpp for Windows); the answers are the same files.
+#ifndef _WIN32
 namespace {
 
 std::string read_line_with_timeout(int fd, std::chrono::seconds limit) {
@@ -39,7 +46,7 @@ std::string read_line_with_timeout(int fd, std::chrono::seconds limit) {
 
 }  // namespace
 
-HttpsServer::HttpsServer() {
+HttpsServer::HttpsServer(const std::string& certificate_names) {
     write_routes();
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -49,7 +56,8 @@ HttpsServer::HttpsServer() {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string script = std::string(FILORA_TEST_SUPPORT_DIR) + "/https_server.py";
     std::string work = dir_.str();
-    char* argv[] = {const_cast<char*>("python3"), script.data(), work.data(), nullptr};
+    std::string names = certificate_names;
+    char* argv[] = {const_cast<char*>("python3"), script.data(), work.data(), names.data(), nullptr};
     int rc = ::posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
@@ -77,6 +85,8 @@ HttpsServer::~HttpsServer() {
         ::waitpid(pid_, nullptr, 0);
     }
 }
+
+#endif
 
 std::string HttpsServer::base_url() const { return "https://127.0.0.1:" + std::to_string(port_); }
 
@@ -140,6 +150,7 @@ std::vector<std::string> HttpsServer::requests() const {
     return lines;
 }
 
+#ifndef _WIN32
 int unused_local_port() {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -153,5 +164,6 @@ int unused_local_port() {
     ::close(s);
     return port;
 }
+#endif
 
 }  // namespace testsupport

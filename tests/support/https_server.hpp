@@ -32,7 +32,9 @@ struct Route {
 
 class HttpsServer {
 public:
-    HttpsServer();
+    // `certificate_names` is the server certificate's subjectAltName list;
+    // a list without 127.0.0.1 makes a certificate for the wrong host.
+    explicit HttpsServer(const std::string& certificate_names = "IP:127.0.0.1,DNS:localhost");
     ~HttpsServer();
     HttpsServer(const HttpsServer&) = delete;
     HttpsServer& operator=(const HttpsServer&) = delete;

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A local HTTPS server for the tests: fixed answers per path, faults on demand.
 
-Usage: https_server.py WORKDIR
-Makes a throw-away CA and a server certificate for 127.0.0.1 in WORKDIR (with
-openssl), listens on a free port of 127.0.0.1 and prints "PORT <n>". Each
+Usage: https_server.py WORKDIR [SUBJECT_ALT_NAMES]
+Makes a throw-away CA and a server certificate in WORKDIR (with openssl), for
+SUBJECT_ALT_NAMES (default "IP:127.0.0.1,DNS:localhost"; another list gives a
+certificate for the wrong host), listens on a free port of 127.0.0.1 and prints "PORT <n>". Each
 request reads WORKDIR/routes.json afresh, so the test can change the answers
 while the server runs. A route is an object with any of:
 
@@ -34,6 +35,7 @@ import threading
 import time
 
 WORKDIR = sys.argv[1]
+CERT_NAMES = sys.argv[2] if len(sys.argv) > 2 else "IP:127.0.0.1,DNS:localhost"
 PATTERN = bytes(range(256)) * 256  # 64 KiB
 
 
@@ -50,7 +52,7 @@ def make_certificates():
     run("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
         "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1")
     with open(os.path.join(WORKDIR, "server.ext"), "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+        f.write("subjectAltName=" + CERT_NAMES + "\n"
                 "basicConstraints=CA:FALSE\n"
                 "extendedKeyUsage=serverAuth\n")
     run("x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
