@@ -1,0 +1,39 @@
+// compose_new_name over any name and any inputs: never crashes, keeps the
+// name with the opening inputs, and keeps a name's bytes where no rule applies.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "rename/naming_rules.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    renaming::RenameRules rules;
+    rules.case_sensitive = in.ConsumeBool();
+    rules.fullname_replace = in.ConsumeBool();
+    rules.use_counter = in.ConsumeBool();
+    rules.use_date = in.ConsumeBool();
+    rules.use_time = in.ConsumeBool();
+    // The number entries go through their own reader, as the dialog does.
+    rules.start = renaming::read_number_text(in.ConsumeRandomLengthString(24));
+    rules.step = renaming::read_number_text(in.ConsumeRandomLengthString(24));
+    rules.digits = renaming::read_number_text(in.ConsumeRandomLengthString(8), renaming::kMaxCounterDigits);
+    const auto index = in.ConsumeIntegralInRange<std::size_t>(0, 1'000'000);
+    rules.filename_text = in.ConsumeRandomLengthString(64);
+    rules.extension_text = in.ConsumeRandomLengthString(16);
+    rules.find_text = in.ConsumeRandomLengthString(16);
+    rules.replace_text = in.ConsumeRandomLengthString(16);
+    const std::string name = in.ConsumeRemainingBytesAsString();
+
+    std::tm stamp{};
+    stamp.tm_year = 125;
+    stamp.tm_mday = 7;
+    const std::string out = renaming::compose_new_name(name, index, rules, stamp);
+    (void)out;
+
+    // With the opening inputs the name comes back unchanged, byte for byte.
+    if (renaming::compose_new_name(name, index, renaming::RenameRules{}, stamp) != name) std::abort();
+    return 0;
+}
