@@ -53,7 +53,9 @@ VersionRecord parse_version_record(std::string_view text) {
     nlohmann::json record;
     try {
         record = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax: a number beyond a double's range (1e400) fails
+        // the reader too, and the record is as unreadable either way.
         throw RecordError(RecordError::Kind::malformed_json, readable_parse_error(e.what()));
     }
     if (!record.is_object())
