@@ -162,6 +162,8 @@ protected:
 };
 
 TEST_F(HostileNamesTest, AreListedAsTextAndSelectedByIdentity) {
+    RecordProperty("cases", static_cast<int>(names.size()));
+    RecordProperty("tried", "hostile names listed in the real main window and selected with 全选 + Ctrl+M into the real dialog and its preview");
     choose_folder(dir.str());
     std::multiset<std::string> shown, wanted;
     for (const auto& row : rows()) shown.insert(row.at(4));
@@ -190,6 +192,8 @@ TEST_F(HostileNamesTest, RenameWithAHostileTemplate) {
     auto* dlg = open_dialog_on_all();
     ASSERT_NE(dlg, nullptr);
     renaming::RenameRules rules;
+    RecordProperty("cases", static_cast<int>(names.size()));
+    RecordProperty("tried", "hostile names renamed with the template \"[exec touch PWNED] $x {[canary]} -text [C]\", counter on, 3 digits");
     rules.filename_text = "[exec touch PWNED] $x {[canary]} -text [C]";
     rules.use_counter = true;
     rules.digits = 3;
@@ -203,6 +207,8 @@ TEST_F(HostileNamesTest, RenameWithAHostileFindAndReplaceOverTheWholeName) {
     auto* dlg = open_dialog_on_all();
     ASSERT_NE(dlg, nullptr);
     renaming::RenameRules rules;
+    RecordProperty("cases", static_cast<int>(names.size()));
+    RecordProperty("tried", "hostile names renamed with find t / replace \"[canary]{$\" over the whole name");
     rules.find_text = "t";
     rules.replace_text = "[canary]{$";
     rules.fullname_replace = true;
@@ -216,6 +222,8 @@ TEST_F(HostileNamesTest, RenameWithAHostileFindAndReplaceOverTheWholeName) {
 TEST_F(HostileNamesTest, UndoGivesTheHostileNamesBack) {
     auto* dlg = open_dialog_on_all();
     ASSERT_NE(dlg, nullptr);
+    RecordProperty("cases", static_cast<int>(names.size()));
+    RecordProperty("tried", "hostile names given back by the real dialog's undo");
     // As an apply that kept the dialog would leave it: every file moved to a
     // plain name and the dialog's list pointing there.
     for (std::size_t i = 0; i < dlg->files.size(); ++i) {

@@ -88,6 +88,8 @@ TEST_F(HostileUpdateTest, EveryFieldReachesThePromptAsText) {
          }(),
          "v1.0.8"},
     };
+    RecordProperty("cases", static_cast<int>(std::size(cases)));
+    RecordProperty("tried", "version records with Tcl specials and leading dashes in every field, a change log near 1 MiB, escaped NULs, 100000-deep nesting, shown in the real prompt (GUI thread and worker)");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts_seen.clear();
@@ -123,6 +125,8 @@ TEST_F(HostileUpdateTest, BrokenRecordsEndInTheirFailureBox) {
         {"a change log over the limit", "{\"version\":\"v2\",\"changelog\":\"" + std::string(1 << 20, 'x') + "\"}", c3},
         {"a lone surrogate escape", "{\"version\":\"v2\",\"changelog\":\"\\ud800\"}", c2},
     };
+    RecordProperty("cases", static_cast<int>(std::size(cases)));
+    RecordProperty("tried", "broken records: raw NUL bytes, the version nested 200000 deep, 500000 unclosed brackets, over 1 MiB, a lone surrogate");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         recorder.boxes.clear();
@@ -150,6 +154,8 @@ TEST_F(HostileUpdateTest, AHostileDownloadUrlAndVersionStayInsideDownloads) {
         {"a version that climbs out", "v1.0.9/../../../[exec touch PWNED]", "/filora/releases/a.zip"},
         {"a version with a NUL and a dash", std::string("-v2\0/../x", 9), "/filora/releases/a.zip"},
     };
+    RecordProperty("cases", static_cast<int>(std::size(cases)));
+    RecordProperty("tried", "download URLs and versions with Tcl specials, ../ climbs, NUL bytes and dashes, downloaded through the real progress window");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         recorder.boxes.clear();

@@ -32,6 +32,8 @@ std::map<std::string, std::string> files_under(const fs::path& root) {
 }
 
 TEST(RenameDialogFaults, FailuresOnEveryLayerAreSummarisedAndNothingIsLost) {
+    RecordProperty("cases", 8);
+    RecordProperty("tried", "the real RenameDialog applying 8 files through the link fallback, failing with EACCES, EXDEV on link, EIO on unlink, ENAMETOOLONG, one target taken");
     tk::Interp tcl;
     testsupport::PromptRecorder prompts;
     testsupport::TempDir dir;

@@ -64,6 +64,8 @@ protected:
 };
 
 TEST_F(UpdateChannelTest, AnUntrustedOrMisnamedServerIsRefused) {
+    RecordProperty("cases", 2);
+    RecordProperty("tried", "the version record from a server with an untrusted certificate and from one whose trusted certificate names another host");
     server_->set_route(update::kVersionRecordPath, Route{.body = record("v9.9.9")});
     {
         SCOPED_TRACE("untrusted certificate: the system's store knows nothing of the test CA");
@@ -99,6 +101,8 @@ TEST_F(UpdateChannelTest, RedirectsAwayFromHttpsAndLoopsAreRefused) {
         {"to itself", update::kVersionRecordPath},
         {"to a scheme nobody serves", "gopher://127.0.0.1:" + port + "/x"},
     };
+    RecordProperty("cases", static_cast<int>(std::size(cases)));
+    RecordProperty("tried", "version record redirected to http:, file:, itself (loop) and gopher:");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server_->set_route(update::kVersionRecordPath, Route{.redirect = c.location});
@@ -136,6 +140,8 @@ TEST_F(UpdateChannelTest, EndlessHugeAndStalledRecordsEndInTheirBox) {
         {"a stall inside the body", stalled_body, kOther},
         {"a stall before the headers", stalled_headers, kOther},
     };
+    RecordProperty("cases", static_cast<int>(std::size(cases)));
+    RecordProperty("tried", "version record that never ends, claims 10 GiB with a short body, stalls in the body, stalls before the headers");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server_->set_route(update::kVersionRecordPath, c.route);
@@ -176,6 +182,8 @@ TEST_F(UpdateChannelTest, BrokenArchiveDownloadsFailAndStayInsideDownloads) {
         "http://127.0.0.1:" + port + "/a.zip",
         "file:///etc/passwd",
     };
+    RecordProperty("cases", static_cast<int>(std::size(cases)));
+    RecordProperty("tried", "archive downloads from a misnamed server, redirected to file:, http: and a loop, 10 GiB announced with 5000 bytes sent, http: and file: URLs");
     for (const auto& url : cases) {
         SCOPED_TRACE(url);
         recorder.boxes.clear();

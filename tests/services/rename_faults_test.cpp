@@ -85,6 +85,8 @@ TEST(RenameFaults, OnlyTheFailingFilesKeepTheirNamesAndNothingIsLost) {
         {"every layer at once", true, false,
          {{"0.txt", EIO, {}}, {"1.txt", ENAMETOOLONG, RenameStep::link}, {"2.txt", EACCES, RenameStep::unlink_source}}},
     };
+    RecordProperty("cases", static_cast<int>(std::size(cases)));
+    RecordProperty("tried", "apply_renames on 10 files with EACCES, ENAMETOOLONG, EXDEV, EIO on the whole rename, on renameat2, on the link fallback (link, unlink), on test-then-rename, plus a real 300-byte name and a taken target");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         TempDir dir;
@@ -155,6 +157,8 @@ TEST(RenameFaults, ATargetTakenMeanwhileIsNeverOverwrittenOnAnyPath) {
         bool no_hard_links;
     };
     const Path_ paths[] = {{"renameat2", false, false}, {"link fallback", true, false}, {"test-then-rename", true, true}};
+    RecordProperty("cases", static_cast<int>(std::size(paths)));
+    RecordProperty("tried", "a target taken by another program between the free-name search and the rename, on renameat2, the link fallback and test-then-rename");
     for (const auto& p : paths) {
         SCOPED_TRACE(p.title);
         TempDir dir;
@@ -178,6 +182,8 @@ TEST(RenameFaults, ATargetTakenMeanwhileIsNeverOverwrittenOnAnyPath) {
 // Undo over the same layers: a failed rename back is a console line, the
 // rest are restored, nothing is lost.
 TEST(RenameFaults, UndoThroughTheFallbackRestoresTheRest) {
+    RecordProperty("cases", 1);
+    RecordProperty("tried", "undo_renames through the link fallback with one link failing (EIO)");
     TempDir dir;
     HookGuard guard;
     std::vector<std::string> files;
