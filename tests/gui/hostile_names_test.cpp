@@ -3,6 +3,9 @@
 // with find-and-replace, and renamed back. Nothing of them is ever evaluated,
 // every file keeps its content, every name ends as composed or as a reported
 // failure.
+// File names are bytes here, and most of these names cannot exist on Windows.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
 // Linux only: most of these names are bytes no Windows name can hold (< > : " | ? *,
@@ -246,5 +249,7 @@ TEST_F(HostileNamesTest, UndoGivesTheHostileNamesBack) {
 }
 
 }  // namespace
+
+#endif  // _WIN32
 
 #endif  // _WIN32

@@ -5,6 +5,7 @@
 // real UpdateChecker and shown in the real UpdateDialog.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>

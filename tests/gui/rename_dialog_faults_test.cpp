@@ -1,5 +1,8 @@
 // Failing renames through the real rename dialog: the summary box names each
 // failure with the system's message and the folder loses nothing.
+// The steps faulted here (renameat2, link, unlink) are those of the POSIX rename.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,3 +104,5 @@ TEST(RenameDialogFaults, FailuresOnEveryLayerAreSummarisedAndNothingIsLost) {
 }
 
 }  // namespace
+
+#endif  // _WIN32

@@ -1,6 +1,9 @@
 // Renames that fail on chosen files, at every layer of the rename that never
 // replaces: the others still go through, each failure carries the system's
 // message, nothing is overwritten and no file's content goes missing.
+// The steps faulted here (renameat2, link, unlink) are those of the POSIX rename.
+#ifndef _WIN32
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,3 +205,5 @@ TEST(RenameFaults, UndoThroughTheFallbackRestoresTheRest) {
 }
 
 }  // namespace
+
+#endif  // _WIN32
