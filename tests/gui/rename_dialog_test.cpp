@@ -20,6 +20,9 @@ using Rows = std::vector<std::vector<std::string>>;
 
 class RenameDialogTest : public ::testing::Test {
 protected:
+    // The tests share one X server and run side by side: an entry that
+    // exported its selection would lose it to whichever test selects next.
+    RenameDialogTest() { tcl.call({"option", "add", "*exportSelection", 0}); }
     ~RenameDialogTest() override {
         platform::set_rename_fault(nullptr);
         dlg.reset();
