@@ -7,10 +7,6 @@
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
-
-// Linux only: most of these names are bytes no Windows name can hold (< > : " | ? *,
-// control characters, stray bytes), and the fixture keys them by their bytes.
-#ifndef _WIN32
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,7 +245,5 @@ TEST_F(HostileNamesTest, UndoGivesTheHostileNamesBack) {
 }
 
 }  // namespace
-
-#endif  // _WIN32
 
 #endif  // _WIN32

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -122,6 +124,9 @@ TEST_F(MainWindowTest, MissingAndUnreadableFolders) {
     EXPECT_TRUE(prompts.boxes.empty());
     EXPECT_EQ(status(), "当前文件夹: " + dir.str() + "/gone");
 
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits: Windows folders deny access through ACLs";
+#else
     if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not bind";
     dir.write("locked/x.txt");
     ::chmod((dir.path() / "locked").c_str(), 0);
@@ -132,6 +137,7 @@ TEST_F(MainWindowTest, MissingAndUnreadableFolders) {
     EXPECT_EQ(prompts.boxes[0].text, "无法访问该文件夹：权限被拒绝");
     EXPECT_EQ(count_text(), "0 个文件");
     EXPECT_EQ(status(), "当前文件夹: " + dir.str() + "/locked");
+#endif
 }
 
 TEST_F(MainWindowTest, SelectionAndSelectAllDriveTheStatusBar) {
@@ -204,6 +210,7 @@ TEST_F(MainWindowTest, CtrlMWarnsOrHandsOverExistingSelectedPathsInRowOrder) {
     EXPECT_TRUE(tool->selected_files.empty());
 }
 
+#ifndef _WIN32  // Windows names are UTF-16: no stray bytes to keep
 TEST_F(MainWindowTest, NamesThatAreNotUtf8ListReadablyAndKeepTheirBytes) {
     TempDir dir;
     const std::string raw = "caf\xE9 \xB2\xE2\xCA\xD4.txt";  // Latin-1 and GBK bytes
@@ -217,6 +224,7 @@ TEST_F(MainWindowTest, NamesThatAreNotUtf8ListReadablyAndKeepTheirBytes) {
     ASSERT_EQ(tool->selected_files.size(), 1u);
     EXPECT_EQ(platform::text_to_path(tool->selected_files[0]).native(), dir.str() + "/" + raw);
 }
+#endif
 
 TEST_F(MainWindowTest, HostileFolderNamesReachTheScreenAsText) {
     tcl.call({"proc", "canary", "", "set ::canary_ran 1"});

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -15,7 +17,9 @@
 
 #include "update_test_support.hpp"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
@@ -232,6 +236,8 @@ TEST_F(UpdateDownloadTest, AWindowThatCannotBeBuiltIsReportedAndNothingIsFetched
     for (const auto& line : server_->requests()) EXPECT_EQ(line.find("never-fetched"), std::string::npos);
 }
 
+// Runs itself again as a child process (posix_spawn, /proc/self/exe).
+#ifndef _WIN32
 // Closing the main window mid-download ends the process at once and cleanly.
 // The scenario runs in a child process (this binary, re-run with a filter).
 TEST_F(UpdateDownloadTest, ClosingTheMainWindowMidDownloadEndsTheProcessPromptly) {
@@ -288,5 +294,7 @@ TEST_F(UpdateDownloadTest, ClosingTheMainWindowMidDownloadEndsTheProcessPromptly
     // Far below the 12 s the checker would wait for a worker that ignored the stop.
     EXPECT_LT(took, 8s);
 }
+
+#endif
 
 }  // namespace

@@ -11,14 +11,13 @@ std::string record(const std::string& version, const std::string& extra) {
 }
 
 UpdateGuiTest::UpdateGuiTest() {
-    if (const char* h = std::getenv("HOME")) saved_home_ = h;
-    ::setenv("HOME", home.str().c_str(), 1);
+    home_switch_ = std::make_unique<testsupport::HomeSwitch>(home.path());
     server_->clear_routes();
 }
 
 UpdateGuiTest::~UpdateGuiTest() {
     checker_.reset();
-    if (saved_home_) ::setenv("HOME", saved_home_->c_str(), 1);
+    home_switch_.reset();
 }
 
 update::UpdateChecker& UpdateGuiTest::checker(const std::string& base_url) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/home_switch.hpp"
 #include "support/https_server.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
@@ -68,7 +69,7 @@ protected:
     std::unique_ptr<update::UpdateChecker> checker_;
 
 private:
-    std::optional<std::string> saved_home_;
+    std::unique_ptr<testsupport::HomeSwitch> home_switch_;
     std::string answer_cmd_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/file_system.hpp"
+#include "support/home_switch.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -52,21 +53,7 @@ TEST(ArchiveNaming, TakesTheFirstFreeNameAndCountsFoldersAsTaken) {
     EXPECT_EQ(choose_archive_path(dir.path(), "v1/0"), dir.path() / "Filora_Tool_v1_0.zip");
 }
 
-// Points HOME elsewhere for one test.
-class HomeSwitch {
-public:
-    explicit HomeSwitch(const fs::path& home) {
-        if (const char* old = std::getenv("HOME")) saved_ = old;
-        ::setenv("HOME", home.c_str(), 1);
-    }
-    ~HomeSwitch() {
-        if (saved_) ::setenv("HOME", saved_->c_str(), 1);
-        else ::unsetenv("HOME");
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
+using testsupport::HomeSwitch;
 
 TEST(DownloadsDir, IsCreatedWithItsParentsWhenMissing) {
     TempDir dir;

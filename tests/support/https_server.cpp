@@ -24,9 +24,14 @@ extern char** environ;
 
 namespace testsupport {
 
-// Starting and stopping the server, and the free port, differ by system
-// (https_server_windows.cpp for Windows); the answers are the same files.
+// Starting and stopping the server, the free port and the paths the server
+// reads differ by system (https_server_windows.cpp for Windows); the answers
+// are the same files.
+std::string server_side_path(const std::filesystem::path& path);
+
 #ifndef _WIN32
+std::string server_side_path(const std::filesystem::path& path) { return path.string(); }
+
 namespace {
 
 std::string read_line_with_timeout(int fd, std::chrono::seconds limit) {
@@ -88,7 +93,14 @@ HttpsServer::~HttpsServer() {
 
 #endif
 
-std::string HttpsServer::base_url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+std::string HttpsServer::base_url() const {
+#ifdef _WIN32
+    // curl's Schannel back end matches a certificate's DNS names only, not its IP addresses.
+    return "https://localhost:" + std::to_string(port_);
+#else
+    return "https://127.0.0.1:" + std::to_string(port_);
+#endif
+}
 
 std::string HttpsServer::url(const std::string& path) const { return base_url() + path; }
 
@@ -120,7 +132,7 @@ void HttpsServer::write_routes() {
         } else {
             auto file = dir_.path() / ("body" + std::to_string(++body_counter_));
             std::ofstream(file, std::ios::binary).write(r.body.data(), static_cast<std::streamsize>(r.body.size()));
-            j["body_file"] = file.string();
+            j["body_file"] = server_side_path(file);
         }
         nlohmann::json headers = nlohmann::json::array();
         for (const auto& [name, value] : r.headers) headers.push_back({name, value});

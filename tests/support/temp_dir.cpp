@@ -1,7 +1,11 @@
 #include "support/temp_dir.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -10,14 +14,32 @@
 
 namespace testsupport {
 
+#ifdef _WIN32
+TempDir::TempDir() {
+    static unsigned counter = 0;
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        auto candidate = base / ("filora-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                 std::to_string(GetTickCount64()) + "-" + std::to_string(++counter));
+        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+            path_ = candidate;
+            return;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+#else
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "filora-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
 }
+#endif
 
 TempDir::~TempDir() {
     std::error_code ec;
+#ifndef _WIN32
     // Restore permissions that a test may have taken away, so removal works.
     for (auto it = std::filesystem::recursive_directory_iterator(
              path_, std::filesystem::directory_options::skip_permission_denied, ec);
@@ -25,6 +47,7 @@ TempDir::~TempDir() {
         if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0755);
     }
     ::chmod(path_.c_str(), 0755);
+#endif
     std::filesystem::remove_all(path_, ec);
 }
 

@@ -278,6 +278,9 @@ void rename_no_replace(const Path& from, const Path& to) {
         }
         return;
     }
+    // MoveFileExW refuses an existing target by itself; Wine's, though, lets
+    // a second hard link to the same file be "replaced". Refuse it here too.
+    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) throw_win32_error(ERROR_ALREADY_EXISTS);
     move_no_replace(RenameStep::no_replace_rename, from, to);
 }
 

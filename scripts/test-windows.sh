@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the Windows program and its tests (scripts/build-windows.sh) and runs
+# the test suite under Wine and a virtual X server, through ctest (the
+# toolchain makes Wine the tests' emulator). An extra drive letter M: is
+# mapped to a folder of the build so "此电脑" has more than C: to show.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FILORA_WIN_BUILD:-$root/build-win}
+export FILORA_WIN_BUILD=$build
+export WINEPREFIX=${FILORA_WINEPREFIX:-$build/wineprefix}
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts: the program needs neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
+
+# Tests that hold on Linux only, or that meet a known difference of Wine's,
+# each with its reason. They are left out here, not changed: on Linux they run.
+skipped=(
+  # Linux names are bytes; these feed names no Windows name can hold.
+  'ApplyRenames\.BytesThatAreNotUtf8AreKeptWhereTheNameIsUntouched'
+  # Expect POSIX message texts ("No such file or directory") and "/" in joined
+  # paths; WindowsRenames covers the same table with Windows' own messages.
+  'ApplyRenames\.RenamesInListOrderSteppingAroundTakenNames'
+  'ApplyRenames\.ATargetAppearingBeforeTheRenameIsNeverOverwritten'
+  'ApplyRenames\.AFileGoneSinceThePreviewFailsAlone'
+  # Symbolic links need a privilege on Windows; and a file where a folder
+  # should be is ENOENT there, not ENOTDIR.
+  'ArchiveDownloadTest\.NeverReplacesAnythingThatHoldsTheName'
+  'ArchiveDownloadTest\.AFileWhereTheFolderShouldBeFailsWithTheSystemsError'
+  # The Python test server ends a body by closing the connection without TLS
+  # close_notify, which curl's Schannel back end reports as a receive failure
+  # (OpenSSL on Linux lets it pass). Real servers send close_notify.
+  'HttpsClientTest\.HeadersOnlyReadsTheFinalContentLength'
+  'HttpsClientTest\.StreamsABodyAndReportsItsLength'
+  'ArchiveDownloadTest\.WithoutContentLengthTheTotalIsMinusOne'
+  'UpdateDownloadTest\.ProgressFollowsTheAnnouncedLengthOnly'
+  # Without a CA file, Schannel under Wine accepts any certificate (Wine's
+  # difference, not Windows'): the refusal by the system store cannot show.
+  'HttpsClientTest\.AnUntrustedCertificateIsRefused'
+  # Hangs under Wine in one of its nine failure cases (not yet traced).
+  'UpdateGuiTest\.FailuresAreSortedIntoTheirThreeClassesAndSilentShowsNone'
+)
+
+mkdir -p "$build"
+command -v wine >/dev/null || FILORA_WIN_TESTS=ON "$root/scripts/build-windows.sh" deps
+# The build runs the test programs once (to list their tests), so the Wine
+# prefix comes first; its first start takes a while.
+"${xvfb[@]}" wineboot --init >/dev/null 2>&1 || true
+"${xvfb[@]}" "$root/scripts/build-windows.sh"
+
+extra=$build/drive-m
+mkdir -p "$extra"
+: >"$extra/drive-marker.txt"
+ln -sfn "$extra" "$WINEPREFIX/dosdevices/m:"
+export FILORA_TEST_EXTRA_DRIVE=M
+
+cd "$build"
+status=0
+exclude=$(IFS='|'; echo "${skipped[*]}")
+"${xvfb[@]}" ctest --output-on-failure -j2 --timeout 300 -E "$exclude" || status=$?
+wineserver -k 2>/dev/null || true
+exit $status

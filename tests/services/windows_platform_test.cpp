@@ -1,0 +1,228 @@
+// The Windows half of the platform layer against the real thing: UTF-16
+// names as lossless text, drive roots, case-insensitive paths, renames that
+// never replace, the known Downloads folder. Run under Wine by
+// scripts/test-windows.sh; on Linux this file holds no test.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/unicode_text.hpp"
+#include "platform/file_names.hpp"
+#include "platform/file_system.hpp"
+#include "platform/roots.hpp"
+#include "rename/rename_engine.hpp"
+#include "support/home_switch.hpp"
+#include "support/temp_dir.hpp"
+#include "update/download_naming.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Path;
+using testsupport::TempDir;
+
+std::string text_of(const Path& p) { return platform::path_to_text(p); }
+
+// A file named by program text, written through the wide API.
+Path make_file(const Path& folder, const std::string& name, const std::string& content) {
+    Path p = folder / platform::text_to_path(name);
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+}
+
+std::string content_of(const Path& p) { return testsupport::read_file(p); }
+
+std::vector<std::string> names_in(const Path& folder) {
+    std::vector<std::string> out;
+    for (const auto& n : platform::list_names(folder)) out.push_back(text_of(n));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(WindowsNames, TravelAsTextAndComeBackUnitForUnit) {
+    const std::wstring names[] = {
+        L"plain.txt", L"\u4E2D\u6587\u6587\u4EF6.txt", L"\U0001F4C2 photo.jpg",
+        L"lone\xD800high", L"lone\xDC80low", L"\xDBFF", L"pair\xD83D\xDCC2ok", L"\xDC00\xD800",
+    };
+    for (const auto& name : names) {
+        const std::string text = platform::native_name_to_text(name);
+        EXPECT_EQ(platform::text_to_path(text).native(), name);
+        // The text stays well-formed for the core: decoding and encoding it again changes nothing.
+        EXPECT_EQ(core::to_utf8(core::to_code_points(text)), text);
+    }
+    EXPECT_EQ(platform::native_name_to_text(L"\u4E2D\u6587.txt"), "中文.txt");
+    EXPECT_EQ(platform::display_text(platform::native_name_to_text(L"a\xD800" L"b")), "a\uFFFDb");
+    EXPECT_EQ(platform::display_text(platform::native_name_to_text(L"\xDC80\xDC81")), "\uFFFD\uFFFD");
+}
+
+TEST(WindowsNames, JoinAndSplitAroundDriveRoots) {
+    EXPECT_EQ(platform::path_separator(), '\\');
+    const std::pair<std::pair<const char*, const char*>, const char*> joins[] = {
+        {{"C:\\", "x.txt"}, "C:\\x.txt"},
+        {{"C:\\Users", "x.txt"}, "C:\\Users\\x.txt"},
+        {{"C:/Users/", "x.txt"}, "C:/Users/x.txt"},
+    };
+    for (const auto& [in, out] : joins) EXPECT_EQ(platform::join_path_text(in.first, in.second), out);
+    const std::pair<const char*, const char*> parents[] = {
+        {"C:\\a\\b.txt", "C:\\a"}, {"C:\\a", "C:\\"}, {"C:\\", "C:\\"},
+        {"\\\\server\\share\\a", "\\\\server\\share\\"}, {"C:/a/b", "C:/a"}, {"name", "."},
+    };
+    for (const auto& [in, out] : parents) EXPECT_EQ(platform::parent_path_text(in), out) << in;
+    EXPECT_EQ(platform::native_path_text("C:/Users/用户/Downloads"), "C:\\Users\\用户\\Downloads");
+}
+
+TEST(WindowsFileSystem, ChineseNamesAreListedWithSizeTimeAndKind) {
+    TempDir dir;
+    make_file(dir.path(), "中文文件.txt", "12345");
+    make_file(dir.path(), "照片 📷.jpg", "");
+    fs::create_directory(dir.path() / platform::text_to_path("子文件夹"));
+
+    auto files = platform::list_regular_files(dir.path());
+    ASSERT_EQ(files.size(), 2u);
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    const auto now = platform::now_seconds();
+    for (const auto& f : files) {
+        EXPECT_TRUE(f.status.is_regular);
+        EXPECT_LE(std::llabs(f.status.mtime - now), 120) << text_of(f.name);
+    }
+    std::vector<std::string> got;
+    for (const auto& f : files) got.push_back(platform::native_name_to_text(f.name));
+    EXPECT_TRUE((got == std::vector<std::string>{"中文文件.txt", "照片 📷.jpg"}) ||
+                (got == std::vector<std::string>{"照片 📷.jpg", "中文文件.txt"}));
+    auto text_file = platform::status(dir.path() / platform::text_to_path("中文文件.txt"));
+    ASSERT_TRUE(text_file);
+    EXPECT_EQ(text_file->size, 5u);
+
+    auto folders = platform::list_folders(dir.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(text_of(folders[0]), "子文件夹");
+    EXPECT_TRUE(platform::has_subfolder_among_first(dir.path(), 3));
+    EXPECT_TRUE(platform::is_directory(dir.path() / folders[0]));
+
+    // A missing folder fails with the system's error, in a readable message.
+    try {
+        platform::list_names(dir.path() / "gone");
+        ADD_FAILURE() << "listing a missing folder succeeded";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+        EXPECT_FALSE(e.code().message().empty());
+    }
+}
+
+TEST(WindowsFileSystem, SamePathIgnoresLetterCaseAndSeparators) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"C:\\Dir\\a.txt", "c:\\dir\\A.TXT", true},
+        {"C:/Dir/a.txt", "C:\\DIR\\a.txt", true},
+        {"C:\\Ä\\é.txt", "C:\\ä\\É.TXT", true},
+        {"C:\\a.txt", "C:\\b.txt", false},
+        {"C:\\a.txt", "C:\\a.txt.bak", false},
+    };
+    for (const auto& [a, b, same] : cases)
+        EXPECT_EQ(platform::same_path(platform::text_to_path(a), platform::text_to_path(b)), same) << a << " " << b;
+}
+
+TEST(WindowsFileSystem, RenamesNeverReplaceAndCaseOnlyRenamesTakeEffect) {
+    TempDir dir;
+    Path a = make_file(dir.path(), "a.txt", "A");
+    Path b = make_file(dir.path(), "b.txt", "B");
+    try {
+        platform::rename_no_replace(a, b);
+        ADD_FAILURE() << "rename replaced b.txt";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::file_exists) << e.code().message();
+    }
+    EXPECT_EQ(content_of(a), "A");
+    EXPECT_EQ(content_of(b), "B");
+
+    // Onto itself: nothing changes.
+    platform::rename_no_replace(a, a);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    // A change of letter case only shows on disk, with nothing left beside it.
+    platform::rename_no_replace(a, dir.path() / "A.txt");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A.txt", "b.txt"}));
+    EXPECT_EQ(content_of(dir.path() / "A.txt"), "A");
+
+    platform::rename_no_replace(dir.path() / "A.txt", dir.path() / platform::text_to_path("新名字.txt"));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"b.txt", "新名字.txt"}));
+}
+
+TEST(WindowsRenames, CollisionNumberingIgnoresLetterCase) {
+    struct Case {
+        const char* title;
+        std::vector<std::string> existing;
+        std::vector<std::pair<std::string, std::string>> renames;
+        std::vector<std::string> expected;  // names in the folder afterwards
+    };
+    const Case cases[] = {
+        {"a name taken in another case counts as taken", {"Photo.JPG"}, {{"x.jpg", "photo.jpg"}},
+         {"Photo.JPG", "photo_1.jpg"}},
+        {"a case-only change is no collision", {}, {{"a.txt", "A.txt"}}, {"A.txt"}},
+        {"two files, one name in two cases", {}, {{"p.txt", "报告.TXT"}, {"q.txt", "报告.txt"}},
+         {"报告.TXT", "报告_1.txt"}},
+        {"numbers skip taken names of any case", {"x.txt", "X_1.TXT"}, {{"y.txt", "x.txt"}},
+         {"X_1.TXT", "x.txt", "x_2.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TempDir dir;
+        for (const auto& e : c.existing) make_file(dir.path(), e, e);
+        std::vector<std::string> files, new_names;
+        for (const auto& [old_name, new_name] : c.renames) {
+            files.push_back(text_of(make_file(dir.path(), old_name, old_name)));
+            new_names.push_back(new_name);
+        }
+        auto result = renaming::apply_renames(files, new_names);
+        EXPECT_EQ(result.success_count, c.renames.size());
+        EXPECT_TRUE(result.failed_files.empty());
+        auto expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names_in(dir.path()), expected);
+    }
+}
+
+TEST(WindowsDownloads, FollowsTheKnownFolderWhereverTheUserMovedIt) {
+    TempDir dir;
+    const Path moved = dir.path() / platform::text_to_path("别处") / platform::text_to_path("我的下载");
+    testsupport::DownloadsFolderSwitch relocate(moved);
+    testing::internal::CaptureStdout();
+    const Path got = update::get_downloads_dir();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(platform::same_path(got, moved)) << text_of(got);
+    EXPECT_TRUE(platform::is_directory(moved));
+    // The archive's name is chosen in that folder.
+    EXPECT_TRUE(platform::same_path(update::choose_archive_path(got, "v1.0.8"), moved / "Filora_Tool_v1.0.8.zip"));
+}
+
+TEST(WindowsRoots, DriveLettersFromCToZInOrder) {
+    auto roots = platform::root_folders();
+    ASSERT_FALSE(roots.empty());
+    std::vector<std::string> paths;
+    for (const auto& r : roots) {
+        ASSERT_EQ(r.path.size(), 3u) << r.path;
+        EXPECT_EQ(r.path.substr(1), ":\\");
+        EXPECT_GE(r.path[0], 'C');
+        EXPECT_LE(r.path[0], 'Z');
+        EXPECT_EQ(r.text, r.path.substr(0, 2) + " (" + r.path + ")");
+        paths.push_back(r.path);
+    }
+    EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "C:\\"), paths.end());
+    // scripts/test-windows.sh maps an extra letter to a folder of its own.
+    if (const char* extra = std::getenv("FILORA_TEST_EXTRA_DRIVE"); extra && *extra) {
+        const std::string root = std::string(1, extra[0]) + ":\\";
+        EXPECT_NE(std::find(paths.begin(), paths.end(), root), paths.end()) << root;
+    }
+}
+
+}  // namespace
+
+#endif  // _WIN32
