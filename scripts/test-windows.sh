@@ -11,13 +11,19 @@ export WINEPREFIX=${FILORA_WINEPREFIX:-$build/wineprefix}
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts: the program needs neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
 
 # Tests that hold on Linux only, or that meet a known difference of Wine's,
 # each with its reason. They are left out here, not changed: on Linux they run.
 skipped=(
-  # Linux names are bytes; these feed names no Windows name can hold.
+  # Linux names are bytes; these feed names no Windows name can hold (stray
+  # bytes, '"' in a folder name).
   'ApplyRenames\.BytesThatAreNotUtf8AreKeptWhereTheNameIsUntouched'
+  'RenameDialogTest\.AStemThatIsNotUtf8IsShownReadablyAndAppliedByItsBytes'
+  'MainWindowTest\.HostileFolderNamesReachTheScreenAsText'
+  # Expect paths joined with "/"; the program joins with "\" on Windows
+  # (WindowsDesktopTest checks that).
+  'MainWindowTest\.CtrlMWarnsOrHandsOverExistingSelectedPathsInRowOrder'
+  'MainWindowTest\.RenamesFromSelectionToDiskAndReloadsTheList'
   # Expect POSIX message texts ("No such file or directory") and "/" in joined
   # paths; WindowsRenames covers the same table with Windows' own messages.
   'ApplyRenames\.RenamesInListOrderSteppingAroundTakenNames'
@@ -25,6 +31,7 @@ skipped=(
   'ApplyRenames\.AFileGoneSinceThePreviewFailsAlone'
   # Symbolic links need a privilege on Windows; and a file where a folder
   # should be is ENOENT there, not ENOTDIR.
+  'MainWindowTest\.ListsRegularFilesSortedByStemWithTheirTexts'
   'ArchiveDownloadTest\.NeverReplacesAnythingThatHoldsTheName'
   'ArchiveDownloadTest\.AFileWhereTheFolderShouldBeFailsWithTheSystemsError'
   # The Python test server ends a body by closing the connection without TLS
@@ -37,16 +44,30 @@ skipped=(
   # Without a CA file, Schannel under Wine accepts any certificate (Wine's
   # difference, not Windows'): the refusal by the system store cannot show.
   'HttpsClientTest\.AnUntrustedCertificateIsRefused'
+  'UpdateChannelTest\.AnUntrustedOrMisnamedServerIsRefused'
+  # Sends X11's wheel buttons (<Button-4>/<Button-5>); Windows Tk reports
+  # the wheel as <MouseWheel> only, which the other wheel tests cover.
+  'AboutDialogTest\.AfterClosingTheWheelCausesNoErrorAndGoesBackToTheEarlierHandler'
   # Hangs under Wine in one of its nine failure cases (not yet traced).
   'UpdateGuiTest\.FailuresAreSortedIntoTheirThreeClassesAndSilentShowsNone'
 )
 
-mkdir -p "$build"
 command -v wine >/dev/null || FILORA_WIN_TESTS=ON "$root/scripts/build-windows.sh" deps
-# The build runs the test programs once (to list their tests), so the Wine
-# prefix comes first; its first start takes a while.
-"${xvfb[@]}" wineboot --init >/dev/null 2>&1 || true
-"${xvfb[@]}" "$root/scripts/build-windows.sh"
+# Everything below runs on one virtual display, which Wine's own background
+# processes keep for the whole run.
+if [ -z "${FILORA_WIN_IN_XVFB:-}" ]; then
+  FILORA_WIN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+fi
+
+mkdir -p "$build"
+# Wine's server and services start once, here, detached from any output that
+# ctest waits on (a test whose process started them would seem never to end).
+# The build runs the test programs once to list their tests, so this comes first.
+wineserver -p >/dev/null 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wineboot --init >/dev/null 2>&1 || true
+wine cmd /c exit >/dev/null 2>&1 || true
+"$root/scripts/build-windows.sh"
 
 extra=$build/drive-m
 mkdir -p "$extra"
@@ -57,6 +78,5 @@ export FILORA_TEST_EXTRA_DRIVE=M
 cd "$build"
 status=0
 exclude=$(IFS='|'; echo "${skipped[*]}")
-"${xvfb[@]}" ctest --output-on-failure -j2 --timeout 300 -E "$exclude" || status=$?
-wineserver -k 2>/dev/null || true
+ctest --output-on-failure -j2 --timeout 300 -E "$exclude" || status=$?
 exit $status
