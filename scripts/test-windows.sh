@@ -78,5 +78,7 @@ export FILORA_TEST_EXTRA_DRIVE=M
 cd "$build"
 status=0
 exclude=$(IFS='|'; echo "${skipped[*]}")
-ctest --output-on-failure -j2 --timeout 300 -E "$exclude" || status=$?
+# Now and then Wine's certificate check rejects the test CA's good chain
+# ("CertGetCertificateChain error mask: 0x8"): a failed test gets one more try.
+ctest --output-on-failure -j2 --timeout 300 --repeat until-pass:2 -E "$exclude" || status=$?
 exit $status
