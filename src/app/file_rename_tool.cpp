@@ -114,13 +114,19 @@ void FileRenameTool::build_title_area(const std::string& parent) {
     tcl.call({"pack", title + ".slogan", "-pady", tk::Obj::list({8, 0})});
 }
 
-void FileRenameTool::build_left_pane(const std::string& pane) {
+// The dark strip at the top of a pane, with the pane's title at its left.
+std::string FileRenameTool::build_pane_header(const std::string& pane, const std::string& title) {
     const std::string header = pane + ".header";
     tcl.call({"frame", header, "-background", ui::colour::dark, "-height", 50});
     tcl.call({"pack", header, "-fill", "x", "-pady", tk::Obj::list({0, 15})});
-    tcl.call({"label", header + ".title", "-text", "📂 文件夹浏览器", "-font", font_16, "-foreground", "white",
+    tcl.call({"label", header + ".title", "-text", title, "-font", font_16, "-foreground", "white",
               "-background", ui::colour::dark});
     tcl.call({"pack", header + ".title", "-side", "left", "-padx", 20, "-pady", 12});
+    return header;
+}
+
+void FileRenameTool::build_left_pane(const std::string& pane) {
+    const std::string header = build_pane_header(pane, "📂 文件夹浏览器");
 
     const std::string area = pane + ".treearea";
     tcl.call({"frame", area, "-background", ui::colour::panel});
@@ -188,12 +194,7 @@ void FileRenameTool::build_tips_panel(const std::string& parent) {
 }
 
 void FileRenameTool::build_right_pane(const std::string& pane) {
-    const std::string header = pane + ".header";
-    tcl.call({"frame", header, "-background", ui::colour::dark, "-height", 50});
-    tcl.call({"pack", header, "-fill", "x", "-pady", tk::Obj::list({0, 15})});
-    tcl.call({"label", header + ".title", "-text", "📄 文件列表", "-font", font_16, "-foreground", "white",
-              "-background", ui::colour::dark});
-    tcl.call({"pack", header + ".title", "-side", "left", "-padx", 20, "-pady", 12});
+    const std::string header = build_pane_header(pane, "📄 文件列表");
     file_count_label = header + ".count";
     tcl.call({"label", file_count_label, "-text", "0 个文件", "-font", font_14, "-foreground", ui::colour::light_text,
               "-background", ui::colour::dark});

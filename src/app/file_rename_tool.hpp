@@ -81,6 +81,7 @@ public:
 
 private:
     void build_title_area(const std::string& parent);
+    std::string build_pane_header(const std::string& pane, const std::string& title);
     void build_left_pane(const std::string& pane);
     void build_right_pane(const std::string& pane);
     void build_tips_panel(const std::string& parent);
