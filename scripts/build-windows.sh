@@ -68,12 +68,13 @@ EOF
   sudo_cmd apt-get update -qq
 }
 
-# Unpacks a Debian source package (patches applied) into $src/<name>; prints the folder.
+# Unpacks a Debian source package (patches applied) into $src/<name>; prints
+# the folder, and nothing else on stdout.
 unpack_source() {
   local name=$1 dir
   dir=$(find "$src" -maxdepth 1 -type d -name "$name-[0-9]*" 2>/dev/null | head -n1)
   if [ -z "$dir" ]; then
-    ensure_deb_src
+    ensure_deb_src >&2
     mkdir -p "$src"
     (cd "$src" && apt-get source -qq "$name" >&2)
     dir=$(find "$src" -maxdepth 1 -type d -name "$name-[0-9]*" | head -n1)

@@ -48,8 +48,6 @@ skipped=(
   # Sends X11's wheel buttons (<Button-4>/<Button-5>); Windows Tk reports
   # the wheel as <MouseWheel> only, which the other wheel tests cover.
   'AboutDialogTest\.AfterClosingTheWheelCausesNoErrorAndGoesBackToTheEarlierHandler'
-  # Hangs under Wine in one of its nine failure cases (not yet traced).
-  'UpdateGuiTest\.FailuresAreSortedIntoTheirThreeClassesAndSilentShowsNone'
 )
 
 command -v wine >/dev/null || FILORA_WIN_TESTS=ON "$root/scripts/build-windows.sh" deps
@@ -59,21 +57,28 @@ if [ -z "${FILORA_WIN_IN_XVFB:-}" ]; then
   FILORA_WIN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
 fi
 
-mkdir -p "$build"
-# Wine's server and services start once, here, detached from any output that
-# ctest waits on (a test whose process started them would seem never to end).
-# The build runs the test programs once to list their tests, so this comes first.
-wineserver -p >/dev/null 2>&1
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-wineboot --init >/dev/null 2>&1 || true
-wine cmd /c exit >/dev/null 2>&1 || true
-"$root/scripts/build-windows.sh"
-
+# A new prefix is made first and left to stop: Wine fills a prefix (drive C:,
+# Z:) only when it creates its folder, and its mount manager reads the drive
+# links once when it starts, so the extra drive goes in between.
+mkdir -p "$build" "$(dirname "$WINEPREFIX")"
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  wineboot --init >/dev/null 2>&1 || true
+  wineserver -w || true
+fi
 extra=$build/drive-m
 mkdir -p "$extra"
 : >"$extra/drive-marker.txt"
 ln -sfn "$extra" "$WINEPREFIX/dosdevices/m:"
 export FILORA_TEST_EXTRA_DRIVE=M
+
+# Wine's server and services start once, here, detached from any output that
+# ctest waits on (a test whose process started them would seem never to end).
+# The build runs the test programs once to list their tests, so this comes first.
+wineserver -p >/dev/null 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wineboot >/dev/null 2>&1 || true
+wine cmd /c exit >/dev/null 2>&1 || true
+"$root/scripts/build-windows.sh"
 
 cd "$build"
 status=0
