@@ -237,6 +237,11 @@ void perform(const std::string& url, Transfer& t) {
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Windows' TLS checks revocation online and by default fails when the
+    // revocation server cannot be reached (proxies, captive networks); a
+    // certificate known to be revoked is still refused. Other TLS back ends
+    // ignore the option.
+    curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
     if (!t.options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, t.options.ca_file.c_str());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, ms(t.options.connect_timeout));
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
