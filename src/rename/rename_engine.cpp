@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "core/file_name_parts.hpp"
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "rename/taken_numbers.hpp"
 
 namespace renaming {
 
@@ -23,28 +23,74 @@ std::string error_text(const std::exception& e) {
 
 }  // namespace
 
-std::string free_candidate(std::string_view old_path, std::string_view target) {
-    const platform::Path old_native = platform::text_to_path(old_path);
-    std::string candidate(target);
-    const std::string folder = platform::parent_path_text(target);
-    const std::string name = last_component(target);
-    const core::NameParts parts = core::split_name(name);
-    for (unsigned long long n = 1;; ++n) {
-        const platform::Path native = platform::text_to_path(candidate);
-        if (!platform::exists(native) || platform::same_path(native, old_native)) return candidate;
-        std::string numbered(parts.stem);
-        numbered += '_';
-        numbered += std::to_string(n);
-        numbered += parts.suffix;
-        candidate = platform::join_path_text(folder, numbered);
-    }
+namespace {
+
+bool holds_separator(std::string_view name) {
+    return name.find('/') != std::string_view::npos || name.find(platform::path_separator()) != std::string_view::npos;
 }
 
-ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std::string>& new_names) {
+// Finds the free name for each file of a batch, starting each search where
+// the batch's earlier searches for the same target left off.
+class CandidateSearch {
+public:
+    struct Found {
+        std::string path;
+        unsigned long long number = 0;  // 0: the target itself
+    };
+
+    Found find(const std::string& old_path, const std::string& target) {
+        const platform::Path old_native = platform::text_to_path(old_path);
+        auto free_or_own = [&](const std::string& candidate) {
+            const platform::Path native = platform::text_to_path(candidate);
+            return !platform::exists(native) || platform::same_path(native, old_native);
+        };
+        if (free_or_own(target)) return {target, 0};
+        const std::string folder = platform::parent_path_text(target);
+        const std::string name = last_component(target);
+        unsigned long long n = 1;
+        // A name given with a sub-folder is searched from 1: its folder text
+        // need not match the one the batch frees names in.
+        if (!holds_separator(name)) {
+            n = taken_.first_untried(folder, name);
+            // Below n everything is taken, unless one of those is the file itself.
+            if (n > 1 && platform::parent_path_text(old_path) == folder) {
+                if (auto own = split_numbered(last_component(old_path));
+                    own && own->second < n && same_folded_name(own->first, name)) {
+                    std::string candidate = platform::join_path_text(folder, numbered_name(name, own->second));
+                    if (free_or_own(candidate)) return {std::move(candidate), own->second};
+                }
+            }
+        }
+        for (;; ++n) {
+            std::string candidate = platform::join_path_text(folder, numbered_name(name, n));
+            if (free_or_own(candidate)) return {std::move(candidate), n};
+        }
+    }
+
+    // What the rename of old_path to `found` (for `target`) teaches.
+    void settle(const std::string& old_path, const std::string& target, const Found& found, bool renamed) {
+        const std::string folder = platform::parent_path_text(target);
+        const std::string name = last_component(target);
+        if (found.number > 0 && !holds_separator(name))
+            taken_.taken_below(folder, name, renamed ? found.number + 1 : found.number);
+        if (renamed && found.path != old_path)
+            taken_.freed(platform::parent_path_text(old_path), last_component(old_path));
+    }
+
+private:
+    TakenNumbers taken_;
+};
+
+}  // namespace
+
+ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std::string>& new_names,
+                          const ApplyControl& control) {
     if (files.size() != new_names.size())
         throw std::invalid_argument("apply_renames: one new name per file is needed");
     ApplyResult result;
+    CandidateSearch search;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        if (control.stop && control.stop->load()) break;
         const std::string& old_path = files[i];
         try {
             // The OS would cut a name at a NUL and rename to what is left.
@@ -52,16 +98,23 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
                 throw std::system_error(std::make_error_code(std::errc::invalid_argument));
             const std::string target =
                 platform::join_path_text(platform::parent_path_text(old_path), new_names[i]);
-            std::string candidate = free_candidate(old_path, target);
-            // Between the test above and this rename another program may take
-            // the name; the rename then fails instead of replacing that file.
-            platform::rename_no_replace(platform::text_to_path(old_path),
-                                        platform::text_to_path(candidate));
+            CandidateSearch::Found found = search.find(old_path, target);
+            try {
+                // Between the test above and this rename another program may take
+                // the name; the rename then fails instead of replacing that file.
+                platform::rename_no_replace(platform::text_to_path(old_path), platform::text_to_path(found.path));
+            } catch (...) {
+                search.settle(old_path, target, found, false);
+                throw;
+            }
+            search.settle(old_path, target, found, true);
             ++result.success_count;
-            files[i] = std::move(candidate);
+            files[i] = std::move(found.path);
         } catch (const std::exception& e) {
             result.failed_files.push_back(last_component(old_path) + ": " + error_text(e));
         }
+        result.done = i + 1;
+        if (control.progress) control.progress(result.done);
     }
     return result;
 }

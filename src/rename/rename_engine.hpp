@@ -1,7 +1,9 @@
 #pragma once
 // Applying and undoing a batch of renames on disk, one file after another.
 // Paths are full-path texts in the lossless form of platform/file_names.hpp.
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -12,19 +14,25 @@ namespace renaming {
 struct ApplyResult {
     std::size_t success_count = 0;
     std::vector<std::string> failed_files;  // "{old_name}: {error}", in list order
+    std::size_t done = 0;                   // files handled; fewer than listed only when stopped
 };
 
-// The path a file is renamed to when its new name is `target`: the target
-// itself when it is free or is `old_path` itself, otherwise the first free
-// "{stem}_{n}{suffix}" beside it (n = 1, 2, ...; always built from the target).
-std::string free_candidate(std::string_view old_path, std::string_view target);
+// Watching and stopping a batch from outside. Both are used on the thread
+// that runs the batch.
+struct ApplyControl {
+    std::function<void(std::size_t done)> progress;  // after each file
+    const std::atomic<bool>* stop = nullptr;         // read before each file
+};
 
 // Renames files[i] to new_names[i] (a name, possibly with separators, joined
-// to the file's folder) in list order, stepping around taken names, never
-// replacing anything. files[i] becomes the new path of each renamed file; a
-// file that fails keeps its name and its entry. Nothing is rolled back.
+// to the file's folder) in list order, never replacing anything. A taken
+// target gives the first free "{stem}_{n}{suffix}" beside it (n = 1, 2, ...;
+// always built from the target); the target counts as free when it is the
+// file itself. files[i] becomes the new path of each renamed file; a file that
+// fails keeps its name and its entry. Nothing is rolled back.
 // Throws std::invalid_argument when the two lists differ in length.
-ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std::string>& new_names);
+ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std::string>& new_names,
+                          const ApplyControl& control = {});
 
 struct UndoResult {
     std::size_t success_count = 0;

@@ -1,0 +1,49 @@
+#pragma once
+// What one batch has learnt about the numbered forms "{stem}_{n}{suffix}" of
+// its targets, so that many files given one name do not each search from
+// "_1" again: the batch stays linear instead of quadratic.
+//
+// Knowledge only ever says "every number below k is taken"; a name that the
+// batch frees lowers k again, so a search that starts at k finds what the
+// search from 1 would have found, as long as only the batch changes the folder.
+// Names compare under simple case folding where it matters for freeing (a
+// case-ignoring disk frees "A_1.txt" when "a_1.txt" moves away), and exactly
+// where it matters for taking (a case-keeping disk has "A.txt" beside "a.txt").
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace renaming {
+
+// The numbered form n of a name: "photo.jpg", 2 -> "photo_2.jpg";
+// "README", 1 -> "README_1".
+std::string numbered_name(std::string_view name, unsigned long long n);
+
+// The name and number a numbered form was built from ("photo_2.jpg" ->
+// "photo.jpg", 2), when it is one; numbers are written without leading zeros.
+std::optional<std::pair<std::string, unsigned long long>> split_numbered(std::string_view name);
+
+// Whether two names are equal under simple case folding.
+bool same_folded_name(std::string_view a, std::string_view b);
+
+class TakenNumbers {
+public:
+    // The first number worth trying beside `name` in `folder` (at least 1).
+    unsigned long long first_untried(std::string_view folder, std::string_view name) const;
+    // Every number below `next` is now known taken beside `name`.
+    void taken_below(std::string_view folder, std::string_view name, unsigned long long next);
+    // An entry of `folder` called `name` has moved away.
+    void freed(std::string_view folder, std::string_view name);
+
+private:
+    struct Known {
+        std::string name;  // exact spelling of the target
+        unsigned long long next;
+    };
+    std::unordered_map<std::string, std::vector<Known>> known_;  // by folder and folded name
+};
+
+}  // namespace renaming
