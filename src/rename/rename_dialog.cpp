@@ -1,6 +1,11 @@
 #include "rename/rename_dialog.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <iostream>
+#include <thread>
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
@@ -17,6 +22,9 @@ constexpr const char* kCaptionColour = "#333";
 constexpr int kWidth = 900;
 constexpr int kHeight = 850;
 constexpr std::size_t kFailuresShown = 5;
+// A batch that outlasts this shows its progress; shorter ones never flash it.
+constexpr auto kProgressDelay = std::chrono::milliseconds(500);
+constexpr int kProgressTickMs = 50;
 
 // Fills a preview table from one list of rows: one Tcl call instead of one per row.
 constexpr char kFillProc[] =
@@ -32,6 +40,17 @@ std::string_view last_component(std::string_view path) {
 }
 
 }  // namespace
+
+// What the GUI thread and the worker share for one batch.
+struct RenameDialog::Batch {
+    std::vector<std::string> files;
+    std::vector<std::string> new_names;
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    ApplyResult result;
+    std::exception_ptr error;
+};
 
 RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& parent_path,
                            std::vector<std::string> files_, std::function<void()> refresh_files_)
@@ -213,6 +232,27 @@ void RenameDialog::create_widgets() {
     button("应用", "#2196F3", [this] { apply_rename(); }, apply_button);
     button("撤消(U)", "#f44336", [this] { undo_rename(); }, undo_button);
     button("取消", "#607D8B", [this] { close(); }, cancel_button);
+    buttons_ = buttons;
+
+    // Takes the buttons' place while a long batch runs.
+    progress_row = frame(bar, "progress");
+    tcl.call({"ttk::style", "configure", "Rename.Horizontal.TProgressbar", "-background", "#2196F3",
+              "-troughcolor", "#e0e0e0", "-bordercolor", kBackground, "-lightcolor", "#2196F3",
+              "-darkcolor", "#1976D2"});
+    progress_bar = tcl.child(progress_row, "bar");
+    tcl.call({"ttk::progressbar", progress_bar, "-style", "Rename.Horizontal.TProgressbar", "-orient", "horizontal",
+              "-mode", "determinate", "-length", 450});
+    pack({progress_bar, "-side", "left"});
+    progress_label = label(progress_row, "");
+    tcl.call({progress_label, "configure", "-font", font_14, "-foreground", kCaptionColour, "-width", 14});
+    pack({progress_label, "-side", "left", "-padx", 10});
+    stop_button = tcl.child(progress_row, "stop");
+    tcl.call({"button", stop_button, "-text", "停止", "-font", font_14, "-background", "#607D8B", "-foreground",
+              "white", "-activebackground", "#607D8B", "-activeforeground", "white", "-padx", 20, "-pady", 6,
+              "-cursor", "hand2", "-relief", "raised", "-command", make_command([this] {
+                  if (batch_) batch_->stop = true;
+              }, "rename_stop")});
+    pack({stop_button, "-side", "left"});
 
     // Row 3: the preview.
     const std::string preview = group(main, "预览");
@@ -254,7 +294,7 @@ void RenameDialog::setup_bindings() {
 }
 
 void RenameDialog::safe_update_preview() {
-    if (!is_open()) return;
+    if (!is_open() || applying_) return;
     // A burst of key releases costs one recomputation: the last one, which
     // reads the inputs as they finally stand.
     if (!pending_preview_.empty()) tcl.call({"after", "cancel", pending_preview_});
@@ -286,7 +326,8 @@ std::string RenameDialog::entry_text(const std::string& e) { return tcl.call({e,
 bool RenameDialog::flag(const std::string& var) { return tcl.get_var(var).as_bool(); }
 
 void RenameDialog::update_preview() {
-    if (!is_open()) return;
+    // While a batch runs the preview stays what is being applied.
+    if (!is_open() || applying_) return;
     preview_names_.clear();
     std::vector<tk::Obj> rows;
     try {
@@ -384,19 +425,21 @@ void RenameDialog::select_extension() {
 }
 
 void RenameDialog::confirm_rename() {
-    if (!is_open()) return;
+    if (!is_open() || applying_) return;
     if (prompts.ask_yes_no(dialog, "确认", "确定要应用重命名吗？") && is_open()) apply_rename();
 }
 
 void RenameDialog::apply_rename() {
-    if (!is_open()) return;
+    if (!is_open() || applying_) return;
     try {
         const std::vector<std::string> rename_operations = preview_names_;
         if (rename_operations.size() != files.size()) {
             prompts.error(dialog, "错误", "预览文件数量不匹配！");
             return;
         }
-        const ApplyResult result = apply_renames(files, rename_operations);
+        const ApplyResult result = run_batch(rename_operations);
+        // The application may have been closed while the batch ran.
+        if (!is_open()) return;
         const std::string success_count = std::to_string(result.success_count);
         if (!result.failed_files.empty()) {
             std::string failures;
@@ -413,12 +456,80 @@ void RenameDialog::apply_rename() {
         close();
         if (refresh_files) refresh_files();
     } catch (const std::exception& e) {
+        hide_progress();
         prompts.error(dialog, "错误", std::string("重命名过程中出错: ") + e.what());
     }
 }
 
+ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
+    auto batch = std::make_shared<Batch>();
+    batch->files = files;
+    batch->new_names = new_names;
+    batch_ = batch;
+    applying_ = true;
+    tk::Interp* interp = &tcl;  // outlives the worker: joined below
+    std::thread worker([batch, interp] {
+        try {
+            ApplyControl control;
+            control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
+            control.stop = &batch->stop;
+            batch->result = apply_renames(batch->files, batch->new_names, control);
+        } catch (...) {
+            batch->error = std::current_exception();
+        }
+        batch->finished.store(true);
+        interp->post([] {});  // wakes the waiting GUI thread at once
+    });
+    // Whatever happens here, the batch ends before this returns and the list
+    // learns the files' new paths.
+    struct Finish {
+        RenameDialog& dialog;
+        std::thread& worker;
+        Batch& batch;
+        ~Finish() {
+            worker.join();
+            dialog.files = std::move(batch.files);
+            dialog.applying_ = false;
+            dialog.batch_.reset();
+        }
+    };
+    const auto started = std::chrono::steady_clock::now();
+    bool shown = false;
+    {
+        Finish finish{*this, worker, *batch};
+        tcl.wait_until([&] { return batch->finished.load(); }, kProgressTickMs, [&] {
+            if (!is_open()) return;
+            if (!shown && std::chrono::steady_clock::now() - started < kProgressDelay) return;
+            shown = true;
+            show_progress(batch->done.load(std::memory_order_relaxed), batch->new_names.size());
+        });
+    }
+    if (batch->error) std::rethrow_exception(batch->error);
+    if (shown && is_open()) {
+        show_progress(batch->result.done, batch->new_names.size());
+        tcl.call({"update", "idletasks"});
+    }
+    return batch->result;
+}
+
+void RenameDialog::show_progress(std::size_t done, std::size_t total) {
+    if (tcl.call({"winfo", "manager", progress_row}).str().empty()) {
+        tcl.call({"place", "forget", buttons_});
+        tcl.call({"place", progress_row, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
+        tcl.call({progress_bar, "configure", "-maximum", static_cast<double>(std::max<std::size_t>(total, 1))});
+    }
+    tcl.call({progress_bar, "configure", "-value", static_cast<double>(done)});
+    tcl.call({progress_label, "configure", "-text", std::to_string(done) + "/" + std::to_string(total)});
+}
+
+void RenameDialog::hide_progress() {
+    if (!is_open() || tcl.call({"winfo", "manager", progress_row}).str().empty()) return;
+    tcl.call({"place", "forget", progress_row});
+    tcl.call({"place", buttons_, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
+}
+
 void RenameDialog::undo_rename() {
-    if (!is_open()) return;
+    if (!is_open() || applying_) return;
     try {
         if (!prompts.ask_yes_no(dialog, "撤消", "确定要撤消重命名操作吗？")) return;
         const UndoResult result = undo_renames(files, original_names);
@@ -431,7 +542,8 @@ void RenameDialog::undo_rename() {
 }
 
 void RenameDialog::close() {
-    if (is_open()) tcl.call({"destroy", dialog});
+    // A running batch ends first: its files must not leave the dialog half-told.
+    if (is_open() && !applying_) tcl.call({"destroy", dialog});
 }
 
 }  // namespace renaming

@@ -8,10 +8,12 @@
 // the next dialog replaces it; never destroy it from inside `refresh_files`.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "rename/naming_rules.hpp"
+#include "rename/rename_engine.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 
@@ -44,6 +46,8 @@ public:
     // The inputs as they stand now.
     RenameRules rules_snapshot();
     bool is_open();
+    // Whether a batch is being applied (the dialog then takes no new work).
+    bool applying() const { return applying_; }
     // New names of the preview rows, in row order: what applying renames to.
     const std::vector<std::string>& preview_names() const { return preview_names_; }
 
@@ -63,6 +67,8 @@ public:
     std::string start_entry, step_entry, digits_entry;
     std::string preview_tree;
     std::string confirm_button, apply_button, undo_button, cancel_button;
+    // Shown in place of the buttons while a long batch runs.
+    std::string progress_row, progress_bar, progress_label, stop_button;
     // Tcl variable names of the check buttons.
     std::map<std::string, std::string> option_vars;  // "ext_var", "date_var", "time_var"
     std::string case_var, fullname_var, counter_var;
@@ -70,6 +76,13 @@ public:
     std::map<std::string, std::string> check_buttons;
 
 private:
+    struct Batch;
+    // Runs the renames off the GUI thread while the windows stay drawn;
+    // returns when the batch is over, with `files` brought up to date.
+    ApplyResult run_batch(const std::vector<std::string>& new_names);
+    void show_progress(std::size_t done, std::size_t total);
+    void hide_progress();
+
     std::string make_command(std::function<void()> fn, const std::string& hint);
     std::string entry_text(const std::string& entry);
     bool flag(const std::string& var);
@@ -85,6 +98,9 @@ private:
     std::string tick_cmd_;
     std::vector<std::string> preview_names_;
     std::string vars_;  // the global array holding this dialog's check-button variables
+    std::string buttons_;
+    bool applying_ = false;
+    std::shared_ptr<Batch> batch_;  // the batch being applied, while one is
 };
 
 }  // namespace renaming

@@ -223,6 +223,17 @@ void Interp::run() {
     while (Tk_GetNumMainWindows() > 0) Tcl_DoOneEvent(TCL_ALL_EVENTS);
 }
 
+void Interp::wait_until(const std::function<bool()>& done, int tick_ms, const std::function<void()>& tick) {
+    // A timer bounds each blocking wait, so tick() runs even when nothing happens.
+    Tcl_TimerProc* wake = [](ClientData) {};
+    while (!done()) {
+        Tcl_TimerToken timer = Tcl_CreateTimerHandler(tick_ms, wake, nullptr);
+        Tcl_DoOneEvent(TCL_ALL_EVENTS);
+        Tcl_DeleteTimerHandler(timer);
+        if (tick) tick();
+    }
+}
+
 void Interp::pump(int max_events) {
     for (int i = 0; i < max_events; ++i)
         if (!Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) break;

@@ -77,6 +77,10 @@ public:
 
     // Services events until no main window is left.
     void run();
+    // Services events (windows stay drawn, posted work runs) until done()
+    // holds, calling tick() at least every tick_ms meanwhile. Anything the
+    // events may run is live: guard against re-entry before calling this.
+    void wait_until(const std::function<bool()>& done, int tick_ms, const std::function<void()>& tick);
     // Services pending events without blocking (tests).
     void pump(int max_events = 100000);
     // Processes events for about the given time (tests).

@@ -1,0 +1,134 @@
+// A long batch through the real rename dialog: its progress shows, the
+// windows keep answering, it cannot start twice, and it can be stopped.
+// Each rename is slowed through the file system's fault hook.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "platform/file_names.hpp"
+#include "platform/file_system.hpp"
+#include "rename/rename_dialog.hpp"
+#include "support/prompt_recorder.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/interp.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SlowRenames {
+    explicit SlowRenames(int ms) {
+        platform::set_rename_fault([ms](const fs::path&, const fs::path&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return std::error_code{};
+        });
+    }
+    ~SlowRenames() { platform::set_rename_fault(nullptr); }
+};
+
+class RenameProgress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < kFiles; ++i)
+            paths.push_back(platform::path_to_text(dir.write("f" + std::to_string(i) + ".txt", std::to_string(i))));
+        dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [&] { ++refreshed; });
+        tcl.pump();
+        tcl.call({dlg->filename_entry, "delete", 0, "end"});
+        tcl.call({dlg->filename_entry, "insert", 0, "new"});
+        dlg->update_preview();
+    }
+    void TearDown() override {
+        dlg.reset();
+        tcl.pump();
+    }
+    // Runs `fn` once, from the event loop, `ms` after the batch starts.
+    void during_batch(int ms, std::function<void()> fn) {
+        tcl.call({"after", ms, tcl.command(std::move(fn), "probe")});
+    }
+    std::size_t renamed_on_disk() const {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(dir.path())) n += e.path().filename().string().rfind("new", 0) == 0;
+        return n;
+    }
+
+    static constexpr int kFiles = 120;
+    tk::Interp tcl;
+    testsupport::PromptRecorder prompts;
+    testsupport::TempDir dir;
+    std::vector<std::string> paths;
+    std::unique_ptr<renaming::RenameDialog> dlg;
+    int refreshed = 0;
+};
+
+TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
+    SlowRenames slow(10);
+    bool probed = false;
+    during_batch(800, [&] {
+        probed = true;
+        EXPECT_TRUE(dlg->applying());
+        EXPECT_TRUE(tcl.call({"winfo", "ismapped", dlg->progress_row}).as_bool());
+        EXPECT_TRUE(tcl.call({"winfo", "ismapped", dlg->progress_bar}).as_bool());
+        EXPECT_FALSE(tcl.call({"winfo", "ismapped", dlg->apply_button}).as_bool());
+        const std::string text = tcl.call({dlg->progress_label, "cget", "-text"}).str();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(text, m, std::regex("(\\d+)/120"))) << text;
+        const int done = std::stoi(m[1]);
+        EXPECT_GT(done, 0);
+        EXPECT_LT(done, kFiles);
+        EXPECT_EQ(tcl.call({dlg->progress_bar, "cget", "-value"}).as_double(), done);
+        // Every way of starting or leaving is refused while it runs.
+        dlg->apply_rename();
+        tcl.call({dlg->confirm_button, "invoke"});
+        tcl.call({"event", "generate", dlg->dialog, "<Return>"});
+        tcl.call({"wm", "protocol", dlg->dialog, "WM_DELETE_WINDOW"});
+        dlg->close();
+        dlg->undo_rename();
+        EXPECT_TRUE(dlg->is_open());
+        EXPECT_TRUE(prompts.boxes.empty());
+    });
+    tcl.call({dlg->apply_button, "invoke"});
+    EXPECT_TRUE(probed) << "the event loop did not run while the batch did";
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].title, "成功");
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 120 个文件！");
+    EXPECT_FALSE(dlg->is_open());
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(renamed_on_disk(), 120u);
+    EXPECT_EQ(testsupport::read_file(dir.path() / "new_37.txt"), "37");
+}
+
+TEST_F(RenameProgress, AStoppedBatchReportsWhatItDid) {
+    SlowRenames slow(10);
+    during_batch(700, [&] { tcl.call({dlg->stop_button, "invoke"}); });
+    tcl.call({dlg->apply_button, "invoke"});
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(prompts.boxes[0].text, m, std::regex("成功重命名 (\\d+) 个文件！")))
+        << prompts.boxes[0].text;
+    const std::size_t done = std::stoul(m[1]);
+    EXPECT_GT(done, 0u);
+    EXPECT_LT(done, 120u);
+    EXPECT_EQ(renamed_on_disk(), done);
+    // The first `done` files moved, in list order; the rest kept their names.
+    for (std::size_t i = 0; i < 120; ++i) {
+        const std::string name = i == 0 ? "new.txt" : "new_" + std::to_string(i) + ".txt";
+        EXPECT_EQ(fs::exists(dir.path() / name), i < done) << i;
+        EXPECT_EQ(fs::exists(platform::text_to_path(paths[i])), i >= done) << i;
+    }
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(RenameProgress, AShortBatchNeverShowsIt) {
+    bool seen = false;
+    during_batch(0, [&] { seen = tcl.call({"winfo", "ismapped", dlg->progress_row}).as_bool(); });
+    tcl.call({dlg->apply_button, "invoke"});
+    EXPECT_FALSE(seen);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 120 个文件！");
+}
+
+}  // namespace
