@@ -8,6 +8,7 @@ packages=(
   tcl8.6-dev tk8.6-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils openssl python3 ca-certificates desktop-file-utils rename
+  dosfstools fusefat
   fonts-wqy-microhei fonts-noto-color-emoji
   clang libclang-rt-14-dev
 )
