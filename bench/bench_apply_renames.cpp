@@ -1,6 +1,8 @@
 // Applying 10,000 renames in a real temporary folder, against two floors:
 // a plain loop of the same existence test + no-replace rename, and Debian's
 // `rename` (Perl, package "rename") doing the same renames in one process.
+// Also 10,000 files given one name, which must cost about as much as
+// 10,000 distinct names (each file steps to the next free "_n").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,14 +60,17 @@ struct Folder {
 };
 
 template <class Body>
-void timed(benchmark::State& state, Body body) {
+void timed(benchmark::State& state, Body body, bool distinct_names = true) {
     for (auto _ : state) {
         Folder folder;
         auto t0 = std::chrono::steady_clock::now();
         body(folder);
         auto t1 = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        folder.check_renamed();
+        if (distinct_names)
+            folder.check_renamed();
+        else if (!fs::exists(folder.path / ("g_" + std::to_string(kFiles - 1) + ".txt")))
+            throw std::runtime_error("rename did not happen");
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
@@ -83,6 +88,20 @@ void BM_ApplyRenames(benchmark::State& state) {
         auto result = renaming::apply_renames(files, names);
         if (result.success_count != kFiles) throw std::runtime_error("renames failed");
     });
+}
+
+void BM_ApplyManyToOne(benchmark::State& state) {
+    timed(
+        state,
+        [](const Folder& folder) {
+            std::vector<std::string> files;
+            files.reserve(kFiles);
+            const std::string dir = platform::path_to_text(folder.path);
+            for (int i = 0; i < kFiles; ++i) files.push_back(platform::join_path_text(dir, numbered("f", i)));
+            auto result = renaming::apply_renames(files, std::vector<std::string>(kFiles, "g.txt"));
+            if (result.success_count != kFiles) throw std::runtime_error("renames failed");
+        },
+        false);
 }
 
 void BM_PlainLoop(benchmark::State& state) {
@@ -121,6 +140,7 @@ void BM_DebianRename(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ApplyRenames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ApplyManyToOne)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DebianRename)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();
