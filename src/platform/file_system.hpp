@@ -51,10 +51,15 @@ std::vector<Path> list_folders(const Path& folder);
 bool has_subfolder_among_first(const Path& folder, std::size_t probe);
 
 // Renames without ever replacing an existing entry. Throws std::system_error
-// (EEXIST when the target appeared) and never overwrites.
+// (EEXIST when the target appeared) and never overwrites. Onto the path
+// itself it changes nothing; onto another spelling of the same entry (a
+// case-ignoring file system) it changes the letter case of the name.
 void rename_no_replace(const Path& from, const Path& to);
 
-// The same file system entry, ignoring letter case where the file system does.
+// The same file system entry, ignoring letter case where the file system
+// does: the texts are equal, or both name one entry of one folder with names
+// equal under simple case folding, and the folder does not hold both
+// spellings. A second hard link is never the entry itself.
 bool same_path(const Path& a, const Path& b);
 
 void create_directories(const Path& path);

@@ -1,5 +1,7 @@
 #include "platform/file_system.hpp"
 
+#include "core/unicode_text.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -7,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +67,57 @@ bool entry_is_directory(DIR* d, const dirent* e) {
     if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return false;
     struct stat st;
     return fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+Path parent_of(const Path& p) { return p.has_parent_path() ? p.parent_path() : Path("."); }
+
+// The simple case folding of a native name, as find-and-replace uses it.
+std::u32string folded(const std::string& name) {
+    std::u32string cps = core::to_code_points(name);
+    for (char32_t& cp : cps) cp = core::fold_case(cp);
+    return cps;
+}
+
+// Whether the folder lists an entry with exactly this spelling. A lookup by
+// name cannot tell: a case-ignoring file system finds any spelling.
+bool has_entry_spelled(const Path& folder, const std::string& name) {
+    DIR* raw = opendir(folder.c_str());
+    if (!raw) return false;
+    DirHandle d(raw);
+    try {
+        while (dirent* e = next_entry(d.get()))
+            if (name == e->d_name) return true;
+    } catch (const std::system_error&) {
+    }
+    return false;
+}
+
+// Whether the folder lists entries spelled exactly like each of two names.
+bool holds_both_spellings(const Path& folder, const std::string& one, const std::string& other) {
+    DIR* raw = opendir(folder.c_str());
+    if (!raw) return false;
+    DirHandle d(raw);
+    bool seen_one = false, seen_other = false;
+    try {
+        while (dirent* e = next_entry(d.get())) {
+            seen_one = seen_one || one == e->d_name;
+            seen_other = seen_other || other == e->d_name;
+            if (seen_one && seen_other) return true;
+        }
+    } catch (const std::system_error&) {
+    }
+    return false;
+}
+
+// A name beside `from` that nothing holds, for a rename in two steps.
+Path temporary_sibling(const Path& from) {
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        Path candidate = parent_of(from) / (".filora-rename-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(++counter) + ".tmp");
+        struct stat st;
+        if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+    }
 }
 
 RenameFault& rename_fault() {
@@ -172,17 +226,9 @@ bool has_subfolder_among_first(const Path& folder, std::size_t probe) {
 void set_rename_fault(RenameFault fault) { rename_fault() = std::move(fault); }
 void set_rename_step_fault(RenameStepFault fault) { rename_step_fault() = std::move(fault); }
 
-void rename_no_replace(const Path& from, const Path& to) {
-    if (rename_fault()) {
-        if (std::error_code ec = rename_fault()(from, to)) throw std::system_error(ec);
-    }
-    // RENAME_NOREPLACE calls a path its own target (EEXIST); a rename onto
-    // itself succeeds and changes nothing when the entry is there.
-    if (same_path(from, to)) {
-        struct stat st;
-        if (::lstat(from.c_str(), &st) != 0) throw_errno(errno);
-        return;
-    }
+namespace {
+
+void rename_to_free_name(const Path& from, const Path& to) {
     if (rename_step(RenameStep::no_replace_rename, from, to, [&] {
             return static_cast<int>(
                 syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
@@ -214,7 +260,58 @@ void rename_no_replace(const Path& from, const Path& to) {
         throw_errno(errno);
 }
 
-bool same_path(const Path& a, const Path& b) { return a.native() == b.native(); }
+// Only the letter case differs, on a file system that ignores it. The kernel
+// takes a rename onto a name resolving to the same file as done and changes
+// nothing, so the file goes through a free name beside it; the listing then
+// shows whether the new spelling took.
+void rename_letter_case(const Path& from, const Path& to) {
+    const Path middle = temporary_sibling(from);
+    rename_to_free_name(from, middle);
+    try {
+        rename_to_free_name(middle, to);
+    } catch (...) {
+        ::rename(middle.c_str(), from.c_str());
+        throw;
+    }
+    // Some file systems keep a spelling of their own (8.3 names, say).
+    if (!has_entry_spelled(parent_of(to), to.filename().native())) throw_errno(ENOTSUP);
+}
+
+}  // namespace
+
+void rename_no_replace(const Path& from, const Path& to) {
+    if (rename_fault()) {
+        if (std::error_code ec = rename_fault()(from, to)) throw std::system_error(ec);
+    }
+    if (from.native() == to.native()) {
+        // RENAME_NOREPLACE calls a path its own target (EEXIST); a rename onto
+        // itself succeeds and changes nothing when the entry is there.
+        struct stat st;
+        if (::lstat(from.c_str(), &st) != 0) throw_errno(errno);
+        return;
+    }
+    if (same_path(from, to)) {
+        rename_letter_case(from, to);
+        return;
+    }
+    rename_to_free_name(from, to);
+}
+
+bool same_path(const Path& a, const Path& b) {
+    if (a.native() == b.native()) return true;
+    if (a.parent_path().native() != b.parent_path().native()) return false;
+    const std::string name_a = a.filename().native(), name_b = b.filename().native();
+    if (name_a.size() != name_b.size() && core::is_ascii(name_a) && core::is_ascii(name_b)) return false;
+    if (folded(name_a) != folded(name_b)) return false;
+    // Two spellings of one name: one entry on a file system that ignores
+    // case, two files on one that does not.
+    struct stat sa, sb;
+    if (::lstat(a.c_str(), &sa) != 0 || ::lstat(b.c_str(), &sb) != 0) return false;
+    // A lone link to one inode is one entry; anything else (a hard link, or a
+    // FUSE file system that numbers each spelling anew) needs the listing.
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && sa.st_nlink == 1) return true;
+    return !holds_both_spellings(parent_of(b), name_a, name_b);
+}
 
 void create_directories(const Path& path) {
     std::error_code ec;
