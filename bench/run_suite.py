@@ -141,6 +141,10 @@ def main():
           "yes" if mine[0] / loop[0] <= 1.3 else "no")
     r.add("", "", "", "Debian's rename (Perl)", fmt_ms(perl[0]), f"{mine[0] / perl[0]:.2f}x", "< 1x",
           "yes" if mine[0] < perl[0] else "no")
+    one = pick("BM_ApplyManyToOne")
+    r.add("Applying 10,000 renames to one name (g.txt, g_1.txt, ...)", fmt_ms(one[0]), f"{one[1]:.0f}-{one[2]:.0f}",
+          "applying 10,000 distinct names", fmt_ms(mine[0]), f"{one[0] / mine[0]:.2f}x", "≤ 1.5x",
+          "yes" if one[0] / mine[0] <= 1.5 else "no")
 
     # Opening a tree node.
     n_tree = "1000" if tiny else "10000"

@@ -244,7 +244,7 @@ void RenameDialog::create_widgets() {
               "-mode", "determinate", "-length", 450});
     pack({progress_bar, "-side", "left"});
     progress_label = label(progress_row, "");
-    tcl.call({progress_label, "configure", "-font", font_14, "-foreground", kCaptionColour, "-width", 14});
+    tcl.call({progress_label, "configure", "-font", font_14, "-foreground", kCaptionColour, "-width", 13});
     pack({progress_label, "-side", "left", "-padx", 10});
     stop_button = tcl.child(progress_row, "stop");
     tcl.call({"button", stop_button, "-text", "停止", "-font", font_14, "-background", "#607D8B", "-foreground",
