@@ -135,6 +135,8 @@ void FileRenameTool::refresh_files() {
 
 // The full paths of the selected rows that still exist, in row order.
 void FileRenameTool::show_rename_dialog() {
+    // The open dialog is applying a batch: it stays until the batch is told.
+    if (rename_dialog_ && rename_dialog_->applying()) return;
     auto selection = tcl.call({file_tree, "selection"}).strings();
     if (selection.empty()) {
         prompts.warning(root, "提示", "请先选择要重命名的文件");
