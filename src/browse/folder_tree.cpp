@@ -25,9 +25,6 @@ constexpr const char* kComputerValue = "Computer";
 constexpr const char* kPlaceholder = "加载中...";
 constexpr const char* kAccessDenied = "(拒绝访问)";
 constexpr const char* kError = "(错误)";
-// How many names of a listing decide whether a node gets an expand indicator.
-constexpr std::size_t kDriveProbe = 5;
-constexpr std::size_t kFolderProbe = 3;
 
 // Inserts a batch of nodes with one Tcl call: a flat list of
 // id, text, values, has-placeholder for each node.
@@ -150,7 +147,7 @@ void FileRenameTool::on_tree_expand() {
             platform::Path path = platform::text_to_path(root.path);
             // A drive may vanish between being found and being shown.
             if (!platform::exists(path)) continue;
-            bool probe = platform::has_subfolder_among_first(path, kDriveProbe);
+            bool probe = platform::has_subfolder(path);
             drives.push_back({std::move(root.text), std::move(root.path), probe});
         }
         insert_nodes(tcl, folder_tree, node, drives, node_paths_, node_children_);
@@ -178,7 +175,9 @@ void FileRenameTool::on_tree_expand() {
     children.reserve(names.size());
     for (auto& name : names) {
         std::string path = platform::join_path_text(folder, name);
-        bool probe = platform::has_subfolder_among_first(platform::text_to_path(path), kFolderProbe);
+        // Any sub-folder, wherever it is listed, gives the node its indicator:
+        // a folder whose first names are files must still be reachable.
+        bool probe = platform::has_subfolder(platform::text_to_path(path));
         children.push_back({platform::display_text(name), std::move(path), probe});
     }
     insert_nodes(tcl, folder_tree, node, children, node_paths_, node_children_);

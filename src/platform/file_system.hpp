@@ -46,9 +46,9 @@ std::vector<ListedFile> list_regular_files(const Path& folder);
 // Entries of a folder that are directories (following links), in listing order.
 std::vector<Path> list_folders(const Path& folder);
 
-// True when the first `probe` names of the folder's listing include a directory.
-// A failing listing counts as none.
-bool has_subfolder_among_first(const Path& folder, std::size_t probe);
+// True when the folder holds at least one directory (following links). Reads
+// the listing only up to the first one; a failing listing counts as none.
+bool has_subfolder(const Path& folder);
 
 // Renames without ever replacing an existing entry. Throws std::system_error
 // (EEXIST when the target appeared) and never overwrites. Onto the path

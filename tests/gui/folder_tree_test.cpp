@@ -17,6 +17,7 @@
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "support/listing_order.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -123,26 +124,6 @@ std::vector<std::string> listing_order(const fs::path& folder, const std::vector
     return out;
 }
 
-// Fills `folder` with `files` files and one sub-folder that the listing
-// returns at a position in [lo, hi]; renames the sub-folder until it does.
-// Returns the sub-folder's name, or nothing when no name lands there.
-std::optional<std::string> subfolder_at(const fs::path& folder, int files, std::size_t lo, std::size_t hi) {
-    for (int i = 0; i < files; ++i) touch(folder / ("file" + std::to_string(i) + ".txt"));
-    std::string current = "sub0";
-    fs::create_directory(folder / current);
-    fs::create_directory(folder / current / "inner");
-    for (int attempt = 1; attempt < 500; ++attempt) {
-        auto names = platform::list_names(folder);
-        auto at = static_cast<std::size_t>(
-            std::find(names.begin(), names.end(), fs::path(current)) - names.begin());
-        if (at >= lo && at <= hi) return current;
-        std::string next = "sub" + std::to_string(attempt);
-        fs::rename(folder / current, folder / next);
-        current = next;
-    }
-    return std::nullopt;
-}
-
 TEST_F(FolderTreeTest, StartsWithThisPcAndItsPlaceholderOnly) {
     auto top = tcl.call({tree(), "children", ""}).strings();
     ASSERT_EQ(top.size(), 1u);
@@ -197,36 +178,72 @@ TEST_F(FolderTreeTest, FoldersOrderCaseInsensitivelyAndTiesKeepListingOrder) {
     EXPECT_TRUE(children(b).empty()) << "an empty folder has no expand indicator";
 }
 
-TEST_F(FolderTreeTest, OnlyTheFirstThreeNamesOfAFoldersListingAreProbed) {
-    auto late = subfolder_at(tmp.mkdir("late"), 12, 3, 12);
-    ASSERT_TRUE(late) << "could not place a sub-folder after the first three names";
-    tmp.mkdir("early/only-child");
+TEST_F(FolderTreeTest, ASubFolderListedAfterFortyNineFilesStillGivesAnIndicator) {
+    auto late = testsupport::subfolder_at(tmp.path() / "photos", 49, 49, 49);
+    ASSERT_TRUE(late) << "could not make the sub-folder the 50th name of the listing";
 
     std::string home = open_computer_at(tmp.str());
     open(home);
-    std::string late_node = child_named(home, "late");
-    EXPECT_TRUE(children(late_node).empty());
-    EXPECT_TRUE(has_placeholder(child_named(home, "early")));
+    std::string photos = child_named(home, "photos");
+    ASSERT_TRUE(has_placeholder(photos));
 
-    // Without an indicator it still lists its files when selected.
-    select(late_node);
-    EXPECT_EQ(rows().size(), 12u);
-    EXPECT_EQ(count_text(), "12 个文件");
-    EXPECT_EQ(status(), "当前文件夹: " + tmp.str() + "/late");
-    EXPECT_EQ(tool->current_folder, tmp.str() + "/late");
+    // Opening it reaches the sub-folder and, being selected, lists the files.
+    open(photos);
+    EXPECT_EQ(child_texts(photos), (std::vector<std::string>{*late}));
+    EXPECT_TRUE(has_placeholder(children(photos).at(0)));
+    EXPECT_EQ(rows().size(), 49u);
+    EXPECT_EQ(count_text(), "49 个文件");
+    EXPECT_EQ(status(), "当前文件夹: " + tmp.str() + "/photos");
 }
 
-TEST_F(FolderTreeTest, RootsProbeFiveNamesWhereFoldersProbeThree) {
-    auto fourth = subfolder_at(tmp.mkdir("h"), 5, 3, 4);
-    ASSERT_TRUE(fourth) << "could not place a sub-folder at the fourth or fifth name";
+TEST_F(FolderTreeTest, OnlyAFolderHoldingASubFolderGetsAnIndicator) {
+    auto fill = [&](const std::string& folder) {
+        for (int i = 0; i < 49; ++i) tmp.write(folder + "/img" + std::to_string(i) + ".jpg");
+    };
+    const fs::path target = tmp.mkdir("target/inner");
+    fill("files-only");
+    fill("link-to-folder");
+    fs::create_directory_symlink(target, tmp.path() / "link-to-folder" / "zz-link");
+    fill("link-to-file");
+    fs::create_symlink(tmp.path() / "files-only" / "img0.jpg", tmp.path() / "link-to-file" / "zz-link");
+    fill("dangling-link");
+    fs::create_directory_symlink(tmp.path() / "gone", tmp.path() / "dangling-link" / "zz-link");
 
     std::string home = open_computer_at(tmp.str());
     open(home);
-    EXPECT_TRUE(children(child_named(home, "h")).empty()) << "as a folder, h looks at three names";
+    const std::pair<const char*, bool> cases[] = {
+        {"target", true}, {"files-only", false}, {"link-to-folder", true}, {"link-to-file", false},
+        {"dangling-link", false},
+    };
+    for (const auto& [name, indicator] : cases) {
+        std::string node = child_named(home, name);
+        if (indicator)
+            EXPECT_TRUE(has_placeholder(node)) << name;
+        else
+            EXPECT_TRUE(children(node).empty()) << name;
+    }
+}
 
+TEST_F(FolderTreeTest, AFolderThatCannotBeListedGetsNoIndicator) {
+    // HasSubfolder.AFolderThatCannotBeListedCountsAsNone covers root runs, as nobody.
+    if (geteuid() == 0) GTEST_SKIP() << "running as root: folder permissions do not bind, so access is never denied";
+    tmp.mkdir("locked/inside");
+    ::chmod((tmp.path() / "locked").c_str(), 0311);
+    std::string home = open_computer_at(tmp.str());
+    open(home);
+    EXPECT_TRUE(children(child_named(home, "locked")).empty());
+}
+
+TEST_F(FolderTreeTest, ARootGetsItsIndicatorFromAnySubFolderToo) {
+    auto late = testsupport::subfolder_at(tmp.path() / "late", 49, 49, 49);
+    ASSERT_TRUE(late) << "could not make the sub-folder the 50th name of the listing";
+    std::string home = open_computer_at((tmp.path() / "late").string());
+    EXPECT_TRUE(has_placeholder(home));
+
+    fs::remove_all(tmp.path() / "late" / *late);
     close(computer());
-    home = open_computer_at((tmp.path() / "h").string());
-    EXPECT_TRUE(has_placeholder(home)) << "as a root, h looks at five names";
+    home = open_computer_at((tmp.path() / "late").string());
+    EXPECT_TRUE(children(home).empty()) << "files alone give a root no indicator";
 }
 
 TEST_F(FolderTreeTest, AFolderWithoutReadAccessShowsAccessDenied) {

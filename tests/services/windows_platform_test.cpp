@@ -20,6 +20,7 @@
 #include "platform/roots.hpp"
 #include "rename/rename_engine.hpp"
 #include "support/home_switch.hpp"
+#include "support/listing_order.hpp"
 #include "support/temp_dir.hpp"
 #include "update/download_naming.hpp"
 
@@ -104,7 +105,7 @@ TEST(WindowsFileSystem, ChineseNamesAreListedWithSizeTimeAndKind) {
     auto folders = platform::list_folders(dir.path());
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(text_of(folders[0]), "子文件夹");
-    EXPECT_TRUE(platform::has_subfolder_among_first(dir.path(), 3));
+    EXPECT_TRUE(platform::has_subfolder(dir.path()));
     EXPECT_TRUE(platform::is_directory(dir.path() / folders[0]));
 
     // A missing folder fails with the system's error, in a readable message.
@@ -115,6 +116,17 @@ TEST(WindowsFileSystem, ChineseNamesAreListedWithSizeTimeAndKind) {
         EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
         EXPECT_FALSE(e.code().message().empty());
     }
+}
+
+TEST(WindowsFileSystem, ASubFolderCountsWhereverItIsListed) {
+    TempDir dir;
+    const Path folder = dir.path() / "photos";
+    auto last = testsupport::subfolder_at(folder, 49, 49, 49);
+    ASSERT_TRUE(last) << "could not make the sub-folder the 50th name of the listing";
+    EXPECT_TRUE(platform::has_subfolder(folder));
+    fs::remove_all(folder / *last);
+    EXPECT_FALSE(platform::has_subfolder(folder)) << "files alone";
+    EXPECT_FALSE(platform::has_subfolder(dir.path() / "gone")) << "a failing listing";
 }
 
 TEST(WindowsFileSystem, SamePathIgnoresLetterCaseAndSeparators) {

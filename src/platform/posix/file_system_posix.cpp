@@ -208,16 +208,13 @@ std::vector<Path> list_folders(const Path& folder) {
     return folders;
 }
 
-bool has_subfolder_among_first(const Path& folder, std::size_t probe) {
+bool has_subfolder(const Path& folder) {
     DIR* raw = opendir(folder.c_str());
     if (!raw) return false;
     DirHandle d(raw);
     try {
-        for (std::size_t i = 0; i < probe; ++i) {
-            dirent* e = next_entry(d.get());
-            if (!e) return false;
+        while (dirent* e = next_entry(d.get()))
             if (entry_is_directory(d.get(), e)) return true;
-        }
     } catch (const std::system_error&) {
     }
     return false;

@@ -237,12 +237,10 @@ std::vector<Path> list_folders(const Path& folder) {
     return folders;
 }
 
-bool has_subfolder_among_first(const Path& folder, std::size_t probe) {
+bool has_subfolder(const Path& folder) {
     bool found = false;
-    std::size_t seen = 0;
     try {
         for_each_entry(folder, [&](const WIN32_FIND_DATAW& data) {
-            if (seen++ >= probe) return false;
             found = entry_is_directory(folder, data);
             return !found;
         });
