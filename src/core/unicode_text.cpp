@@ -10,9 +10,13 @@ namespace {
 
 constexpr char32_t kStandInBase = 0xDC00;  // stand-in for byte b is U+DC00 + b (b >= 0x80)
 
+// Whether a sequence decoding to a stand-in counts as well-formed: in the
+// program's own text it is one, in bytes read from outside it is not.
+enum class StandIns { accepted, rejected };
+
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when ill-formed.
-// Encoded stand-ins (ED B2..B3 xx) are accepted so that escaped names round-trip.
-std::size_t sequence_length(std::string_view s, std::size_t i, char32_t& cp) {
+std::size_t sequence_length(std::string_view s, std::size_t i, char32_t& cp,
+                            StandIns stand_ins = StandIns::accepted) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char b0 = byte(i);
     if (b0 < 0x80) {
@@ -30,7 +34,8 @@ std::size_t sequence_length(std::string_view s, std::size_t i, char32_t& cp) {
         cp = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (byte(i + 2) & 0x3F);
         if (cp >= 0xD800 && cp <= 0xDFFF) {
             // Only our own stand-ins for bytes 0x80..0xFF are let through.
-            return (cp >= kStandInBase + 0x80 && cp <= kStandInBase + 0xFF) ? 3 : 0;
+            bool stand_in = cp >= kStandInBase + 0x80 && cp <= kStandInBase + 0xFF;
+            return (stand_in && stand_ins == StandIns::accepted) ? 3 : 0;
         }
         return 3;
     }
@@ -73,6 +78,23 @@ std::u32string to_code_points(std::string_view utf8) {
             ++i;
         } else {
             out.push_back(cp);
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string text_from_native_bytes(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        std::size_t n = sequence_length(bytes, i, cp, StandIns::rejected);
+        if (n == 0) {
+            append_utf8(out, kStandInBase + static_cast<unsigned char>(bytes[i]));
+            ++i;
+        } else {
+            out.append(bytes, i, n);
             i += n;
         }
     }

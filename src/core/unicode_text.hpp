@@ -13,6 +13,13 @@ namespace core {
 // file names that are not UTF-8), and an encoded stand-in decodes to itself.
 std::u32string to_code_points(std::string_view utf8);
 
+// Turns bytes from outside the program (a POSIX file name) into text: valid
+// UTF-8 is kept, every other byte becomes its stand-in. Unlike to_code_points
+// this counts every encoded surrogate as ill-formed, a stand-in's own three
+// bytes included: a name on disk may hold them, and read as a stand-in they
+// would map back to one byte, naming another file.
+std::string text_from_native_bytes(std::string_view bytes);
+
 // Decodes the one code point at byte `pos` (pos < utf8.size()) by the same
 // rule, without allocating; returns the number of bytes it takes (1..4).
 std::size_t decode_at(std::string_view utf8, std::size_t pos, char32_t& cp);

@@ -6,7 +6,7 @@ namespace platform {
 
 std::string native_name_to_text(const std::string& bytes) {
     if (core::is_ascii(bytes)) return bytes;
-    return core::to_utf8(core::to_code_points(bytes));
+    return core::text_from_native_bytes(bytes);
 }
 
 std::string path_to_text(const Path& path) { return native_name_to_text(path.native()); }
