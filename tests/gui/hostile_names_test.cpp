@@ -44,6 +44,8 @@ std::vector<std::string> hostile_names() {
              " lead blank.txt", "trail blank.txt ", "   ", "...", "..dots", "dots...", " . ", "x.",
              "new\nline.txt", "tab\there.txt", "\r\n", "\v\f.txt",
              "caf\xE9.txt", "\xFF.txt", "\xEF\xBF\xBD.txt", "\xC0\x80.txt", "\xED\xA0\x80.txt", "\xD6\xD0\xCE\xC4.\xCE\xC4",
+             // Bytes that spell the program's own stand-in for another name's byte, beside that name.
+             "x\xED\xB3\x80.txt", "x\xC0.txt", "\xED\xB3\xBF.txt", "\xED\xB2\x80", "\x80",
              "📂照片 2024.jpg", "👨‍👩‍👧.png", "文件.文本", "Ｅ全角.ｔｘｔ", "e\xCC\x81.txt", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
          })
         names.insert(n);
@@ -180,11 +182,61 @@ TEST_F(HostileNamesTest, AreListedAsTextAndSelectedByIdentity) {
     for (const auto& n : names) expected.insert(path_text(n));
     EXPECT_EQ(handed, expected);
     EXPECT_EQ(tool->selected_files.size(), names.size());
+    std::set<std::string> handed_native;
+    for (const auto& f : tool->selected_files) handed_native.insert(platform::text_to_path(f).filename().native());
+    EXPECT_EQ(handed_native, std::set<std::string>(names.begin(), names.end()));
     auto* dlg = tool->rename_dialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->files, tool->selected_files);
     EXPECT_EQ(dlg->preview_names().size(), names.size());
     EXPECT_EQ(tcl.call({dlg->preview_tree, "children", ""}).elements().size(), names.size());
+}
+
+// "x" ED B3 80 is ill-formed UTF-8 but a name Linux keeps; the same three
+// bytes are how the program's text writes the stand-in for the byte C0 of
+// "x" C0. Renaming the one must leave the other alone.
+TEST_F(HostileNamesTest, ANameSpelledLikeAStandInIsRenamedAndNotItsTwin) {
+    RecordProperty("tried", "x ED B3 80 .txt selected beside x C0 .txt, extension changed to md in the real dialog");
+    TempDir twins;
+    const std::string spelled = "x\xED\xB3\x80", twin = "x\xC0";
+    twins.write(spelled + ".txt", std::string(19, 's'));
+    twins.write(twin + ".txt", std::string(17, 't'));
+    choose_folder(twins.str());
+    auto ids = tcl.call({tool->file_tree, "children", ""}).elements();
+    const auto listed = rows();
+    ASSERT_EQ(listed.size(), 2u);
+    const std::size_t row = listed[0].at(2) == "19 B" ? 0 : 1;
+    ASSERT_EQ(listed[row].at(2), "19 B");
+    tcl.call({tool->file_tree, "selection", "set", ids[row]});
+    press(tool->file_tree, "<Control-m>");
+    tcl.pump_for(30);
+    ASSERT_EQ(tool->selected_files.size(), 1u);
+    EXPECT_EQ(platform::text_to_path(tool->selected_files[0]), twins.path() / (spelled + ".txt"));
+    auto* dlg = tool->rename_dialog();
+    ASSERT_NE(dlg, nullptr);
+    type(dlg->extension_entry, "md");
+    tcl.call({dlg->apply_button, "invoke"});
+    tcl.pump();
+
+    ASSERT_FALSE(prompts.boxes.empty());
+    EXPECT_EQ(prompts.boxes.back().title, "成功");
+    EXPECT_EQ(prompts.boxes.back().text, "成功重命名 1 个文件！");
+    std::map<std::string, std::string> on_disk;
+    for (const auto& e : fs::directory_iterator(twins.path()))
+        on_disk[e.path().filename().native()] = testsupport::read_file(e.path());
+    EXPECT_EQ(on_disk, (std::map<std::string, std::string>{{spelled + ".md", std::string(19, 's')},
+                                                           {twin + ".txt", std::string(17, 't')}}));
+
+    // The reloaded list holds both, each selecting its own file.
+    tool->refresh_files();
+    tcl.pump();
+    ASSERT_EQ(rows().size(), 2u);
+    tcl.call({tool->file_tree, "selection", "set", tcl.call({tool->file_tree, "children", ""})});
+    press(tool->file_tree, "<Control-m>");
+    tcl.pump_for(30);
+    std::set<platform::Path> handed;
+    for (const auto& f : tool->selected_files) handed.insert(platform::text_to_path(f));
+    EXPECT_EQ(handed, (std::set<platform::Path>{twins.path() / (spelled + ".md"), twins.path() / (twin + ".txt")}));
 }
 
 TEST_F(HostileNamesTest, RenameWithAHostileTemplate) {
