@@ -28,10 +28,12 @@ std::string labelled(const std::string& label, const std::string& path_text) {
     return label + " (" + display_text(path_text) + ")";
 }
 
+// As text, like every name read from the system: its bytes stay its own.
 std::string current_user_name() {
-    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return native_name_to_text(pw->pw_name);
     for (const char* var : {"USER", "LOGNAME"})
-        if (const char* v = std::getenv(var); v && *v) return v;
+        if (const char* v = std::getenv(var); v && *v) return native_name_to_text(v);
     return {};
 }
 
