@@ -146,16 +146,24 @@ def main():
           "applying 10,000 distinct names", fmt_ms(mine[0]), f"{one[0] / mine[0]:.2f}x", "≤ 1.5x",
           "yes" if one[0] / mine[0] <= 1.5 else "no")
 
-    # Opening a tree node.
+    # Opening a tree node: one block of figures per folder opened.
     n_tree = "1000" if tiny else "10000"
-    out, _ = run_measured([f"{b}/bench_folder_tree", n_tree, runs])
-    floor = re.search(r"floor total\s+([\d.]+) ms", out)
-    opened = re.search(r"on_tree_expand \(children removed beforehand\)\s+([\d.]+) ms \(([\d.]+)-([\d.]+)\)", out)
-    if floor and opened:
-        f, o = float(floor.group(1)), float(opened.group(1))
-        r.add(f"Opening a tree node with {int(n_tree):,} sub-folders", fmt_ms(o), f"{float(opened.group(2)):.0f}-{float(opened.group(3)):.0f}",
-              "one listing + the probes + plain Tcl insert loop", fmt_ms(f), f"{o / f:.2f}x", "≤ 1.5x",
-              "yes" if o / f <= 1.5 else "no")
+    n_files = "2000" if tiny else "100000"
+    out, _ = run_measured([f"{b}/bench_folder_tree", n_tree, runs, n_files])
+    blocks = re.split(r"^(?=Opening )", out, flags=re.M)[1:]
+    labels = [(f"Opening a tree node with {int(n_tree):,} sub-folders",
+               "one listing + scans to each sub-folder's first folder + plain Tcl insert loop"),
+              (f"Opening a tree node whose sub-folder holds {int(n_files):,} files, no folder",
+               "readdir loop over those names + plain Tcl insert loop")]
+    if len(blocks) != len(labels):
+        raise SystemExit("bench_folder_tree: unexpected output")
+    for block, (work, floor_name) in zip(blocks, labels):
+        floor = re.search(r"floor total\s+([\d.]+) ms", block)
+        opened = re.search(r"on_tree_expand \(children removed beforehand\)\s+([\d.]+) ms \(([\d.]+)-([\d.]+)\)", block)
+        if floor and opened:
+            f, o = float(floor.group(1)), float(opened.group(1))
+            r.add(work, fmt_ms(o), f"{float(opened.group(2)):.0f}-{float(opened.group(3)):.0f}", floor_name, fmt_ms(f),
+                  f"{o / f:.2f}x", "≤ 1.5x", "yes" if o / f <= 1.5 else "no")
 
     # compose_new_name.
     res, _ = gbench([f"{b}/bench_naming_rules", "--benchmark_filter=AllOptions", "--benchmark_min_time=0.2"], reps)
