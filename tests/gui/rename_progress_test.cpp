@@ -40,14 +40,17 @@ protected:
         tcl.call({dlg->filename_entry, "delete", 0, "end"});
         tcl.call({dlg->filename_entry, "insert", 0, "new"});
         dlg->update_preview();
+        tcl.call({"bind", dlg->progress_row, "<Map>", tcl.command([this] { progress_shown = true; }, "shown")});
     }
     void TearDown() override {
+        // A probe that did not come due must not outlive the test's locals.
+        for (const auto& id : probes) tcl.call({"after", "cancel", id});
         dlg.reset();
         tcl.pump();
     }
     // Runs `fn` once, from the event loop, `ms` after the batch starts.
     void during_batch(int ms, std::function<void()> fn) {
-        tcl.call({"after", ms, tcl.command(std::move(fn), "probe")});
+        probes.push_back(tcl.call({"after", ms, tcl.command(std::move(fn), "probe")}).str());
     }
     std::size_t renamed_on_disk() const {
         std::size_t n = 0;
@@ -61,6 +64,8 @@ protected:
     testsupport::TempDir dir;
     std::vector<std::string> paths;
     std::unique_ptr<renaming::RenameDialog> dlg;
+    std::vector<std::string> probes;
+    bool progress_shown = false;
     int refreshed = 0;
 };
 
@@ -92,6 +97,7 @@ TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
     });
     tcl.call({dlg->apply_button, "invoke"});
     EXPECT_TRUE(probed) << "the event loop did not run while the batch did";
+    EXPECT_TRUE(progress_shown);
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].title, "成功");
     EXPECT_EQ(prompts.boxes[0].text, "成功重命名 120 个文件！");
@@ -123,10 +129,8 @@ TEST_F(RenameProgress, AStoppedBatchReportsWhatItDid) {
 }
 
 TEST_F(RenameProgress, AShortBatchNeverShowsIt) {
-    bool seen = false;
-    during_batch(0, [&] { seen = tcl.call({"winfo", "ismapped", dlg->progress_row}).as_bool(); });
     tcl.call({dlg->apply_button, "invoke"});
-    EXPECT_FALSE(seen);
+    EXPECT_FALSE(progress_shown);
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].text, "成功重命名 120 个文件！");
 }
