@@ -69,6 +69,8 @@ public:
 
     // What the rename of old_path to `found` (for `target`) teaches.
     void settle(const std::string& old_path, const std::string& target, const Found& found, bool renamed) {
+        // Distinct free names, the common batch, teach nothing.
+        if (found.number == 0 && taken_.empty()) return;
         const std::string folder = platform::parent_path_text(target);
         const std::string name = last_component(target);
         if (found.number > 0 && !holds_separator(name))

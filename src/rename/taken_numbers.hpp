@@ -37,6 +37,7 @@ public:
     void taken_below(std::string_view folder, std::string_view name, unsigned long long next);
     // An entry of `folder` called `name` has moved away.
     void freed(std::string_view folder, std::string_view name);
+    bool empty() const { return known_.empty(); }
 
 private:
     struct Known {
