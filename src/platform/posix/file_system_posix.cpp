@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -298,8 +299,11 @@ bool same_path(const Path& a, const Path& b) {
     if (a.native() == b.native()) return true;
     if (a.parent_path().native() != b.parent_path().native()) return false;
     const std::string name_a = a.filename().native(), name_b = b.filename().native();
-    if (name_a.size() != name_b.size() && core::is_ascii(name_a) && core::is_ascii(name_b)) return false;
-    if (folded(name_a) != folded(name_b)) return false;
+    if (core::is_ascii(name_a) && core::is_ascii(name_b)) {
+        if (name_a.size() != name_b.size() || ::strcasecmp(name_a.c_str(), name_b.c_str()) != 0) return false;
+    } else if (folded(name_a) != folded(name_b)) {
+        return false;
+    }
     // Two spellings of one name: one entry on a file system that ignores
     // case, two files on one that does not.
     struct stat sa, sb;
