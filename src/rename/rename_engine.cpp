@@ -21,10 +21,6 @@ std::string error_text(const std::exception& e) {
     return e.what();
 }
 
-}  // namespace
-
-namespace {
-
 bool holds_separator(std::string_view name) {
     return name.find('/') != std::string_view::npos || name.find(platform::path_separator()) != std::string_view::npos;
 }
@@ -38,7 +34,10 @@ public:
         unsigned long long number = 0;  // 0: the target itself
     };
 
-    Found find(const std::string& old_path, const std::string& target) {
+    // `remember` is false for a new name given with a sub-folder ("./a.txt",
+    // "sub/a.txt"): its folder text need not match the one the batch frees
+    // names in, so it is searched from 1 and teaches nothing.
+    Found find(const std::string& old_path, const std::string& target, bool remember) {
         const platform::Path old_native = platform::text_to_path(old_path);
         auto free_or_own = [&](const std::string& candidate) {
             const platform::Path native = platform::text_to_path(candidate);
@@ -48,9 +47,7 @@ public:
         const std::string folder = platform::parent_path_text(target);
         const std::string name = last_component(target);
         unsigned long long n = 1;
-        // A name given with a sub-folder is searched from 1: its folder text
-        // need not match the one the batch frees names in.
-        if (!holds_separator(name)) {
+        if (remember) {
             n = taken_.first_untried(folder, name);
             // Below n everything is taken, unless one of those is the file itself.
             if (n > 1 && platform::parent_path_text(old_path) == folder) {
@@ -68,12 +65,13 @@ public:
     }
 
     // What the rename of old_path to `found` (for `target`) teaches.
-    void settle(const std::string& old_path, const std::string& target, const Found& found, bool renamed) {
+    void settle(const std::string& old_path, const std::string& target, const Found& found, bool remember,
+                bool renamed) {
         // Distinct free names, the common batch, teach nothing.
         if (found.number == 0 && taken_.empty()) return;
         const std::string folder = platform::parent_path_text(target);
         const std::string name = last_component(target);
-        if (found.number > 0 && !holds_separator(name))
+        if (found.number > 0 && remember)
             taken_.taken_below(folder, name, renamed ? found.number + 1 : found.number);
         if (renamed && found.path != old_path)
             taken_.freed(platform::parent_path_text(old_path), last_component(old_path));
@@ -100,16 +98,17 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
                 throw std::system_error(std::make_error_code(std::errc::invalid_argument));
             const std::string target =
                 platform::join_path_text(platform::parent_path_text(old_path), new_names[i]);
-            CandidateSearch::Found found = search.find(old_path, target);
+            const bool remember = !holds_separator(new_names[i]);
+            CandidateSearch::Found found = search.find(old_path, target, remember);
             try {
                 // Between the test above and this rename another program may take
                 // the name; the rename then fails instead of replacing that file.
                 platform::rename_no_replace(platform::text_to_path(old_path), platform::text_to_path(found.path));
             } catch (...) {
-                search.settle(old_path, target, found, false);
+                search.settle(old_path, target, found, remember, false);
                 throw;
             }
-            search.settle(old_path, target, found, true);
+            search.settle(old_path, target, found, remember, true);
             ++result.success_count;
             files[i] = std::move(found.path);
         } catch (const std::exception& e) {

@@ -121,7 +121,11 @@ TEST(ManyToOneName, RandomBatchesMatchTheSearchFromOne) {
             if (!in_batch) continue;
             files_ours.push_back(platform::path_to_text(a));
             files_reference.push_back(platform::path_to_text(b));
-            names.push_back(pool[random() % 4 == 0 ? random() % pool.size() : random() % 3]);
+            // "./a.txt" names the same target through another folder text.
+            if (random() % 8 == 0)
+                names.push_back(random() % 2 ? "./a.txt" : "./a_1.txt");
+            else
+                names.push_back(pool[random() % 4 == 0 ? random() % pool.size() : random() % 3]);
         }
         renaming::apply_renames(files_ours, names);
         apply_one_by_one(files_reference, names);
