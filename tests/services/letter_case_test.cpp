@@ -82,6 +82,21 @@ TEST(LetterCase, OnAFatDiskOnlyTheCaseChangesAndCollisionsIgnoreCase) {
          {{"x_1.txt", "y.txt"}, {"p.txt", "X.txt"}, {"q.txt", "X.txt"}},
          {"y.txt", "X.txt", "X_1.txt"}, {"y.txt", "X.txt", "X_1.txt"}},
     });
+
+    // The second step failing puts the file back under its old name.
+    const fs::path dir = disk.root() / "failing";
+    fs::create_directory(dir);
+    write(dir / "a.txt", "a");
+    platform::set_rename_step_fault([](platform::RenameStep, const fs::path&, const fs::path& to) {
+        return to.filename() == "A.txt" ? std::make_error_code(std::errc::io_error) : std::error_code{};
+    });
+    std::vector<std::string> files{platform::path_to_text(dir / "a.txt")};
+    const auto result = renaming::apply_renames(files, {"A.txt"});
+    platform::set_rename_step_fault(nullptr);
+    EXPECT_EQ(result.failed_files,
+              std::vector<std::string>{"a.txt: " + std::make_error_code(std::errc::io_error).message()});
+    EXPECT_EQ(names_in(dir), std::set<std::string>{"a.txt"});
+    EXPECT_EQ(read_file(dir / "a.txt"), "a");
 }
 
 #ifndef _WIN32

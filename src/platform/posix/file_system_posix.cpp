@@ -117,7 +117,8 @@ Path temporary_sibling(const Path& from) {
         Path candidate = parent_of(from) / (".filora-rename-" + std::to_string(::getpid()) + "-" +
                                             std::to_string(++counter) + ".tmp");
         struct stat st;
-        if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+        // Any answer but "taken" ends the search; the rename then reports it.
+        if (::lstat(candidate.c_str(), &st) != 0) return candidate;
     }
 }
 
@@ -268,7 +269,11 @@ void rename_letter_case(const Path& from, const Path& to) {
     try {
         rename_to_free_name(middle, to);
     } catch (...) {
-        ::rename(middle.c_str(), from.c_str());
+        try {
+            rename_to_free_name(middle, from);
+        } catch (const std::system_error&) {
+            // The old name was taken meanwhile: the file keeps the free name.
+        }
         throw;
     }
     // Some file systems keep a spelling of their own (8.3 names, say).
