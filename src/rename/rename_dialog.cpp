@@ -465,8 +465,6 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
     auto batch = std::make_shared<Batch>();
     batch->files = files;
     batch->new_names = new_names;
-    batch_ = batch;
-    applying_ = true;
     tk::Interp* interp = &tcl;  // outlives the worker: joined below
     std::thread worker([batch, interp] {
         try {
@@ -480,6 +478,8 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
         batch->finished.store(true);
         interp->post([] {});  // wakes the waiting GUI thread at once
     });
+    batch_ = batch;
+    applying_ = true;
     // Whatever happens here, the batch ends before this returns and the list
     // learns the files' new paths.
     struct Finish {
