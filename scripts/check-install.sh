@@ -26,6 +26,8 @@ fi
 desktop-file-validate "$stage/usr/share/applications/filora.desktop"
 grep -q '^Categories=Utility;FileTools;$' "$stage/usr/share/applications/filora.desktop"
 grep -q '^Name\[zh_CN\]=' "$stage/usr/share/applications/filora.desktop"
+# Docks tie the running window (WM_CLASS "filora", "Filora") to this entry.
+grep -q '^StartupWMClass=Filora$' "$stage/usr/share/applications/filora.desktop"
 (cd "$build" && cpack -G DEB -B "$stage/pkg" >/dev/null)
 deb=$(ls "$stage"/pkg/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -126,6 +126,10 @@ Interp::Interp() {
         Tcl_DeleteInterp(interp_);
         throw std::runtime_error("Tcl could not start: " + msg);
     }
+    // Tk names the application after argv0 and its class after that name
+    // capitalised: WM_CLASS ("filora", "Filora") ties the window to its
+    // desktop entry, where an unnamed one would be a generic "Tk".
+    call({"set", "argv0", "filora"});
     if (Tk_Init(interp_) != TCL_OK) {
         std::string msg = Tcl_GetStringResult(interp_);
         Tcl_DeleteInterp(interp_);

@@ -33,6 +33,14 @@ protected:
     tk::Interp tcl;
 };
 
+// The desktop ties a window to its launcher by WM_CLASS, which Tk takes
+// from the application's name and class.
+TEST(TclApplication, IsNamedAndClassedAsFilora) {
+    tk::Interp tcl;
+    EXPECT_EQ(tcl.call({"winfo", "class", "."}).str(), "Filora");
+    EXPECT_EQ(tcl.call({"tk", "appname"}).str().rfind("filora", 0), 0u);  // "filora #2" beside another
+}
+
 TEST_F(TclBinding, HostileTextsRoundTripThroughWidgetsUnchanged) {
     tcl.call({"toplevel", ".t"});
     tcl.call({"ttk::treeview", ".t.tree", "-columns", tk::Obj::list({"a", "b"}), "-show", "headings"});
