@@ -4,19 +4,37 @@
 #include <system_error>
 
 #include "core/file_name_parts.hpp"
+#include "core/unicode_text.hpp"
 #include "platform/file_system.hpp"
 #include "platform/known_folders.hpp"
 
 namespace update {
 
+namespace {
+
+// Marks that change how a name reads without showing: "v1.0.8\u202Egpj.exe"
+// would read as "v1.0.8exe.jpg" in the completion box.
+bool is_format_control(char32_t cp) {
+    return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
+           cp == 0xFEFF;
+}
+
+}  // namespace
+
 std::string file_name_safe_version(std::string_view version) {
     std::string out;
     out.reserve(version.size());
-    for (char c : version) {
-        auto b = static_cast<unsigned char>(c);
-        bool forbidden = b < 0x20 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' ||
-                         c == '"' || c == '<' || c == '>' || c == '|';
-        out.push_back(forbidden ? '_' : c);  // multi-byte UTF-8 never holds these bytes
+    for (std::size_t i = 0; i < version.size();) {
+        const char c = version[i];
+        char32_t cp = 0;
+        const std::size_t n = core::decode_at(version, i, cp);
+        const bool forbidden = cp < 0x20 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' ||
+                               c == '<' || c == '>' || c == '|' || is_format_control(cp);
+        if (forbidden)
+            out.push_back('_');
+        else
+            out.append(version.substr(i, n));
+        i += n;
     }
     return out;
 }

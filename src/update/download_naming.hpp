@@ -11,7 +11,9 @@ namespace update {
 
 // The version as it may stand in a file name: every character that a Windows
 // file name cannot hold (\ / : * ? " < > | and U+0000..U+001F) becomes "_",
-// so the archive always lands directly in the download folder.
+// so the archive always lands directly in the download folder; so does every
+// direction or format mark (U+200E, U+200F, U+202A..U+202E, U+2066..U+2069,
+// U+FEFF), so the name shown is the name as it reads on disk.
 std::string file_name_safe_version(std::string_view version);
 
 // "Filora_Tool_{version}.zip" for counter 0, else "_{counter}" inserted
