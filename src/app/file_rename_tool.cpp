@@ -143,7 +143,8 @@ void FileRenameTool::build_left_pane(const std::string& pane) {
     tcl.call({"frame", buttons, "-background", ui::colour::panel});
     tcl.call({"pack", buttons, "-fill", "x", "-padx", 15, "-pady", tk::Obj::list({0, 15})});
     tcl.call({"button", buttons + ".browse", "-text", "📁 选择文件夹", "-font", font_14, "-background",
-              ui::colour::accent, "-foreground", "white", "-padx", 30, "-pady", 12, "-cursor", "hand2", "-relief",
+              ui::colour::accent, "-foreground", "white", "-activebackground", ui::colour::accent,
+              "-activeforeground", "white", "-padx", 30, "-pady", 12, "-cursor", "hand2", "-relief",
               "raised", "-command", tcl.command([this] { browse_folder(); }, "browse")});
     tcl.call({"pack", buttons + ".browse", "-fill", "x", "-pady", 5});
 
@@ -214,12 +215,14 @@ void FileRenameTool::build_right_pane(const std::string& pane) {
     tcl.call({"pack", toolbar + ".all", "-side", "left", "-padx", 20, "-pady", 12});
     tcl.call({"button", toolbar + ".refresh", "-text", "🔄 刷新", "-command",
               tcl.command([this] { refresh_files(); }, "refresh"), "-font", font_14, "-background",
-              ui::colour::grey_button, "-foreground", "white", "-padx", 25, "-pady", 8, "-cursor", "hand2",
+              ui::colour::grey_button, "-foreground", "white", "-activebackground", ui::colour::grey_button,
+              "-activeforeground", "white", "-padx", 25, "-pady", 8, "-cursor", "hand2",
               "-relief", "raised"});
     tcl.call({"pack", toolbar + ".refresh", "-side", "right", "-padx", 20});
     tcl.call({"button", toolbar + ".rename", "-text", "✏️ 批量重名 (Ctrl+M)", "-command",
               tcl.command([this] { show_rename_dialog(); }, "rename"), "-font", font_14, "-background",
-              ui::colour::green_button, "-foreground", "white", "-padx", 25, "-pady", 8, "-cursor", "hand2",
+              ui::colour::green_button, "-foreground", "white", "-activebackground", ui::colour::green_button,
+              "-activeforeground", "white", "-padx", 25, "-pady", 8, "-cursor", "hand2",
               "-relief", "raised"});
     tcl.call({"pack", toolbar + ".rename", "-side", "right", "-padx", 15});
 

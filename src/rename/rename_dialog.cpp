@@ -223,8 +223,9 @@ void RenameDialog::create_widgets() {
     tcl.call({"place", buttons, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
     auto button = [&](const char* text, const char* colour, std::function<void()> action, std::string& field) {
         field = tcl.child(buttons, "b");
+        // The colours stay as they are under the pointer (X11 Tk would paint grey).
         tcl.call({"button", field, "-text", text, "-font", font_14, "-background", colour, "-foreground", "white",
-                  "-padx", 40, "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
+                  "-activebackground", colour, "-activeforeground", "white", "-padx", 40, "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
                   make_command(std::move(action), "rename_button")});
         pack({field, "-side", "left", "-padx", 5});
     };
