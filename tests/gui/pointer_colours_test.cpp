@@ -49,7 +49,8 @@ TEST_F(PointerColours, RenameDialogButtonsKeepTheirColours) {
     testsupport::TempDir dir;
     const std::vector<std::string> files{platform::path_to_text(dir.write("a.txt", "a"))};
     renaming::RenameDialog dialog(tcl, prompts, ".", files, [] {});
-    tcl.call({"wm", "geometry", dialog.dialog, "+0+0"});
+    // Placed and made modal first: a window moving away under the pointer takes its hover along.
+    for (int i = 0; i < 100 && tcl.call({"grab", "current"}).str() != dialog.dialog; ++i) tcl.pump_for(10);
     for (const auto* button : {&dialog.confirm_button, &dialog.apply_button, &dialog.undo_button, &dialog.cancel_button})
         expect_same_colours_under_pointer(tcl, *button);
 }
