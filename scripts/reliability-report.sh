@@ -61,7 +61,7 @@ lines = [
     f"(built with sanitizers: `{sanitize}`). A row holds when every case of it passed:",
     "the named files renamed or reported with the system's message, nothing",
     "overwritten or lost, nothing of the data evaluated as Tcl (a `canary` proc and",
-    "`[exec touch PWNED]` names stay unrun), every failure in its specified box,",
+    "`[exec touch PWNED]` names stay unrun), every failure in its own box,",
     "nothing written outside the downloads folder.",
     "",
     "| Area | Test | What was tried | Cases | Result | Time |",

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-TEST_F(MainWindowTest, OpensAsSpecifiedWithItsFixedTexts) {
+TEST_F(MainWindowTest, OpensWithItsFixedTexts) {
     EXPECT_EQ(tcl.call({"wm", "title", "."}).str(), "澄序·批量文件重命名工具 - v1.0.7");
     EXPECT_EQ(tcl.call({"wm", "resizable", "."}).str(), "0 0");
     tcl.call({"update"});

@@ -79,21 +79,8 @@ std::u32string folded(const std::string& name) {
     return cps;
 }
 
-// Whether the folder lists an entry with exactly this spelling. A lookup by
-// name cannot tell: a case-ignoring file system finds any spelling.
-bool has_entry_spelled(const Path& folder, const std::string& name) {
-    DIR* raw = opendir(folder.c_str());
-    if (!raw) return false;
-    DirHandle d(raw);
-    try {
-        while (dirent* e = next_entry(d.get()))
-            if (name == e->d_name) return true;
-    } catch (const std::system_error&) {
-    }
-    return false;
-}
-
-// Whether the folder lists entries spelled exactly like each of two names.
+// Whether the folder lists entries spelled exactly like each of two names. A
+// lookup by name cannot tell: a case-ignoring file system finds any spelling.
 bool holds_both_spellings(const Path& folder, const std::string& one, const std::string& other) {
     DIR* raw = opendir(folder.c_str());
     if (!raw) return false;
@@ -277,7 +264,8 @@ void rename_letter_case(const Path& from, const Path& to) {
         throw;
     }
     // Some file systems keep a spelling of their own (8.3 names, say).
-    if (!has_entry_spelled(parent_of(to), to.filename().native())) throw_errno(ENOTSUP);
+    const std::string name = to.filename().native();
+    if (!holds_both_spellings(parent_of(to), name, name)) throw_errno(ENOTSUP);
 }
 
 }  // namespace
