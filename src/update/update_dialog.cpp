@@ -48,7 +48,10 @@ UpdateDialog::UpdateDialog(tk::Interp& tcl_, const std::string& parent_, const s
 
     tcl.call({"bind", dialog, "<Return>", command([this] { confirm(); })});
     tcl.call({"bind", dialog, "<Escape>", command([this] { cancel(); })});
-    tcl.call({"focus", "-force", dialog});
+    // Keys go to a widget of the prompt, as in Tk's own dialogs; forcing the
+    // focus onto the toplevel itself has crashed Tk 8.6 after an earlier
+    // prompt was closed by the window manager.
+    tcl.call({"focus", content});
     tcl.call({"tkwait", "window", dialog});
 }
 
@@ -64,7 +67,8 @@ UpdateDialog::~UpdateDialog() {
 
 void UpdateDialog::create_widgets(const std::string& current_version, const std::string& latest_version,
                                   const std::string& changelog, const std::string& release_date) {
-    auto main = tcl.child(dialog, "main");
+    content = tcl.child(dialog, "main");
+    const std::string& main = content;
     tcl.call({"frame", main, "-background", kDark});
     tcl.call({"pack", main, "-fill", "both", "-expand", 1});
 

@@ -35,6 +35,7 @@ public:
     std::string dialog;
     tk::Obj font_11, font_12, font_14, font_16;
     std::string changelog_text;
+    std::string content;  // the frame that fills the window; holds the keyboard focus
 
 private:
     std::string command(std::function<void()> fn);

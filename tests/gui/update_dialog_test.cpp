@@ -120,3 +120,19 @@ TEST_F(UpdateDialogTest, AnEmptyDateShowsTheVersionAlone) {
 }
 
 }  // namespace
+
+// Tk 8.6 once crashed here: the main window clicked while a prompt was up,
+// that prompt closed by the window manager, a new prompt given the focus.
+TEST_F(UpdateDialogTest, OpensAgainAfterTheMainWindowWasClickedAndTheWindowManagerClosedIt) {
+    tcl.call({"wm", "geometry", ".", "300x200+0+0"});
+    tcl.call({"update"});
+    for (int round = 0; round < 5; ++round) {
+        bool answer = open([&](const std::string& d) {
+            tcl.call({"event", "generate", ".", "<ButtonPress-1>", "-warp", 1, "-x", 20, "-y", 20});
+            tcl.call({"event", "generate", ".", "<ButtonRelease-1>", "-x", 20, "-y", 20});
+            tcl.call({"update"});
+            tcl.call({tcl.call({"wm", "protocol", d, "WM_DELETE_WINDOW"})});
+        });
+        EXPECT_FALSE(answer) << "round " << round;
+    }
+}
