@@ -1,5 +1,6 @@
 #include "update/update_checker.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -406,7 +407,6 @@ void UpdateChecker::_download_update(const std::string& archive_url, const std::
         tcl.call({"wm", "withdraw", win});  // shown once built, at its place and size
         tcl.call({"wm", "title", win, "下载更新"});
         tcl.call({"wm", "resizable", win, 0, 0});
-        ui::center_window(tcl, win, "450x250");
         // Its close button does nothing: the window closes on completion,
         // failure or cancel only.
         tcl.call({"wm", "protocol", win, "WM_DELETE_WINDOW", tcl.command([] {}, "ignore_close")});
@@ -461,6 +461,12 @@ void UpdateChecker::_download_update(const std::string& archive_url, const std::
         tcl.call({"label", view->speed_label, "-text", "", "-font", ui::font(10), "-foreground", "#7f8c8d",
                   "-background", "white"});
         tcl.call({"pack", view->speed_label, "-pady", tk::Obj::list({0, 10})});
+        // 450 x 250 at the least, and as tall as its lines need: a shorter
+        // window would drop the status and speed lines (large fonts need more).
+        tcl.call({"update", "idletasks"});
+        if (!tcl.widget_exists(win)) return;
+        const auto needed = tcl.call({"winfo", "reqheight", win}).as_int();
+        ui::center_window(tcl, win, "450x" + std::to_string(std::max<long long>(250, needed)));
         tcl.call({"wm", "deiconify", win});
 
         auto job = std::make_shared<DownloadJob>();

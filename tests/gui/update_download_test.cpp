@@ -9,11 +9,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "update_test_support.hpp"
 
@@ -64,7 +66,7 @@ TEST_F(UpdateDownloadTest, TheDefaultArchiveUrlIsFetchedIntoDownloadsWithProgres
     EXPECT_EQ(tcl.call({"wm", "resizable", *window}).str(), "0 0");
     ASSERT_TRUE(pump_until([&] { return tcl.call({"winfo", "ismapped", *window}).as_bool(); }));
     EXPECT_EQ(tcl.call({"winfo", "width", *window}).as_int(), 450);
-    EXPECT_EQ(tcl.call({"winfo", "height", *window}).as_int(), 250);
+    EXPECT_GE(tcl.call({"winfo", "height", *window}).as_int(), 250);
     EXPECT_EQ(tcl.call({"wm", "transient", *window}).str(), "");
     // Its close button does nothing.
     tcl.call({tcl.call({"wm", "protocol", *window, "WM_DELETE_WINDOW"})});
@@ -87,6 +89,50 @@ TEST_F(UpdateDownloadTest, TheDefaultArchiveUrlIsFetchedIntoDownloadsWithProgres
     int fetched = 0;
     for (const auto& line : server_->requests()) fetched += line == "GET " + archive_path;
     EXPECT_EQ(fetched, 2) << "the size probe, then the transfer";
+}
+
+// Widgets of the window that Tk left unmapped or placed outside it.
+std::vector<std::string> hidden_widgets(tk::Interp& tcl, const std::string& window) {
+    std::vector<std::string> hidden;
+    const auto left = tcl.call({"winfo", "rootx", window}).as_int(), top = tcl.call({"winfo", "rooty", window}).as_int();
+    const auto right = left + tcl.call({"winfo", "width", window}).as_int();
+    const auto bottom = top + tcl.call({"winfo", "height", window}).as_int();
+    std::function<void(const std::string&)> visit = [&](const std::string& w) {
+        for (const auto& child : tcl.call({"winfo", "children", w}).strings()) {
+            const auto x = tcl.call({"winfo", "rootx", child}).as_int(), y = tcl.call({"winfo", "rooty", child}).as_int();
+            if (!tcl.call({"winfo", "ismapped", child}).as_bool() || x < left || y < top ||
+                x + tcl.call({"winfo", "width", child}).as_int() > right ||
+                y + tcl.call({"winfo", "height", child}).as_int() > bottom)
+                hidden.push_back(child + " " + tcl.call({"winfo", "class", child}).str());
+            visit(child);
+        }
+    };
+    visit(window);
+    return hidden;
+}
+
+TEST_F(UpdateDownloadTest, EveryLineOfTheWindowShowsWhileDownloadingAtNormalAndLargeScaling) {
+    Route slow;
+    slow.generate = 400000;
+    slow.chunk = 8192;
+    slow.delay = 0.05;
+    serve_archive("Filora_Tool_v1.0.8.zip", slow);
+    for (double dpi : {96.0, 144.0}) {
+        SCOPED_TRACE(dpi);
+        recorder.boxes.clear();
+        tcl.call({"tk", "scaling", dpi / 72.0});
+        accept();
+        auto window = windows_titled("下载更新").back();
+        ASSERT_TRUE(pump_until([&] {
+            return tcl.widget_exists(window) && progress_label(window, 0).rfind("已下载 ", 0) == 0 &&
+                   !progress_label(window, 1).empty();
+        }));
+        tcl.call({"update"});
+        EXPECT_EQ(tcl.call({"winfo", "width", window}).as_int(), 450);
+        EXPECT_EQ(hidden_widgets(tcl, window), std::vector<std::string>{});
+        ASSERT_TRUE(wait_box());
+        EXPECT_EQ(boxes()[0].title, "下载完成");
+    }
 }
 
 TEST_F(UpdateDownloadTest, ProgressFollowsTheAnnouncedLengthOnly) {
