@@ -75,10 +75,12 @@ void FileRenameTool::create_widgets() {
     const std::string main = ".main";
     const std::string strip = ".status";
     tcl.call({"frame", main, "-background", ui::colour::dark});
-    tcl.call({"pack", main, "-fill", "both", "-expand", 1});
     tcl.call({"frame", strip, "-background", ui::colour::dark, "-height", 30});
+    // The strip is packed first so that a window smaller than its content
+    // (a small screen) shortens the panes, never the status line.
     tcl.call({"pack", strip, "-side", "bottom", "-fill", "x"});
     tcl.call({"pack", "propagate", strip, 0});
+    tcl.call({"pack", main, "-fill", "both", "-expand", 1});
 
     build_title_area(main);
 

@@ -386,18 +386,8 @@ void RenameDialog::update_preview() {
 void RenameDialog::center_window() {
     try {
         if (!is_open()) return;
-        tcl.call({"update", "idletasks"});
+        ui::center_window(tcl, dialog, std::to_string(kWidth) + "x" + std::to_string(kHeight));
         if (!is_open()) return;
-        int w = static_cast<int>(tcl.call({"winfo", "width", dialog}).as_int());
-        int h = static_cast<int>(tcl.call({"winfo", "height", dialog}).as_int());
-        if (!tcl.call({"winfo", "ismapped", dialog}).as_bool()) {
-            // Not shown yet: its size is the one it was given, not Tk's 1x1.
-            w = kWidth;
-            h = kHeight;
-        }
-        int sw = static_cast<int>(tcl.call({"winfo", "screenwidth", dialog}).as_int());
-        int sh = static_cast<int>(tcl.call({"winfo", "screenheight", dialog}).as_int());
-        tcl.call({"wm", "geometry", dialog, ui::position_text(ui::centre_offset(w, h, sw, sh))});
         ui::make_modal(tcl, dialog, parent);
     } catch (const tk::TclError&) {
         // Closed while waiting to become visible: nothing left to place.

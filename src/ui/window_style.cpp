@@ -1,6 +1,8 @@
 #include "ui/window_style.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/resources.hpp"
 
@@ -24,6 +26,24 @@ Offset centre_offset(int width, int height, int screen_width, int screen_height)
 
 std::string position_text(Offset o) { return "+" + std::to_string(o.x) + "+" + std::to_string(o.y); }
 
+Placement fit_to_screen(int width, int height, int screen_width, int screen_height,
+                        const platform::ScreenRect& usable, const platform::FrameExtents& frame) {
+    Placement p{width, height, centre_offset(width, height, screen_width, screen_height), false};
+    const int room_x = std::max(1, usable.width - frame.left - frame.right);
+    const int room_y = std::max(1, usable.height - frame.top - frame.bottom);
+    if (width > room_x) {
+        p.width = room_x;
+        p.offset.x = usable.x;
+        p.clamped = true;
+    }
+    if (height > room_y) {
+        p.height = room_y;
+        p.offset.y = usable.y;
+        p.clamped = true;
+    }
+    return p;
+}
+
 void center_window(tk::Interp& tcl, const std::string& window, const std::string& size) {
     tcl.call({"update", "idletasks"});
     // The window may have been closed by events serviced just now.
@@ -38,7 +58,25 @@ void center_window(tk::Interp& tcl, const std::string& window, const std::string
         w = std::stoi(size.substr(0, x));
         h = std::stoi(size.substr(x + 1));
     }
-    tcl.call({"wm", "geometry", window, size + position_text(centre_offset(w, h, sw, sh))});
+    platform::UsableArea area;
+    try {
+        // A round trip to the display, so that the geometry Tk has just set
+        // is what another connection reads.
+        tcl.call({"winfo", "pointerxy", window});
+        const auto client = std::stoull(tcl.call({"winfo", "id", window}).str(), nullptr, 16);  // "0x..."
+        area = platform::usable_area(tcl.call({"winfo", "screen", window}).str(), client);
+    } catch (const std::exception&) {
+        // Placed on the whole screen, as if the desktop reserved nothing.
+    }
+    const Placement p = fit_to_screen(w, h, sw, sh, area.work_area.value_or(platform::ScreenRect{0, 0, sw, sh}),
+                                      area.frame);
+    if (p.clamped) {
+        tcl.call({"wm", "resizable", window, 1, 1});
+        tcl.call({"wm", "geometry", window,
+                  std::to_string(p.width) + "x" + std::to_string(p.height) + position_text(p.offset)});
+        return;
+    }
+    tcl.call({"wm", "geometry", window, size + position_text(p.offset)});
 }
 
 void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept {

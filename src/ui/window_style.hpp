@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/screen_area.hpp"
 #include "ui/interp.hpp"
 
 namespace ui {
@@ -41,8 +42,22 @@ Offset centre_offset(int width, int height, int screen_width, int screen_height)
 // "+{x}+{y}", a negative value written after the plus sign ("+83+-66").
 std::string position_text(Offset offset);
 
-// Settles the window's geometry, then moves it to the centre of its screen.
-// With a size, writes "{size}+{x}+{y}" in one call (the main window's form).
+// Where a window of a given size goes. Where the usable area holds it (with
+// its frame and menu bar), the size stays and the window is centred on the
+// screen; in a dimension where it does not, the window takes the usable
+// area's size there and opens at its edge.
+struct Placement {
+    int width;
+    int height;
+    Offset offset;
+    bool clamped;  // smaller than asked: the window becomes resizable
+};
+Placement fit_to_screen(int width, int height, int screen_width, int screen_height,
+                        const platform::ScreenRect& usable, const platform::FrameExtents& frame);
+
+// Settles the window's geometry, then moves it to the centre of its screen,
+// within the area the desktop leaves to windows (see fit_to_screen). With a
+// size, writes "{size}+{x}+{y}" in one call (the main window's form).
 void center_window(tk::Interp& tcl, const std::string& window, const std::string& size = {});
 
 // Shows the application icon on a window; never fails and never reports.

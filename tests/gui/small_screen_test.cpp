@@ -1,0 +1,187 @@
+// Windows on screens smaller than they are: each one fits the area the
+// desktop leaves to windows and nothing of it is lost.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/file_rename_tool.hpp"
+#include "platform/file_names.hpp"
+#include "rename/rename_dialog.hpp"
+#include "support/prompt_recorder.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/interp.hpp"
+#include "ui/window_style.hpp"
+
+extern char** environ;
+
+namespace {
+
+using platform::FrameExtents;
+using platform::ScreenRect;
+
+TEST(FitToScreen, KeepsWhatFitsAndClampsWhatDoesNot) {
+    struct Case {
+        const char* name;
+        int w, h, sw, sh;
+        ScreenRect usable;
+        FrameExtents frame;
+        int want_w, want_h, want_x, want_y;
+        bool clamped;
+    };
+    const Case cases[] = {
+        {"fits: centred on the screen as ever", 1200, 900, 1920, 1080, {0, 0, 1920, 1080}, {0, 0, 32, 0},
+         1200, 900, 360, 90, false},
+        {"too tall for a laptop", 1200, 900, 1366, 768, {0, 0, 1366, 768}, {0, 0, 32, 0}, 1200, 736, 83, 0, true},
+        {"too tall and too wide", 1200, 900, 1024, 600, {0, 0, 1024, 600}, {}, 1024, 600, 0, 0, true},
+        {"a top panel and a frame", 900, 850, 1280, 720, {0, 28, 1280, 692}, {2, 2, 30, 2}, 900, 660, 190, 28, true},
+        {"a left dock", 1250, 600, 1280, 1024, {70, 0, 1210, 1024}, {}, 1210, 600, 70, 212, true},
+        {"exactly the usable size", 1200, 900, 1200, 900, {0, 0, 1200, 900}, {}, 1200, 900, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto p = ui::fit_to_screen(c.w, c.h, c.sw, c.sh, c.usable, c.frame);
+        EXPECT_EQ(p.width, c.want_w) << c.name;
+        EXPECT_EQ(p.height, c.want_h) << c.name;
+        EXPECT_EQ(p.offset.x, c.want_x) << c.name;
+        EXPECT_EQ(p.offset.y, c.want_y) << c.name;
+        EXPECT_EQ(p.clamped, c.clamped) << c.name;
+    }
+}
+
+// An X server of its own with one screen of the given size, for the rest
+// of the test program: Tk keeps a display open until the process ends, so
+// the server ends with it (-terminate), never before.
+std::string start_screen(int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-terminate"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char ch;
+    while (pid > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    close(fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+// Points DISPLAY at another display while it lives.
+class DisplaySwitch {
+public:
+    explicit DisplaySwitch(const std::string& display) {
+        if (const char* old = std::getenv("DISPLAY")) saved_ = old;
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    ~DisplaySwitch() {
+        if (saved_) setenv("DISPLAY", saved_->c_str(), 1);
+        else unsetenv("DISPLAY");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// Publishes a work area as a desktop with panels does.
+void publish_work_area(const std::string& display, ScreenRect r) {
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr);
+    long values[4] = {r.x, r.y, r.width, r.height};
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(values), 4);
+    XCloseDisplay(d);
+}
+
+// Widgets of `window` that are managed but not shown, or that reach outside `area`.
+std::vector<std::string> lost_widgets(tk::Interp& tcl, const std::string& window, ScreenRect area) {
+    std::vector<std::string> lost;
+    std::function<void(const std::string&)> visit = [&](const std::string& w) {
+        for (const auto& child : tcl.call({"winfo", "children", w}).strings()) {
+            if (tcl.call({"winfo", "toplevel", child}).str() != window) continue;  // a dialog, a menu
+            const auto manager = tcl.call({"winfo", "manager", child}).str();
+            if (manager.empty()) continue;      // never shown by design
+            if (manager == "canvas") continue;  // scrolled into view
+            const auto x = tcl.call({"winfo", "rootx", child}).as_int(), y = tcl.call({"winfo", "rooty", child}).as_int();
+            if (!tcl.call({"winfo", "ismapped", child}).as_bool() || x < area.x || y < area.y ||
+                x + tcl.call({"winfo", "width", child}).as_int() > area.x + area.width ||
+                y + tcl.call({"winfo", "height", child}).as_int() > area.y + area.height)
+                lost.push_back(child);
+            visit(child);
+        }
+    };
+    visit(window);
+    return lost;
+}
+
+// The menu bar's top edge: the window's client top less the bar above it.
+long long window_top(tk::Interp& tcl) {
+    for (const auto& child : tcl.call({"winfo", "children", "."}).strings())
+        if (child.rfind(".#", 0) == 0) return tcl.call({"winfo", "rooty", child}).as_int();
+    return tcl.call({"winfo", "rooty", "."}).as_int();
+}
+
+// Opens the main window and the rename dialog on a screen of their own.
+// The work area, when given, is published as a desktop with panels does
+// (once Tk holds the display: the last client leaving resets the server).
+void expect_main_window_and_rename_dialog_fit(int width, int height, std::optional<ScreenRect> work = {}) {
+    const std::string display = start_screen(width, height);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    const ScreenRect area = work.value_or(ScreenRect{0, 0, width, height});
+    DisplaySwitch on(display);
+    tk::Interp tcl;
+    if (work) publish_work_area(display, *work);
+    testsupport::PromptRecorder prompts;
+    auto tool = std::make_unique<app::FileRenameTool>(tcl, prompts);
+    tcl.pump_for(300);
+    EXPECT_EQ(tcl.call({"wm", "resizable", "."}).str(), "1 1");
+    EXPECT_GE(window_top(tcl), area.y) << "the menu bar is off screen";
+    EXPECT_EQ(lost_widgets(tcl, ".", area), std::vector<std::string>{});
+
+    testsupport::TempDir dir;
+    const std::vector<std::string> files{platform::path_to_text(dir.write("a.txt", "a")),
+                                         platform::path_to_text(dir.write("b.txt", "b"))};
+    renaming::RenameDialog dialog(tcl, prompts, ".", files, [] {});
+    for (int i = 0; i < 100 && tcl.call({"grab", "current"}).str() != dialog.dialog; ++i) tcl.pump_for(10);
+    tcl.pump_for(100);
+    EXPECT_EQ(tcl.call({"wm", "resizable", dialog.dialog}).str(), "1 1");
+    EXPECT_EQ(lost_widgets(tcl, dialog.dialog, area), std::vector<std::string>{});
+    tool.reset();
+    tcl.call({"destroy", "."});
+}
+
+TEST(SmallScreens, EveryWidgetOfTheMainWindowAndTheRenameDialogIsOnScreen) {
+    for (auto [w, h] : {std::pair{1366, 768}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        expect_main_window_and_rename_dialog_fit(w, h);
+    }
+}
+
+TEST(SmallScreens, ThePanelsOfTheDesktopAreLeftFree) {
+    expect_main_window_and_rename_dialog_fit(1366, 768, ScreenRect{0, 27, 1366, 741});  // a top panel
+}
+
+}  // namespace
+
+#endif  // _WIN32
