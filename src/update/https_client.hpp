@@ -30,6 +30,11 @@ struct HttpsOptions {
     // Bound on each wait for data once the request is sent: the response
     // headers and every piece of the body. Zero: no bound.
     std::chrono::milliseconds stall_timeout{10000};
+    // Bound on the whole exchange: connecting, TLS, the request, the headers
+    // and the body together, redirects included. A server that drips its
+    // answer slowly enough keeps every single wait short; this still ends
+    // it. Zero: no bound.
+    std::chrono::milliseconds total_timeout{0};
     // Asked about once a second and at every piece of data; false stops the
     // request at once with an aborted error (the program is closing, say).
     std::function<bool()> keep_going;

@@ -151,11 +151,12 @@ UpdateChecker::~UpdateChecker() {
 
 bool UpdateChecker::on_gui_thread() const { return tk::Interp::current() == &tcl; }
 
-HttpsOptions UpdateChecker::request_options(std::chrono::milliseconds stall) const {
+HttpsOptions UpdateChecker::request_options(std::chrono::milliseconds stall, std::chrono::milliseconds total) const {
     HttpsOptions options;
     options.ca_file = ca_file_;
     options.connect_timeout = 10s;
     options.stall_timeout = stall;
+    options.total_timeout = total;
     options.keep_going = [shared = shared_] { return shared->alive.load(); };
     return options;
 }
@@ -224,7 +225,9 @@ void UpdateChecker::start_download(const std::string& url, const std::string& ve
 
 bool UpdateChecker::check_for_updates(bool silent) {
     try {
-        std::string body = https_get(version_url, kVersionRecordLimit, request_options(10s));
+        // On the GUI thread the windows freeze while the record is fetched.
+        const auto whole = on_gui_thread() ? kCheckLimitOnGuiThread : kCheckLimitOnWorker;
+        std::string body = https_get(version_url, kVersionRecordLimit, request_options(10s, whole));
         VersionRecord record = parse_version_record(decode_body(body).text);
 
         if (record.version.empty()) {

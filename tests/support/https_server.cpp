@@ -176,6 +176,23 @@ int unused_local_port() {
     ::close(s);
     return port;
 }
+
+SilentListener::SilentListener() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 16) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (s >= 0) ::close(s);
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    socket_ = s;
+    port_ = ntohs(addr.sin_port);
+}
+
+SilentListener::~SilentListener() { ::close(static_cast<int>(socket_)); }
 #endif
 
 }  // namespace testsupport

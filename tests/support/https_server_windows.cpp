@@ -113,4 +113,27 @@ int unused_local_port() {
     return port;
 }
 
+SilentListener::SilentListener() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof addr;
+    if (s == INVALID_SOCKET || ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(s, 16) != 0 || ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (s != INVALID_SOCKET) ::closesocket(s);
+        WSACleanup();
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    socket_ = static_cast<std::intptr_t>(s);
+    port_ = ntohs(addr.sin_port);
+}
+
+SilentListener::~SilentListener() {
+    ::closesocket(static_cast<SOCKET>(socket_));
+    WSACleanup();
+}
+
 }  // namespace testsupport
