@@ -248,6 +248,8 @@ void perform(const std::string& url, Transfer& t) {
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // TLS 1.0 and 1.1 are refused even where the system still allows them.
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     // Windows' TLS checks revocation online and by default fails when the
     // revocation server cannot be reached (proxies, captive networks); a
     // certificate known to be revoked is still refused. Other TLS back ends

@@ -6,7 +6,8 @@
 // HttpsError whose kind says how far the request got: not sent at all (no
 // connection, TLS refused, a URL or redirect that may not be used, an HTTP
 // error status) or failed after it was sent (a time-out while waiting for
-// data, a connection broken mid-body, a body shorter than announced).
+// data, a connection broken mid-body, a body shorter than announced). TLS
+// below 1.2 is refused, whatever the system would still allow.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
