@@ -12,6 +12,7 @@
 #include "platform/file_names.hpp"
 #include "ui/window_style.hpp"
 #include "update/archive_download.hpp"
+#include "update/archive_url.hpp"
 #include "update/body_decoding.hpp"
 #include "update/check_failure.hpp"
 #include "update/download_naming.hpp"
@@ -238,7 +239,7 @@ bool UpdateChecker::check_for_updates(bool silent) {
             if (ask_to_update(record)) {
                 std::string archive_url = !record.download_url.empty()
                                               ? record.download_url
-                                              : download_url + "/Filora_Tool_" + record.version + ".zip";
+                                              : default_archive_url(download_url, record.version);
                 start_download(archive_url, record.version);
             }
             return true;
