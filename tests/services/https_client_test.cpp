@@ -174,34 +174,18 @@ TEST_F(HttpsClientTest, FailuresAfterTheRequestWasSent) {
 
 // A server that sends a byte now and then is slow, not stalled.
 TEST_F(HttpsClientTest, TheStallBoundIsPerWaitNotForTheWhole) {
-    Route trickle;
-    trickle.generate = 6;
-    trickle.chunk = 1;
-    trickle.delay = 0.4;
-    server_->set_route("/trickle", trickle);
+    server_->set_route("/trickle", Route{.generate = 6, .chunk = 1, .delay = 0.4});
     EXPECT_EQ(https_get(server_->url("/trickle"), 100, options(1500ms)).size(), 6u);
 }
 
 // A byte now and then keeps every wait short; the whole exchange still ends
 // at its bound, redirects counted in, and as a failure after sending.
 TEST_F(HttpsClientTest, TheWholeExchangeEndsAtItsDeadline) {
-    Route quick;
-    quick.body = "in time";
-    server_->set_route("/quick", quick);
-    Route drip;  // 100 s in all
-    drip.generate = 250;
-    drip.chunk = 1;
-    drip.delay = 0.4;
-    server_->set_route("/drip", drip);
-    Route tail;  // 0.8 s, after a hop of 1 s
-    tail.generate = 3;
-    tail.chunk = 1;
-    tail.delay = 0.4;
-    server_->set_route("/tail", tail);
-    Route hop;
-    hop.redirect = "/tail";
-    hop.header_delay = 1;
-    server_->set_route("/slow-hop", hop);
+    server_->set_route("/quick", Route{.body = "in time"});
+    server_->set_route("/drip", Route{.generate = 250, .chunk = 1, .delay = 0.4});  // 100 s in all
+    // 1 s for the hop, 0.8 s for its target: each alone within the bound.
+    server_->set_route("/slow-hop", Route{.redirect = "/tail", .header_delay = 1});
+    server_->set_route("/tail", Route{.generate = 3, .chunk = 1, .delay = 0.4});
 
     HttpsOptions o = options(5000ms);
     o.total_timeout = 1500ms;
