@@ -220,6 +220,17 @@ std::string seconds_text(std::chrono::milliseconds ms) {
     return std::to_string(ms.count()) + " 毫秒";
 }
 
+// Our words for curl's time-outs ("Operation timed out after 30001
+// milliseconds with 12 bytes received"), naming the bound that ran out. Once
+// the request is out only the whole-exchange bound can; before, the connect
+// bound or the whole-exchange one, whichever is shorter.
+std::string timeout_text(const HttpsOptions& o, bool after_sent, Clock::duration elapsed) {
+    bool whole = o.total_timeout.count() > 0 && (after_sent || elapsed >= o.total_timeout);
+    std::string bound = seconds_text(whole ? o.total_timeout : o.connect_timeout);
+    if (after_sent) return "请求超时：" + bound + "内未收到完整响应";
+    return "连接超时：" + bound + "内未能连接到服务器";
+}
+
 void perform(const std::string& url, Transfer& t) {
     init_https();
     std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
@@ -237,6 +248,8 @@ void perform(const std::string& url, Transfer& t) {
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // TLS 1.0 and 1.1 are refused even where the system still allows them.
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     // Windows' TLS checks revocation online and by default fails when the
     // revocation server cannot be reached (proxies, captive networks); a
     // certificate known to be revoked is still refused. Other TLS back ends
@@ -244,6 +257,10 @@ void perform(const std::string& url, Transfer& t) {
     curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
     if (!t.options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, t.options.ca_file.c_str());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, ms(t.options.connect_timeout));
+    // curl's own clock: it spans redirects and is exact, where a test in the
+    // progress call would only run about once a second.
+    if (t.options.total_timeout.count() > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, ms(t.options.total_timeout));
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
@@ -255,7 +272,9 @@ void perform(const std::string& url, Transfer& t) {
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
     if (t.mode == Mode::stream) curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
 
+    const auto started = Clock::now();
     CURLcode rc = curl_easy_perform(c);
+    const auto elapsed = Clock::now() - started;
 
     if (t.handler_error) std::rethrow_exception(t.handler_error);
     switch (t.stop) {
@@ -292,6 +311,7 @@ void perform(const std::string& url, Transfer& t) {
     // Before the request went out (or while it went out), nothing was asked
     // of the server yet; after that, the server failed to answer in full.
     bool after_sent = t.request_sent && rc != CURLE_SEND_ERROR;
+    if (rc == CURLE_OPERATION_TIMEDOUT) description = timeout_text(t.options, after_sent, elapsed);
     throw HttpsError(after_sent ? HttpsError::Kind::failed_after_sent : HttpsError::Kind::not_sent,
                      description);
 }

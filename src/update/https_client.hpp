@@ -6,7 +6,8 @@
 // HttpsError whose kind says how far the request got: not sent at all (no
 // connection, TLS refused, a URL or redirect that may not be used, an HTTP
 // error status) or failed after it was sent (a time-out while waiting for
-// data, a connection broken mid-body, a body shorter than announced).
+// data, a connection broken mid-body, a body shorter than announced). TLS
+// below 1.2 is refused, whatever the system would still allow.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,11 @@ struct HttpsOptions {
     // Bound on each wait for data once the request is sent: the response
     // headers and every piece of the body. Zero: no bound.
     std::chrono::milliseconds stall_timeout{10000};
+    // Bound on the whole exchange: connecting, TLS, the request, the headers
+    // and the body together, redirects included. A server that drips its
+    // answer slowly enough keeps every single wait short; this still ends
+    // it. Zero: no bound.
+    std::chrono::milliseconds total_timeout{0};
     // Asked about once a second and at every piece of data; false stops the
     // request at once with an aborted error (the program is closing, say).
     std::function<bool()> keep_going;

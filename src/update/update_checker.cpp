@@ -13,6 +13,7 @@
 #include "platform/file_names.hpp"
 #include "ui/window_style.hpp"
 #include "update/archive_download.hpp"
+#include "update/archive_url.hpp"
 #include "update/body_decoding.hpp"
 #include "update/check_failure.hpp"
 #include "update/download_naming.hpp"
@@ -152,11 +153,12 @@ UpdateChecker::~UpdateChecker() {
 
 bool UpdateChecker::on_gui_thread() const { return tk::Interp::current() == &tcl; }
 
-HttpsOptions UpdateChecker::request_options(std::chrono::milliseconds stall) const {
+HttpsOptions UpdateChecker::request_options(std::chrono::milliseconds stall, std::chrono::milliseconds total) const {
     HttpsOptions options;
     options.ca_file = ca_file_;
     options.connect_timeout = 10s;
     options.stall_timeout = stall;
+    options.total_timeout = total;
     options.keep_going = [shared = shared_] { return shared->alive.load(); };
     return options;
 }
@@ -225,7 +227,9 @@ void UpdateChecker::start_download(const std::string& url, const std::string& ve
 
 bool UpdateChecker::check_for_updates(bool silent) {
     try {
-        std::string body = https_get(version_url, kVersionRecordLimit, request_options(10s));
+        // On the GUI thread the windows freeze while the record is fetched.
+        const auto whole = on_gui_thread() ? kCheckLimitOnGuiThread : kCheckLimitOnWorker;
+        std::string body = https_get(version_url, kVersionRecordLimit, request_options(10s, whole));
         VersionRecord record = parse_version_record(decode_body(body).text);
 
         if (record.version.empty()) {
@@ -236,7 +240,7 @@ bool UpdateChecker::check_for_updates(bool silent) {
             if (ask_to_update(record)) {
                 std::string archive_url = !record.download_url.empty()
                                               ? record.download_url
-                                              : download_url + "/Filora_Tool_" + record.version + ".zip";
+                                              : default_archive_url(download_url, record.version);
                 start_download(archive_url, record.version);
             }
             return true;
@@ -475,7 +479,10 @@ void UpdateChecker::_download_update(const std::string& archive_url, const std::
         job->view = view;
         job->url = archive_url;
         job->version = version;
-        job->probe_options = request_options(10s);
+        // The size probe only tells how far the bar goes: it never holds the
+        // download up for long, and a cancel ends it at once.
+        job->probe_options = request_options(10s, 10s);
+        job->probe_options.keep_going = [shared = shared_] { return shared->alive && !shared->download_cancelled; };
         // The transfer has no deadline of its own; a server silent for a
         // minute is taken as gone rather than waited on for ever.
         job->transfer_options = request_options(transfer_stall_timeout);

@@ -26,6 +26,11 @@ namespace update {
 inline constexpr const char* kVersionRecordPath = "/filora/main/version.json";
 inline constexpr const char* kReleasesPath = "/filora/releases";
 inline constexpr std::size_t kVersionRecordLimit = 1 << 20;  // 1 MiB
+// Bounds on the whole fetch of the version record, connecting included. A
+// check on the GUI thread (the silent one at start-up) freezes the windows
+// meanwhile; one on a worker (on demand) has its box to show in good time.
+inline constexpr std::chrono::seconds kCheckLimitOnGuiThread{10};
+inline constexpr std::chrono::seconds kCheckLimitOnWorker{30};
 
 class UpdateChecker {
 public:
@@ -65,7 +70,9 @@ public:
     struct Shared;
 
 private:
-    HttpsOptions request_options(std::chrono::milliseconds stall) const;
+    // Each network wait bounded by `stall`, the whole exchange by `total` (zero: none).
+    HttpsOptions request_options(std::chrono::milliseconds stall,
+                                 std::chrono::milliseconds total = std::chrono::milliseconds{0}) const;
     bool on_gui_thread() const;
     void show_box(ui::BoxKind kind, const std::string& title, const std::string& text);
     bool ask_to_update(const VersionRecord& record);

@@ -153,6 +153,30 @@ TEST_F(UpdateChannelTest, EndlessHugeAndStalledRecordsEndInTheirBox) {
     EXPECT_TRUE(prompts_seen.empty());
 }
 
+// One byte every 2 s keeps each wait far below the 10 s bound, so only the
+// bound on the whole check ends it: 10 s on the GUI thread, silently, and
+// 30 s on the on-demand worker, with the class 3 box.
+TEST_F(UpdateChannelTest, ARecordThatDripsInEndsAtTheBoundOnTheWholeCheck) {
+    Route drip;  // the running version, padded: a minute and a half in all
+    drip.body = record("v1.0.7", ",\"changelog\":\"" + std::string(25, '.') + "\"");
+    drip.chunk = 1;
+    drip.delay = 2;
+    server_->set_route(update::kVersionRecordPath, drip);
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(checker().check_for_updates(true));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s + 3s);
+    tcl.pump_for(200);
+    EXPECT_TRUE(boxes().empty());
+
+    const auto on_demand = std::chrono::steady_clock::now();
+    const auto& box = check_on_worker(checker());
+    EXPECT_LT(std::chrono::steady_clock::now() - on_demand, 30s + 5s);
+    expect_failure_box(box, kOther);
+    EXPECT_EQ(box.text, kOther + "请求超时：30 秒内未收到完整响应");
+    EXPECT_TRUE(prompts_seen.empty());
+}
+
 TEST_F(UpdateChannelTest, BrokenArchiveDownloadsFailAndStayInsideDownloads) {
     testsupport::HttpsServer misnamed("DNS:updates.example.com");
     Route archive;

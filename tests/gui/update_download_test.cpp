@@ -135,6 +135,39 @@ TEST_F(UpdateDownloadTest, EveryLineOfTheWindowShowsWhileDownloadingAtNormalAndL
     }
 }
 
+// The version fills one path segment of the default URL, however it reads.
+TEST_F(UpdateDownloadTest, TheDefaultArchiveUrlKeepsTheVersionInsideItsFileName) {
+    struct Case {
+        std::string version;
+        std::string file;  // as requested
+    };
+    const Case cases[] = {
+        {"v3.0/../../secret", "Filora_Tool_v3.0%2F..%2F..%2Fsecret.zip"},
+        {"v3.0 beta", "Filora_Tool_v3.0%20beta.zip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        recorder.boxes.clear();
+        Route archive;
+        archive.body = "zip bytes";
+        serve_archive(c.file, archive);
+        const std::size_t earlier = server_->requests().size();
+        accept({}, c.version);
+        ASSERT_TRUE(wait_box());
+        EXPECT_EQ(boxes()[0].title, "下载完成") << boxes()[0].text;
+        const std::string wanted = "GET " + std::string(update::kReleasesPath) + "/" + c.file;
+        int fetched = 0;
+        const auto requests = server_->requests();
+        for (std::size_t i = earlier; i < requests.size(); ++i) {
+            const std::string& line = requests[i];
+            if (line == "GET " + std::string(update::kVersionRecordPath)) continue;
+            EXPECT_EQ(line.rfind("GET " + std::string(update::kReleasesPath) + "/", 0), 0u) << line;
+            fetched += line == wanted;
+        }
+        EXPECT_EQ(fetched, 2) << "the size probe, then the transfer";
+    }
+}
+
 TEST_F(UpdateDownloadTest, ProgressFollowsTheAnnouncedLengthOnly) {
     Route with;
     with.generate = 400000;

@@ -174,12 +174,51 @@ TEST_F(HttpsClientTest, FailuresAfterTheRequestWasSent) {
 
 // A server that sends a byte now and then is slow, not stalled.
 TEST_F(HttpsClientTest, TheStallBoundIsPerWaitNotForTheWhole) {
-    Route trickle;
-    trickle.generate = 6;
-    trickle.chunk = 1;
-    trickle.delay = 0.4;
-    server_->set_route("/trickle", trickle);
+    server_->set_route("/trickle", Route{.generate = 6, .chunk = 1, .delay = 0.4});
     EXPECT_EQ(https_get(server_->url("/trickle"), 100, options(1500ms)).size(), 6u);
+}
+
+// A byte now and then keeps every wait short; the whole exchange still ends
+// at its bound, redirects counted in, and as a failure after sending.
+TEST_F(HttpsClientTest, TheWholeExchangeEndsAtItsDeadline) {
+    server_->set_route("/quick", Route{.body = "in time"});
+    server_->set_route("/drip", Route{.generate = 250, .chunk = 1, .delay = 0.4});  // 100 s in all
+    // 1 s for the hop, 0.8 s for its target: each alone within the bound.
+    server_->set_route("/slow-hop", Route{.redirect = "/tail", .header_delay = 1});
+    server_->set_route("/tail", Route{.generate = 3, .chunk = 1, .delay = 0.4});
+
+    HttpsOptions o = options(5000ms);
+    o.total_timeout = 1500ms;
+    EXPECT_EQ(https_get(server_->url("/quick"), 100, o), "in time");
+    for (const char* path : {"/drip", "/slow-hop"}) {
+        SCOPED_TRACE(path);
+        std::string what;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(failure_kind([&] { https_get(server_->url(path), 1000, o); }, &what), Kind::failed_after_sent);
+        EXPECT_EQ(what, "请求超时：1500 毫秒内未收到完整响应");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms + 3s);
+    }
+}
+
+// A server that takes the connection but never answers the TLS handshake:
+// whichever bound runs out first, nothing was sent and the text says so.
+TEST_F(HttpsClientTest, ATimeOutWhileConnectingIsNotSent) {
+    testsupport::SilentListener mute;
+    const std::string url = "https://127.0.0.1:" + std::to_string(mute.port()) + "/x";
+    struct Case {
+        std::chrono::milliseconds connect;
+        std::chrono::milliseconds total;
+    };
+    for (const Case& c : {Case{1000ms, 0ms}, Case{10000ms, 1000ms}}) {
+        HttpsOptions o = options();
+        o.connect_timeout = c.connect;
+        o.total_timeout = c.total;
+        std::string what;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(failure_kind([&] { https_get(url, 100, o); }, &what), Kind::not_sent);
+        EXPECT_EQ(what, "连接超时：1 秒内未能连接到服务器");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s + 3s);
+    }
 }
 
 TEST_F(HttpsClientTest, HeadersOnlyReadsTheFinalContentLength) {

@@ -163,19 +163,42 @@ std::vector<std::string> HttpsServer::requests() const {
 }
 
 #ifndef _WIN32
-int unused_local_port() {
+namespace {
+
+// A TCP socket bound to a free port of 127.0.0.1.
+int bound_loopback_socket(int& port) {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     socklen_t len = sizeof addr;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    int port = ntohs(addr.sin_port);
-    ::close(s);
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (s >= 0) ::close(s);
+        throw std::runtime_error("cannot bind a port of 127.0.0.1");
+    }
+    port = ntohs(addr.sin_port);
+    return s;
+}
+
+}  // namespace
+
+int unused_local_port() {
+    int port = 0;
+    ::close(bound_loopback_socket(port));
     return port;
 }
+
+SilentListener::SilentListener() {
+    int s = bound_loopback_socket(port_);
+    if (::listen(s, 16) != 0) {
+        ::close(s);
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    socket_ = s;
+}
+
+SilentListener::~SilentListener() { ::close(static_cast<int>(socket_)); }
 #endif
 
 }  // namespace testsupport

@@ -63,4 +63,19 @@ private:
 // A port of 127.0.0.1 on which nothing listens (bound, then released).
 int unused_local_port();
 
+// A port of 127.0.0.1 that listens but never accepts: the system completes
+// the TCP connection, and a TLS handshake with it then waits for ever.
+class SilentListener {
+public:
+    SilentListener();
+    ~SilentListener();
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return port_; }
+
+private:
+    std::intptr_t socket_ = -1;
+    int port_ = 0;
+};
+
 }  // namespace testsupport

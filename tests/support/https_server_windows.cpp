@@ -96,21 +96,51 @@ HttpsServer::~HttpsServer() {
     }
 }
 
-int unused_local_port() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
+namespace {
+
+// A TCP socket bound to a free port of 127.0.0.1; Winsock is started before.
+SOCKET bound_loopback_socket(int& port) {
     SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     int len = sizeof addr;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    int port = ntohs(addr.sin_port);
-    ::closesocket(s);
+    if (s == INVALID_SOCKET || ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (s != INVALID_SOCKET) ::closesocket(s);
+        WSACleanup();
+        throw std::runtime_error("cannot bind a port of 127.0.0.1");
+    }
+    port = ntohs(addr.sin_port);
+    return s;
+}
+
+}  // namespace
+
+int unused_local_port() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    int port = 0;
+    ::closesocket(bound_loopback_socket(port));
     WSACleanup();
     return port;
+}
+
+SilentListener::SilentListener() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET s = bound_loopback_socket(port_);
+    if (::listen(s, 16) != 0) {
+        ::closesocket(s);
+        WSACleanup();
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    socket_ = static_cast<std::intptr_t>(s);
+}
+
+SilentListener::~SilentListener() {
+    ::closesocket(static_cast<SOCKET>(socket_));
+    WSACleanup();
 }
 
 }  // namespace testsupport
