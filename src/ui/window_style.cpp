@@ -44,6 +44,27 @@ Placement fit_to_screen(int width, int height, int screen_width, int screen_heig
     return p;
 }
 
+namespace {
+
+// The desktop's usable area and the frame around `window` as they are now.
+platform::UsableArea usable_area_of(tk::Interp& tcl, const std::string& window) {
+    try {
+        // A round trip to the display, so that the geometry Tk has just set
+        // is what another connection reads.
+        tcl.call({"winfo", "pointerxy", window});
+        const auto client = std::stoull(tcl.call({"winfo", "id", window}).str(), nullptr, 16);  // "0x..."
+        return platform::usable_area(tcl.call({"winfo", "screen", window}).str(), client);
+    } catch (const std::exception&) {
+        return {};  // placed on the whole screen, as if the desktop reserved nothing
+    }
+}
+
+std::string geometry_text(const Placement& p) {
+    return std::to_string(p.width) + "x" + std::to_string(p.height) + position_text(p.offset);
+}
+
+}  // namespace
+
 void center_window(tk::Interp& tcl, const std::string& window, const std::string& size) {
     tcl.call({"update", "idletasks"});
     // The window may have been closed by events serviced just now.
@@ -58,25 +79,23 @@ void center_window(tk::Interp& tcl, const std::string& window, const std::string
         w = std::stoi(size.substr(0, x));
         h = std::stoi(size.substr(x + 1));
     }
-    platform::UsableArea area;
-    try {
-        // A round trip to the display, so that the geometry Tk has just set
-        // is what another connection reads.
-        tcl.call({"winfo", "pointerxy", window});
-        const auto client = std::stoull(tcl.call({"winfo", "id", window}).str(), nullptr, 16);  // "0x..."
-        area = platform::usable_area(tcl.call({"winfo", "screen", window}).str(), client);
-    } catch (const std::exception&) {
-        // Placed on the whole screen, as if the desktop reserved nothing.
-    }
-    const Placement p = fit_to_screen(w, h, sw, sh, area.work_area.value_or(platform::ScreenRect{0, 0, sw, sh}),
-                                      area.frame);
-    if (p.clamped) {
-        tcl.call({"wm", "resizable", window, 1, 1});
-        tcl.call({"wm", "geometry", window,
-                  std::to_string(p.width) + "x" + std::to_string(p.height) + position_text(p.offset)});
+    auto fit = [&] {
+        const auto area = usable_area_of(tcl, window);
+        return fit_to_screen(w, h, sw, sh, area.work_area.value_or(platform::ScreenRect{0, 0, sw, sh}), area.frame);
+    };
+    Placement p = fit();
+    if (!p.clamped) {
+        tcl.call({"wm", "geometry", window, size + position_text(p.offset)});
         return;
     }
-    tcl.call({"wm", "geometry", window, size + position_text(p.offset)});
+    // Placed before the style changes: Windows forgets a position set just
+    // after it. A resizable frame may be thicker, so the fit is made again.
+    tcl.call({"wm", "geometry", window, geometry_text(p)});
+    tcl.call({"wm", "resizable", window, 1, 1});
+    tcl.call({"update", "idletasks"});
+    if (!tcl.widget_exists(window)) return;
+    p = fit();
+    tcl.call({"wm", "geometry", window, geometry_text(p)});
 }
 
 void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept {
