@@ -18,11 +18,15 @@ UsableArea usable_area(const std::string&, std::uintptr_t client) {
         const RECT& r = info.rcWork;  // without the taskbar
         area.work_area = ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
     }
+    // Only a shown window has its frame: before that Tk has not wrapped the
+    // client yet, and what lies around it says nothing.
     RECT outer{}, inner{};
-    if (outer_window && client_window && GetWindowRect(outer_window, &outer) &&
-        GetWindowRect(client_window, &inner))
-        area.frame = FrameExtents{inner.left - outer.left, outer.right - inner.right, inner.top - outer.top,
-                                  outer.bottom - inner.bottom};
+    if (outer_window && client_window && outer_window != client_window && IsWindowVisible(outer_window) &&
+        GetWindowRect(outer_window, &outer) && GetWindowRect(client_window, &inner)) {
+        FrameExtents f{inner.left - outer.left, outer.right - inner.right, inner.top - outer.top,
+                       outer.bottom - inner.bottom};
+        if (f.left >= 0 && f.right >= 0 && f.top >= 0 && f.bottom >= 0) area.frame = f;
+    }
     return area;
 }
 
