@@ -337,7 +337,6 @@ struct DownloadJob {
     }
 
     void run() {
-        shared->download_cancelled = false;
         start_time = Clock::now();
         downloaded_size = 0;
         last_update_time = start_time;
@@ -404,6 +403,9 @@ struct DownloadJob {
 
 void UpdateChecker::_download_update(const std::string& archive_url, const std::string& version) {
     auto view = std::make_shared<DownloadView>();
+    // Cleared here, before the cancel button exists: a worker clearing it
+    // would forget a cancel pressed before it started.
+    download_cancelled = false;
     try {
         view->window = tcl.child(root, "download");
         const std::string& win = view->window;

@@ -289,6 +289,19 @@ TEST_F(UpdateDownloadTest, CancelClosesAtOnceAndNothingElseFollows) {
     auto size = fs::file_size(part);
     EXPECT_GT(size, 0u);
     EXPECT_LT(size, 2u << 20);
+
+    // Cancelled the moment the window shows, before the worker has begun:
+    // the cancel still holds.
+    recorder.boxes.clear();
+    Route quick;
+    quick.body = "zip";
+    serve_archive("quick.zip", quick);
+    accept(",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/quick.zip") + "\"");
+    auto second = windows_titled("下载更新").back();
+    tcl.call({*find_by_text(second, "取消"), "invoke"});
+    tcl.pump_for(1500);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "下载取消");
 }
 
 TEST_F(UpdateDownloadTest, ADownloadsEntryThatIsAFileFailsTheDownload) {
