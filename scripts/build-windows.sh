@@ -9,6 +9,7 @@
 #   FILORA_WIN_DEPS   dependency cache (default ~/.cache/filora/win-deps)
 #   FILORA_WIN_BUILD  build folder (default <repo>/build-win)
 #   FILORA_WIN_TESTS  ON (default) or OFF: also build the test programs
+#   FILORA_WINEPREFIX Wine prefix for listing the tests (default <build>/wineprefix)
 #   JOBS              parallel jobs (default 2)
 set -euo pipefail
 
@@ -17,6 +18,11 @@ deps=${FILORA_WIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/filora/win-deps}
 build=${FILORA_WIN_BUILD:-$root/build-win}
 with_tests=${FILORA_WIN_TESTS:-ON}
 jobs=${JOBS:-2}
+# The build runs the test programs under Wine once to list their tests: in a
+# prefix of the build's own (the one scripts/test-windows.sh uses), never ~/.wine.
+export WINEPREFIX=${WINEPREFIX:-${FILORA_WINEPREFIX:-$build/wineprefix}}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 host=x86_64-w64-mingw32
 prefix=$deps/prefix
 src=$deps/src
