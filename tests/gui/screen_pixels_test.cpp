@@ -92,7 +92,7 @@ private:
         for (int i = 0; i < kGrid; ++i)
             for (int j = 0; j < kGrid; ++j) {
                 auto p = image->at(left + (2 * i + 1) * width / (2 * kGrid), top + (2 * j + 1) * height / (2 * kGrid));
-                lit += p && !p->near({0, 0, 0}, 24);
+                lit += p && !p->close_to({0, 0, 0}, 24);
             }
         if (lit < kGrid * kGrid * 3 / 4)
             found.push_back("drawn: only " + std::to_string(lit) + " of " + std::to_string(kGrid * kGrid) +
@@ -110,7 +110,7 @@ private:
             }
             const Rgb want = Rgb::from_hex(s.colour);
             auto seen = image->at(x, y);
-            if (!seen || !seen->near(want, 8))
+            if (!seen || !seen->close_to(want, 8))
                 found.push_back(std::string(s.role) + " (" + s.widget + " at " + std::to_string(x) + "," +
                                 std::to_string(y) + "): " + (seen ? seen->hex() : "outside the window") +
                                 " instead of " + want.hex());

@@ -17,7 +17,7 @@
 
 namespace testsupport {
 
-bool Rgb::near(const Rgb& other, int tolerance) const {
+bool Rgb::close_to(const Rgb& other, int tolerance) const {
     return std::abs(r - other.r) <= tolerance && std::abs(g - other.g) <= tolerance &&
            std::abs(b - other.b) <= tolerance;
 }

@@ -17,7 +17,8 @@ struct Rgb {
                 static_cast<int>(rrggbb & 0xff)};
     }
     // Every channel within `tolerance` of the other's: visuals may round a colour.
-    bool near(const Rgb& other, int tolerance) const;
+    // (Not "near": windows.h defines that as a macro.)
+    bool close_to(const Rgb& other, int tolerance) const;
     std::string hex() const;  // "#rrggbb"
 };
 
