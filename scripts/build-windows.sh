@@ -38,7 +38,8 @@ sudo_cmd() {
 install_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-    wine wine64 cmake make dpkg-dev zip unzip googletest nlohmann-json3-dev xvfb xauth
+    wine wine64 cmake make patch dpkg-dev zip unzip googletest nlohmann-json3-dev xvfb xauth
+    fonts-symbola
   )
   local missing=()
   for p in "${packages[@]}"; do
@@ -108,18 +109,32 @@ build_tcl() {
   touch "$prefix/.tcl-done"
 }
 
+# Tk's Windows font code finds no font for a character beyond U+FFFF and hands
+# GDI its surrogate pair as two characters, so every emoji draws as two boxes;
+# the patch reads the fonts' UCS-4 character maps and draws such runs by glyph
+# index. The stamp names the patch, so a changed patch rebuilds Tk.
+tk_patch=$root/scripts/patches/tk-windows-supplementary-characters.patch
+
 build_tk() {
-  [ -f "$prefix/.tk-done" ] && return 0
+  local stamp
+  stamp="$prefix/.tk-done-$(sha256sum "$tk_patch" | cut -c1-12)"
+  [ -f "$stamp" ] && return 0
   log "building Tk for Windows"
   local tcl_dir dir
   tcl_dir=$(unpack_source tcl8.6)
   dir=$(unpack_source tk8.6)
+  if ! patch -d "$dir" -p1 -R --dry-run -s -f <"$tk_patch" >/dev/null 2>&1; then
+    # A tree holding an older form of the patch is unpacked anew.
+    patch -d "$dir" -p1 --dry-run -s -f <"$tk_patch" >/dev/null 2>&1 || { rm -rf "$dir"; dir=$(unpack_source tk8.6); }
+    patch -d "$dir" -p1 -s <"$tk_patch"
+  fi
   mkdir -p "$dir/win/build" && cd "$dir/win/build"
   CC=$cc ../configure --host=$host --enable-threads --enable-64bit --prefix="$prefix" \
     --with-tcl="$tcl_dir/win/build" >/dev/null
   make -j"$jobs" binaries libraries >/dev/null
   make install-binaries install-libraries >/dev/null
-  touch "$prefix/.tk-done"
+  rm -f "$prefix"/.tk-done*
+  touch "$stamp"
 }
 
 build_curl() {

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils openssl python3 ca-certificates desktop-file-utils rename
   dosfstools fusefat
-  fonts-wqy-microhei fonts-noto-color-emoji
+  fonts-wqy-microhei fonts-noto-color-emoji fonts-symbola
   clang libclang-rt-14-dev
 )
 missing=()

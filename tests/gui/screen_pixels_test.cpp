@@ -4,10 +4,12 @@
 // stands over another, or a colour lost between the option and the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "rename/rename_dialog.hpp"
 #include "support/screen_capture.hpp"
 #include "support/temp_dir.hpp"
+#include "ui/window_style.hpp"
 #include "update/update_dialog.hpp"
 #include "update_test_support.hpp"
 
@@ -226,6 +229,67 @@ TEST_F(OnScreen, AboutDialog) {
         {"确定", w.ok_btn, Where::left_middle, 0x2ecc71},
     });
     tcl.call({"destroy", dialog});
+}
+
+// The dark pixels of a widget as the screen shows it, cut to where they lie.
+struct Ink {
+    int width = 0, height = 0;
+    std::vector<bool> dark;  // row after row
+    bool operator==(const Ink&) const = default;
+};
+
+std::optional<Ink> ink_of(const testsupport::ScreenImage& image) {
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    auto is_dark = [&](int x, int y) { return !image.pixels[y * image.width + x].close_to({255, 255, 255}, 96); };
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (is_dark(x, y)) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    if (x1 < 0) return std::nullopt;
+    Ink ink{x1 - x0 + 1, y1 - y0 + 1, {}};
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) ink.dark.push_back(is_dark(x, y));
+    return ink;
+}
+
+// Each emoji of the headings lies beyond U+FFFF. It must come from a font that
+// has it and be drawn as that font's glyph, not as the UI font's missing-glyph
+// box once per half of its UTF-16 surrogate pair (Tk's Windows font code did
+// both until it was taught the fonts' UCS-4 maps).
+TEST_F(OnScreen, HeadingEmojiAreDrawnAsTheGlyphsOfAFontThatHasThem) {
+    const auto heading_font = ui::font(20);
+    const std::string ui_family = tcl.call({"font", "actual", heading_font, "-family"}).str();
+    tcl.call({"toplevel", ".emoji", "-background", "white"});
+    tcl.call({"wm", "geometry", ".emoji", "+40+40"});
+    for (const char* emoji : {"📁", "📂", "📄", "💡", "🔄"}) {
+        SCOPED_TRACE(emoji);
+        const std::string family = tcl.call({"font", "actual", heading_font, "-family", "--", emoji}).str();
+        EXPECT_NE(family, ui_family) << "no font was found for the character";
+        // The same character drawn by the UI font and by the font that has it.
+        const std::string in_ui = ".emoji.ui", in_own = ".emoji.own";
+        tcl.call({"label", in_ui, "-text", emoji, "-font", heading_font, "-background", "white", "-foreground", "black"});
+        tcl.call({"label", in_own, "-text", emoji, "-font", tk::Obj::list({family, 20}), "-background", "white",
+                  "-foreground", "black"});
+        tcl.call({"pack", in_ui, in_own, "-side", "left", "-padx", 20, "-pady", 20});
+        tcl.call({"raise", ".emoji"});
+        auto grab = [&](const std::string& w) {
+            auto image = testsupport::grab_screen(winfo("rootx", w), winfo("rooty", w), winfo("width", w),
+                                                  winfo("height", w));
+            return image ? ink_of(*image) : std::nullopt;
+        };
+        std::optional<Ink> ui_ink, own_ink;
+        pump_until([&] {
+            tcl.call({"update"});
+            ui_ink = grab(in_ui);
+            own_ink = grab(in_own);
+            return ui_ink && own_ink && *ui_ink == *own_ink;
+        }, 5s);
+        ASSERT_TRUE(ui_ink) << "nothing is drawn";
+        ASSERT_TRUE(own_ink);
+        EXPECT_TRUE(*ui_ink == *own_ink) << "drawn " << ui_ink->width << "x" << ui_ink->height << ", the glyph of "
+                                          << family << " is " << own_ink->width << "x" << own_ink->height;
+        tcl.call({"destroy", in_ui, in_own});
+    }
+    tcl.call({"destroy", ".emoji"});
 }
 
 }  // namespace
