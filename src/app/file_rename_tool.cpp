@@ -27,6 +27,7 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_) : tcl(
     tcl.call({"wm", "geometry", root, "1200x900"});
     tcl.call({"wm", "resizable", root, 0, 0});
     ui::apply_window_icon(tcl, root);
+    ui::settle_ui_font(tcl);
     font_10 = ui::font(10);
     font_12 = ui::font(12);
     font_13 = ui::font(13);

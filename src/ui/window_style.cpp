@@ -16,6 +16,41 @@ tk::Obj font(const char* family, int size, const char* style) {
 tk::Obj font(int size, const char* style) { return font(kFontFamily, size, style); }
 
 namespace {
+bool same_family_name(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+}  // namespace
+
+std::optional<std::string> stand_in_family(const std::vector<std::string>& installed,
+                                           const std::vector<std::string>& stand_ins) {
+    auto is_installed = [&](const std::string& name) {
+        return std::any_of(installed.begin(), installed.end(),
+                           [&](const std::string& family) { return same_family_name(family, name); });
+    };
+    if (is_installed(kFontFamily)) return std::nullopt;
+    for (const auto& name : stand_ins)
+        if (is_installed(name)) return name;
+    return std::nullopt;
+}
+
+void settle_ui_font(tk::Interp& tcl, const std::vector<std::string>& stand_ins) {
+    if (stand_ins.empty()) return;
+    const auto family = stand_in_family(tcl.call({"font", "families"}).strings(), stand_ins);
+    if (!family) return;
+    const auto existing = tcl.call({"font", "names"}).strings();
+    for (const auto& [size, style] : kTypeScale) {
+        const std::string name = font(size, style).str();
+        if (std::find(existing.begin(), existing.end(), name) != existing.end()) continue;
+        tcl.call({"font", "create", name, "-family", *family, "-size", size, "-weight",
+                  style && std::string(style) == "bold" ? "bold" : "normal", "-underline",
+                  style && std::string(style) == "underline" ? 1 : 0});
+    }
+}
+
+namespace {
 // Floor division that stays right for negative numbers.
 int floor_half(int v) { return static_cast<int>(std::floor(v / 2.0)); }
 }  // namespace

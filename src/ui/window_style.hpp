@@ -2,9 +2,12 @@
 // What every window of the program shares: fonts, palette, placement, icon,
 // modality, hover buttons, scrollable panels and wheel scrolling.
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/screen_area.hpp"
+#include "platform/ui_fonts.hpp"
 #include "ui/interp.hpp"
 
 namespace ui {
@@ -14,6 +17,30 @@ inline constexpr const char* kFontFamily = "微软雅黑";
 // Font descriptions as Tk takes them: {微软雅黑 14} or {微软雅黑 14 bold}.
 tk::Obj font(int size, const char* style = nullptr);
 tk::Obj font(const char* family, int size, const char* style = nullptr);
+
+// Every size and style of kFontFamily that a window uses.
+struct TypeSize {
+    int size;
+    const char* style;  // nullptr, "bold" or "underline"
+};
+inline constexpr TypeSize kTypeScale[] = {
+    {9, nullptr},  {10, nullptr}, {11, nullptr}, {12, nullptr},  {12, "underline"}, {13, nullptr},
+    {14, nullptr}, {14, "bold"},  {16, nullptr}, {16, "bold"},   {18, "bold"},      {32, "bold"},
+};
+
+// The installed family that stands in for kFontFamily: none when Tk lists
+// kFontFamily itself, else the first of `stand_ins` that it lists (names
+// compared without regard to ASCII case), else none.
+std::optional<std::string> stand_in_family(const std::vector<std::string>& installed,
+                                           const std::vector<std::string>& stand_ins);
+
+// Where kFontFamily is not installed, makes each description of the type
+// scale ("微软雅黑 14") a named font of that same name in the stand-in family,
+// so that every widget keeps its font text and shows an installed face with
+// sizes close to the intended ones. Call it before the first window is built;
+// a second call changes nothing.
+void settle_ui_font(tk::Interp& tcl,
+                    const std::vector<std::string>& stand_ins = platform::ui_font_stand_ins());
 
 namespace colour {
 inline constexpr const char* dark = "#2c3e50";

@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "about/about_dialog.hpp"
+#include "app/file_rename_tool.hpp"
+#include "platform/file_names.hpp"
+#include "rename/rename_dialog.hpp"
+#include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/window_style.hpp"
 
@@ -53,6 +62,62 @@ TEST_F(WindowStyle, HoverSwapRestoresExactlyTheNormalBackground) {
     EXPECT_EQ(tcl.call({".b", "cget", "-background"}).str(), "#7f8c8d");
     tcl.call({"event", "generate", ".b", "<Leave>"});
     EXPECT_EQ(tcl.call({".b", "cget", "-background"}).str(), "#95a5a6");
+}
+
+TEST(UiFont, StandInFamily) {
+    const std::vector<std::string> stand_ins{"Microsoft YaHei", "WenQuanYi Micro Hei", "Tahoma"};
+    struct Case {
+        std::vector<std::string> installed;
+        std::optional<std::string> stand_in;
+    } cases[] = {
+        {{"Tahoma", "微软雅黑", "Microsoft YaHei"}, std::nullopt},  // the family itself is there
+        {{"Tahoma", "microsoft yahei"}, "Microsoft YaHei"},          // known by its English name only
+        {{"Arial", "Tahoma", "WenQuanYi Micro Hei"}, "WenQuanYi Micro Hei"},
+        {{"Arial", "Times New Roman"}, std::nullopt},  // nothing better to offer
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::stand_in_family(c.installed, stand_ins), c.stand_in);
+    EXPECT_EQ(ui::stand_in_family({"Tahoma"}, {}), std::nullopt);
+}
+
+// Where the UI family is missing, every window's text shows in the stand-in
+// face, while each widget keeps its font text.
+TEST_F(WindowStyle, AMissingUiFamilyIsStoodInForInEveryWindow) {
+    const std::string stand_in = "WenQuanYi Micro Hei";
+    const auto installed = tcl.call({"font", "families"}).strings();
+    if (std::find(installed.begin(), installed.end(), ui::kFontFamily) != installed.end())
+        GTEST_SKIP() << "the UI family is installed here";
+    ASSERT_NE(std::find(installed.begin(), installed.end(), stand_in), installed.end());
+    ui::settle_ui_font(tcl, {stand_in});
+    const auto fonts_before = tcl.call({"font", "names"}).strings().size();
+    ui::settle_ui_font(tcl, {stand_in});
+    EXPECT_EQ(tcl.call({"font", "names"}).strings().size(), fonts_before);
+
+    testsupport::PromptRecorder prompts;
+    app::FileRenameTool tool(tcl, prompts);
+    testsupport::TempDir dir;
+    renaming::RenameDialog rename(tcl, prompts, ".", {platform::path_to_text(dir.write("a.txt", "a"))}, [] {});
+    about::AboutDialog::open(tcl, ".", [](const std::string&) {});
+    tcl.pump();
+
+    EXPECT_EQ(tcl.call({".main.title.big", "cget", "-font"}).str(), "微软雅黑 32 bold");
+    std::vector<std::string> fonts{tcl.call({"ttk::style", "lookup", "Treeview", "-font"}).str(),
+                                   tcl.call({"ttk::style", "lookup", "Treeview.Heading", "-font"}).str()};
+    std::vector<std::string> pending{"."};
+    while (!pending.empty()) {
+        const std::string w = pending.back();
+        pending.pop_back();
+        for (const auto& child : tcl.call({"winfo", "children", w}).strings()) pending.push_back(child);
+        if (tcl.call({"catch", tk::Obj::list({w, "cget", "-font"}), "font"}).as_int() == 0)
+            fonts.push_back(tcl.call({"set", "font"}).str());
+    }
+    int in_ui_family = 0;
+    for (const auto& f : fonts) {
+        if (f.rfind(ui::kFontFamily, 0) != 0) continue;
+        ++in_ui_family;
+        EXPECT_EQ(tcl.call({"font", "actual", f, "-family"}).str(), stand_in) << f;
+    }
+    EXPECT_GT(in_ui_family, 20) << "the walk found the windows' widgets";
 }
 
 }  // namespace
