@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "platform/resources.hpp"
+#include "rename/rename_dialog.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -37,6 +40,105 @@ protected:
     std::string computer() {
         for (int waited = 0; waited < 5000 && children("").empty(); waited += 50) tcl.pump_for(50);
         return children("").at(0);
+    }
+    // The path a drive or folder node stands for, as the tree shows it.
+    std::string value(const std::string& node) {
+        auto values = tcl.call({tree(), "item", node, "-values"}).strings();
+        return values.empty() ? std::string() : values[0];
+    }
+
+    // Walks to `folder` as a user does: opens "此电脑", the folder's drive and
+    // every folder below it, then selects the folder. Returns its node, or
+    // "" (with the failure recorded) where the way is not in the tree.
+    std::string select_through_tree(const fs::path& folder) {
+        std::string node = computer();
+        open(node);
+        std::string drive = platform::path_to_text(folder.root_path());  // "C:\"
+        drive[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+        const std::string label = drive.substr(0, 2) + " (" + drive + ")";
+        node = child_where(node, [&](const std::string& n) { return text(n) == label; });
+        if (node.empty()) {
+            ADD_FAILURE() << "no drive node " << label;
+            return "";
+        }
+        fs::path reached = folder.root_path();
+        for (const auto& part : folder.relative_path()) {
+            open(node);
+            reached /= part;
+            // Names compare as the file system does: GetTempPath's spelling
+            // need not be the listing's.
+            node = child_where(node, [&](const std::string& n) {
+                return platform::same_path(platform::text_to_path(value(n)), reached);
+            });
+            if (node.empty()) {
+                ADD_FAILURE() << "no node for " << platform::path_to_text(reached);
+                return "";
+            }
+        }
+        tcl.call({tree(), "selection", "set", node});
+        tcl.pump();
+        return node;
+    }
+    template <class Match>
+    std::string child_where(const std::string& node, Match match) {
+        for (const auto& c : children(node))
+            if (match(c)) return c;
+        return "";
+    }
+
+    // A left click in the middle of a widget: the pointer comes in, presses, lets go.
+    // The release carries the button's state bit, as a real one does: inside
+    // the dialog's grab Tk ends the press's implicit grab only then, and
+    // without it the next click would go to this widget again.
+    void click(const std::string& widget) {
+        tcl.call({"update"});
+        const int x = tcl.call({"winfo", "width", widget}).as_int() / 2;
+        const int y = tcl.call({"winfo", "height", widget}).as_int() / 2;
+        constexpr int kButton1Mask = 1 << 8;
+        tcl.call({"event", "generate", widget, "<Enter>", "-x", x, "-y", y});
+        tcl.call({"event", "generate", widget, "<ButtonPress-1>", "-x", x, "-y", y});
+        tcl.call({"event", "generate", widget, "<ButtonRelease-1>", "-x", x, "-y", y, "-state", kButton1Mask});
+        tcl.pump();
+    }
+    // Replaces an entry's text as typing does, key release included.
+    void type(const std::string& entry, const std::string& typed) {
+        tcl.call({"focus", "-force", entry});
+        tcl.call({"update"});
+        tcl.call({entry, "delete", 0, "end"});
+        tcl.call({entry, "insert", 0, typed});
+        tcl.call({"event", "generate", entry, "<KeyRelease>"});
+        tcl.pump_for(40);
+    }
+
+    // Selects the rows of the file list at `indices` and presses Ctrl+M in
+    // the main window; returns the dialog once it has settled (centred, modal).
+    renaming::RenameDialog* rename_rows(const std::vector<std::size_t>& indices) {
+        auto ids = tcl.call({tool->file_tree, "children", ""}).strings();
+        std::vector<tk::Obj> picked;
+        for (auto i : indices) picked.emplace_back(ids.at(i));
+        tcl.call({tool->file_tree, "selection", "set", tk::Obj::list(picked)});
+        tcl.pump();
+        press(tool->file_tree, "<Control-m>");
+        tcl.pump_for(220);
+        return tool->rename_dialog();
+    }
+    std::vector<std::string> preview_names(renaming::RenameDialog* dlg) {
+        std::vector<std::string> out;
+        for (const auto& id : tcl.call({dlg->preview_tree, "children", ""}).elements())
+            out.push_back(tcl.call({dlg->preview_tree, "item", id, "-values"}).strings().at(0));
+        return out;
+    }
+    // Exact names on disk (exists() would not tell a.txt from A.txt here), with contents.
+    std::map<std::string, std::string> on_disk(const fs::path& folder) {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(folder))
+            out[platform::path_to_text(e.path().filename())] = testsupport::read_file(e.path());
+        return out;
+    }
+    std::vector<std::string> listed_names() {
+        std::vector<std::string> out;
+        for (const auto& r : rows()) out.push_back(r.at(0) + r.at(1));
+        return out;
     }
 };
 
@@ -94,6 +196,63 @@ TEST_F(WindowsDesktopTest, ChineseNamesAreListedWithBackslashPaths) {
     EXPECT_EQ(got[1][0], "照片");
     EXPECT_EQ(got[1][1], ".JPG");
     EXPECT_EQ(got[1].back(), folder + "\\照片.JPG");
+}
+
+TEST_F(WindowsDesktopTest, RenamesChineseNamesReachedThroughTheTreeWithACounter) {
+    TempDir dir;
+    for (const char* name : {"报告 2024.docx", "照片.JPG", "会议记录.txt", "保留.md"})
+        std::ofstream(dir.path() / platform::text_to_path(name), std::ios::binary) << name;
+
+    const std::string node = select_through_tree(dir.path());
+    ASSERT_FALSE(node.empty());
+    const std::string folder = value(node);
+    EXPECT_TRUE(platform::same_path(platform::text_to_path(folder), dir.path())) << folder;
+    EXPECT_EQ(status(), "当前文件夹: " + folder);
+    // Stems in case-insensitive code point order.
+    ASSERT_EQ(listed_names(), (std::vector<std::string>{"会议记录.txt", "保留.md", "报告 2024.docx", "照片.JPG"}));
+    EXPECT_EQ(rows()[2].back(), folder + "\\报告 2024.docx");
+
+    auto* dlg = rename_rows({0, 2, 3});
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(dlg->is_open());
+    EXPECT_EQ(dlg->files, (std::vector<std::string>{folder + "\\会议记录.txt", folder + "\\报告 2024.docx",
+                                                    folder + "\\照片.JPG"}));
+    type(dlg->filename_entry, "资料_[C]");
+    click(dlg->check_buttons.at("counter_var"));
+    EXPECT_TRUE(tcl.get_var(dlg->counter_var).as_bool());
+    type(dlg->digits_entry, "2");
+    EXPECT_EQ(preview_names(dlg), (std::vector<std::string>{"资料_01.txt", "资料_02.docx", "资料_03.JPG"}));
+
+    click(dlg->apply_button);
+    ASSERT_FALSE(prompts.boxes.empty());
+    EXPECT_EQ(prompts.boxes.back().kind, ui::BoxKind::information);
+    EXPECT_EQ(prompts.boxes.back().title, "成功");
+    EXPECT_EQ(prompts.boxes.back().text, "成功重命名 3 个文件！");
+    EXPECT_FALSE(dlg->is_open());
+    EXPECT_EQ(on_disk(dir.path()), (std::map<std::string, std::string>{{"资料_01.txt", "会议记录.txt"},
+                                                                       {"资料_02.docx", "报告 2024.docx"},
+                                                                       {"资料_03.JPG", "照片.JPG"},
+                                                                       {"保留.md", "保留.md"}}));
+    EXPECT_EQ(listed_names(), (std::vector<std::string>{"保留.md", "资料_01.txt", "资料_02.docx", "资料_03.JPG"}));
+    EXPECT_EQ(status(), "文件列表已刷新");
+}
+
+TEST_F(WindowsDesktopTest, ACaseOnlyRenameChangesTheNameOnDisk) {
+    TempDir dir;
+    std::ofstream(dir.path() / "a.txt", std::ios::binary) << "ay";
+    ASSERT_FALSE(select_through_tree(dir.path()).empty());
+    ASSERT_EQ(listed_names(), std::vector<std::string>{"a.txt"});
+
+    auto* dlg = rename_rows({0});
+    ASSERT_NE(dlg, nullptr);
+    type(dlg->filename_entry, "A");
+    EXPECT_EQ(preview_names(dlg), std::vector<std::string>{"A.txt"});
+    click(dlg->apply_button);
+    ASSERT_FALSE(prompts.boxes.empty());
+    EXPECT_EQ(prompts.boxes.back().title, "成功");
+    EXPECT_EQ(prompts.boxes.back().text, "成功重命名 1 个文件！");
+    EXPECT_EQ(on_disk(dir.path()), (std::map<std::string, std::string>{{"A.txt", "ay"}}));
+    EXPECT_EQ(listed_names(), std::vector<std::string>{"A.txt"});
 }
 
 }  // namespace
