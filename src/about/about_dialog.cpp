@@ -40,7 +40,7 @@ tk::Obj pair(int a, int b) { return tk::Obj::list({a, b}); }
 
 }  // namespace
 
-AboutDialog* AboutDialog::open(tk::Interp& tcl, const std::string& parent, UrlOpener open_url) {
+std::unique_ptr<AboutDialog> AboutDialog::open(tk::Interp& tcl, const std::string& parent, UrlOpener open_url) {
     // A second Alt+A can arrive while the first dialog is still being shown.
     std::string path = dialog_path(parent);
     if (tcl.widget_exists(path)) {
@@ -48,103 +48,38 @@ AboutDialog* AboutDialog::open(tk::Interp& tcl, const std::string& parent, UrlOp
         tcl.call({"focus", path});
         return nullptr;
     }
-    auto* self = new AboutDialog(tcl, parent, std::move(open_url));
-    self->constructing_ = false;
-    if (!self->window_alive_) {
-        // Closed while it was being shown: nothing of it is left to keep.
-        delete self;
-        return nullptr;
-    }
-    return self;
+    std::unique_ptr<AboutDialog> dialog(new AboutDialog(tcl, parent, std::move(open_url)));
+    // Closed while it was being shown: nothing of it is left to keep.
+    if (!dialog->is_open()) return nullptr;
+    return dialog;
 }
 
 AboutDialog::AboutDialog(tk::Interp& tcl, std::string parent_, UrlOpener open_url)
-    : parent(std::move(parent_)), dialog(dialog_path(parent)), tcl_(tcl), open_url_(std::move(open_url)) {
-    Tcl_CallWhenDeleted(tcl_.raw(), &AboutDialog::on_interp_deleted, this);
+    : parent(std::move(parent_)),
+      dialog(dialog_path(parent)),
+      tcl_(tcl),
+      window_(tcl, dialog),
+      open_url_(std::move(open_url)),
+      font_11(ui::font(11)),
+      font_12(ui::font(12)),
+      font_14(ui::font(14)),
+      font_16(ui::font(16, "bold")),
+      font_18(ui::font(18, "bold")) {
+    tcl_.call({"wm", "title", dialog, kWindowTitle});
+    tcl_.call({"wm", "geometry", dialog, kSize});
+    tcl_.call({"wm", "resizable", dialog, 0, 0});
+    ui::apply_window_icon(tcl_, dialog);
+    create_widgets();
+    center_window();
     try {
-        tcl_.call({"toplevel", dialog});
-        window_alive_ = true;
-        // Only the toplevel's own end counts: <Destroy> on it also fires for every child.
-        tcl_.call({"bind", dialog, "<Destroy>",
-                   tk::Obj::list({own(tcl_.command(tk::Callback([this](const tk::Args& args) {
-                                                        if (!args.empty()) on_destroyed(args[0].str());
-                                                    }),
-                                                    "about_destroyed")),
-                                  "%W"})});
-        tcl_.call({"wm", "title", dialog, kWindowTitle});
-        tcl_.call({"wm", "geometry", dialog, kSize});
-        tcl_.call({"wm", "resizable", dialog, 0, 0});
-        ui::apply_window_icon(tcl_, dialog);
-        font_11 = ui::font(11);
-        font_12 = ui::font(12);
-        font_14 = ui::font(14);
-        font_16 = ui::font(16, "bold");
-        font_18 = ui::font(18, "bold");
-        create_widgets();
-        center_window();
-        try {
-            ui::make_modal(tcl_, dialog, parent);
-        } catch (const tk::TclError&) {
-            // Waiting for the window to show fails when it was closed meanwhile.
-            if (window_alive_) throw;
-        }
-    } catch (...) {
-        release();
-        throw;
+        if (window_.is_open()) ui::make_modal(tcl_, dialog, parent);
+    } catch (const tk::TclError&) {
+        // Waiting for the window to show fails when it was closed meanwhile.
+        if (window_.is_open()) throw;
     }
 }
 
-AboutDialog::~AboutDialog() { release(); }
-
-void AboutDialog::release() noexcept {
-    if (interp_gone_) return;
-    releasing_ = true;
-    Tcl_DontCallWhenDeleted(tcl_.raw(), &AboutDialog::on_interp_deleted, this);
-    try {
-        if (window_alive_) tcl_.call({"destroy", dialog});  // runs on_destroyed
-    } catch (...) {
-    }
-    if (reap_scheduled_) Tcl_CancelIdleCall(&AboutDialog::reap, this);
-    // Nothing of ours runs any more: the window and its bindings are gone.
-    for (const auto& name : commands_) tcl_.delete_command(name);
-    commands_.clear();
-}
-
-void AboutDialog::reap(ClientData self) { delete static_cast<AboutDialog*>(self); }
-
-void AboutDialog::on_interp_deleted(ClientData self, Tcl_Interp*) {
-    auto* dialog = static_cast<AboutDialog*>(self);
-    if (dialog->reap_scheduled_) Tcl_CancelIdleCall(&AboutDialog::reap, self);
-    dialog->interp_gone_ = true;
-    delete dialog;
-}
-
-std::string AboutDialog::own(std::string command) {
-    commands_.push_back(command);
-    return command;
-}
-
-void AboutDialog::own_bound_command(const std::string& tag, const char* event) {
-    // The shared helpers bind "{command} ?args?": their command is ours to delete.
-    auto words = tcl_.call({"bind", tag, event}).elements();
-    if (!words.empty()) commands_.push_back(words[0].str());
-}
-
-void AboutDialog::on_destroyed(const std::string& window) {
-    if (window != dialog || !window_alive_) return;
-    window_alive_ = false;
-    try {
-        // Hand the wheel back to the window that had it, unless someone took it since.
-        if (ui::current_application_wheel(tcl_) == own_wheel_) ui::restore_application_wheel(tcl_, previous_wheel_);
-    } catch (...) {
-    }
-    // This handler is one of the commands the object deletes: free it from the
-    // event loop, once it has returned. During construction open() does it.
-    if (!constructing_ && !releasing_ && !reap_scheduled_) {
-        reap_scheduled_ = true;
-        Tcl_DoWhenIdle(&AboutDialog::reap, this);
-    }
-}
+AboutDialog::~AboutDialog() = default;
 
 void AboutDialog::center_window() { ui::center_window(tcl_, dialog); }
 
@@ -158,8 +93,7 @@ void AboutDialog::create_widgets() {
     const std::string content_container = main_container + ".content";
     tcl_.call({"frame", content_container, "-background", ui::colour::dark});
     tcl_.call({"pack", content_container, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", pair(0, 80)});
-    auto panel = ui::make_scroll_panel(tcl_, content_container, ui::colour::white, 630);
-    own_bound_command(panel.inner, "<Configure>");
+    auto panel = ui::make_scroll_panel(window_, content_container, ui::colour::white, 630);
     w_.canvas = panel.canvas;
     w_.scrollbar = panel.scrollbar;
     w_.scrollable_frame = panel.inner;
@@ -167,17 +101,10 @@ void AboutDialog::create_widgets() {
     build_cards(panel.inner);
     build_button_bar(main_container);
 
-    // Last: the wheel scrolls this dialog, wherever the pointer is, while it exists.
-    previous_wheel_ = ui::current_application_wheel(tcl_);
-    auto canvas = w_.canvas;
-    auto& tcl = tcl_;
-    // Captures no `this`: even a stray call after the dialog is gone does nothing.
-    auto on_mousewheel = [&tcl, canvas](int delta) {
-        if (tcl.widget_exists(canvas)) tcl.call({canvas, "yview", "scroll", ui::wheel_units(delta), "units"});
-    };
-    ui::bind_application_wheel(tcl_, on_mousewheel);
-    own_wheel_ = ui::current_application_wheel(tcl_);
-    own_bound_command("all", "<MouseWheel>");
+    // Last: the wheel scrolls this dialog, wherever the pointer is, while it is open.
+    ui::take_application_wheel(window_, [this](int delta) {
+        tcl_.call({w_.canvas, "yview", "scroll", ui::wheel_units(delta), "units"});
+    });
 }
 
 void AboutDialog::build_header(const std::string& container) {
@@ -258,14 +185,11 @@ void AboutDialog::build_cards(const std::string& frame) {
     tcl_.call({"pack", w_.author_label, "-side", "left"});
 
     const std::string website_frame = row("website", "网站：");
-    w_.website_label = make_link(
-        website_frame, kWebsite, [this] { follow(kWebsite); }, &AboutDialog::on_enter_website,
-        &AboutDialog::on_leave_website);
+    w_.website_label = make_link(website_frame, kWebsite, [this] { follow(kWebsite); });
 
     const std::string feedback_frame = row("feedback", "反馈：");
-    w_.email_label = make_link(
-        feedback_frame, "给我发邮件", [this] { follow(std::string("mailto:") + kFeedbackEmail); },
-        &AboutDialog::on_enter_email, &AboutDialog::on_leave_email);
+    w_.email_label =
+        make_link(feedback_frame, "给我发邮件", [this] { follow(std::string("mailto:") + kFeedbackEmail); });
 
     w_.slogan_frame = frame + ".slogan";
     tcl_.call({"frame", w_.slogan_frame, "-background", ui::colour::white});
@@ -276,15 +200,19 @@ void AboutDialog::build_cards(const std::string& frame) {
     tcl_.call({"pack", w_.slogan_label});
 }
 
-std::string AboutDialog::make_link(const std::string& row, const std::string& text, std::function<void()> on_click,
-                                   void (AboutDialog::*on_enter)(), void (AboutDialog::*on_leave)()) {
+std::string AboutDialog::make_link(const std::string& row, const std::string& text, std::function<void()> on_click) {
     std::string label = row + ".link";
     tcl_.call({"label", label, "-text", text, "-font", font_12, "-foreground", ui::colour::accent, "-background",
                ui::colour::panel, "-cursor", "hand2"});
     tcl_.call({"pack", label, "-side", "left"});
-    tcl_.call({"bind", label, "<Button-1>", own(tcl_.command(std::move(on_click), "about_link"))});
-    tcl_.call({"bind", label, "<Enter>", own(tcl_.command([this, on_enter] { (this->*on_enter)(); }, "about_enter"))});
-    tcl_.call({"bind", label, "<Leave>", own(tcl_.command([this, on_leave] { (this->*on_leave)(); }, "about_leave"))});
+    tcl_.call({"bind", label, "<Button-1>", window_.command(std::move(on_click), "about_link")});
+    // Underlined in the darker blue under the pointer.
+    tcl_.call({"bind", label, "<Enter>", window_.command([this, label] {
+                   tcl_.call({label, "configure", "-foreground", kLinkHover, "-font", ui::font(12, "underline")});
+               }, "about_enter")});
+    tcl_.call({"bind", label, "<Leave>", window_.command([this, label] {
+                   tcl_.call({label, "configure", "-foreground", ui::colour::accent, "-font", font_12});
+               }, "about_leave")});
     return label;
 }
 
@@ -298,41 +226,19 @@ void AboutDialog::build_button_bar(const std::string& container) {
     tcl_.call({"pack", button_container, "-expand", 1});
 
     w_.ok_btn = button_container + ".ok";
-    auto close = own(tcl_.command(
-        [this] {
-            if (window_alive_) tcl_.call({"destroy", dialog});
-        },
-        "about_ok"));
+    auto close = window_.command([this] { window_.close(); }, "about_ok");
     tcl_.call({"button", w_.ok_btn, "-text", "确定", "-command", close, "-font", font_14, "-foreground", "white",
                "-background", ui::colour::green_button, "-activebackground", ui::colour::green_hover,
                "-activeforeground", "white", "-padx", 40, "-pady", 10, "-borderwidth", 0, "-relief", "raised",
                "-cursor", "hand2"});
     tcl_.call({"pack", w_.ok_btn});
     // on_enter_ok / on_leave_ok: the flat button's background swap.
-    ui::bind_hover_colours(tcl_, w_.ok_btn, ui::colour::green_button, ui::colour::green_hover);
-    own_bound_command(w_.ok_btn, "<Enter>");
-    own_bound_command(w_.ok_btn, "<Leave>");
+    ui::bind_hover_colours(window_, w_.ok_btn, ui::colour::green_button, ui::colour::green_hover);
 }
 
 void AboutDialog::follow(const std::string& url) {
     // Whether the desktop manages to open it is not ours to report.
     if (open_url_) open_url_(url);
-}
-
-void AboutDialog::on_enter_website() {
-    tcl_.call({w_.website_label, "configure", "-foreground", kLinkHover, "-font", ui::font(12, "underline")});
-}
-
-void AboutDialog::on_leave_website() {
-    tcl_.call({w_.website_label, "configure", "-foreground", ui::colour::accent, "-font", font_12});
-}
-
-void AboutDialog::on_enter_email() {
-    tcl_.call({w_.email_label, "configure", "-foreground", kLinkHover, "-font", ui::font(12, "underline")});
-}
-
-void AboutDialog::on_leave_email() {
-    tcl_.call({w_.email_label, "configure", "-foreground", ui::colour::accent, "-font", font_12});
 }
 
 }  // namespace about

@@ -20,7 +20,8 @@ const char* const kTips[] = {
 
 }  // namespace
 
-FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_) : tcl(interp), prompts(prompts_) {
+FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_)
+    : tcl(interp), prompts(prompts_), window_(interp, root) {
     // 1. The root window is the interpreter's ".".
     version = kVersion;
     tcl.call({"wm", "title", root, std::string(kProductTitle) + " - " + version});
@@ -40,7 +41,7 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_) : tcl(
     create_widgets();
     setup_bindings();
     center_window();
-    tcl.call({"after", 2000, tcl.command([this] { update_checker->check_for_updates(true); }, "silent_check")});
+    window_.after(2000, [this] { update_checker->check_for_updates(true); });
 }
 
 FileRenameTool::~FileRenameTool() = default;
@@ -60,10 +61,10 @@ void FileRenameTool::create_menu_bar() {
     tcl.call({"menu", help, "-tearoff", 0, "-font", font_10});
     tcl.call({menubar, "add", "cascade", "-label", "帮助(H)", "-underline", 3, "-menu", help});
     tcl.call({help, "add", "command", "-label", "关于(A)", "-command",
-              tcl.command([this] { show_about_dialog(); }, "about")});
+              window_.command([this] { show_about_dialog(); }, "about")});
     tcl.call({help, "add", "separator"});
     tcl.call({help, "add", "command", "-label", "检查更新(U)", "-accelerator", "Alt+U", "-command",
-              tcl.command([this] { check_updates(); }, "check")});
+              window_.command([this] { check_updates(); }, "check")});
     tcl.call({root, "configure", "-menu", menubar});
 }
 
@@ -102,7 +103,7 @@ void FileRenameTool::create_widgets() {
     build_right_pane(right);
     build_status_strip(strip);
 
-    tcl.call({"after", 500, tcl.command([this] { populate_tree(); }, "populate")});
+    window_.after(500, [this] { populate_tree(); });
 }
 
 void FileRenameTool::build_title_area(const std::string& parent) {
@@ -148,7 +149,7 @@ void FileRenameTool::build_left_pane(const std::string& pane) {
     tcl.call({"button", buttons + ".browse", "-text", "📁 选择文件夹", "-font", font_14, "-background",
               ui::colour::accent, "-foreground", "white", "-activebackground", ui::colour::accent,
               "-activeforeground", "white", "-padx", 30, "-pady", 12, "-cursor", "hand2", "-relief",
-              "raised", "-command", tcl.command([this] { browse_folder(); }, "browse")});
+              "raised", "-command", window_.command([this] { browse_folder(); }, "browse")});
     tcl.call({"pack", buttons + ".browse", "-fill", "x", "-pady", 5});
 
     const std::string tips = pane + ".tips";
@@ -162,7 +163,7 @@ void FileRenameTool::build_tips_panel(const std::string& parent) {
     const std::string holder = parent + ".holder";
     tcl.call({"frame", holder, "-background", ui::colour::tips, "-relief", "flat"});
     tcl.call({"pack", holder, "-fill", "both", "-expand", 1});
-    auto panel = ui::make_scroll_panel(tcl, holder, ui::colour::tips, -1);
+    auto panel = ui::make_scroll_panel(window_, holder, ui::colour::tips, -1);
     tips_canvas = panel.canvas;
 
     const std::string& inner = panel.inner;
@@ -179,21 +180,21 @@ void FileRenameTool::build_tips_panel(const std::string& parent) {
     // The window item follows the content frame's width; the canvas follows its holder's.
     auto canvas = panel.canvas;
     auto item = panel.window_item;
-    auto configure_scroll_region = tcl.command(
+    auto configure_scroll_region = window_.command(
         tk::Callback([this, canvas, item](const tk::Args& args) {
             tcl.call({canvas, "configure", "-scrollregion", tcl.call({canvas, "bbox", "all"})});
             if (!args.empty()) tcl.call({canvas, "itemconfigure", item, "-width", args[0]});
         }),
         "configure_scroll_region");
     tcl.call({"bind", inner, "<Configure>", tk::Obj::list({configure_scroll_region, "%w"}).str()});
-    auto follow_holder = tcl.command(tk::Callback([this, canvas](const tk::Args& args) {
+    auto follow_holder = window_.command(tk::Callback([this, canvas](const tk::Args& args) {
                                          if (!args.empty()) tcl.call({canvas, "configure", "-width", args[0]});
                                      }),
                                      "tips_width");
     tcl.call({"bind", holder, "<Configure>", tk::Obj::list({follow_holder, "%w"}).str()});
 
-    ui::bind_application_wheel(tcl, [this](int delta) {
-        if (tcl.widget_exists(tips_canvas)) tcl.call({tips_canvas, "yview", "scroll", ui::wheel_units(delta), "units"});
+    ui::take_application_wheel(window_, [this](int delta) {
+        tcl.call({tips_canvas, "yview", "scroll", ui::wheel_units(delta), "units"});
     });
 }
 
@@ -211,19 +212,19 @@ void FileRenameTool::build_right_pane(const std::string& pane) {
     const std::string toolbar = area + ".toolbar";
     tcl.call({"frame", toolbar, "-background", ui::colour::panel, "-height", 50});
     tcl.call({"pack", toolbar, "-fill", "x", "-pady", tk::Obj::list({0, 10})});
-    tcl.set_var(select_all_var, 0);
+    select_all_var = window_.variable("select_all", 0);
     tcl.call({"checkbutton", toolbar + ".all", "-text", "全选", "-variable", select_all_var, "-command",
-              tcl.command([this] { toggle_select_all(); }, "select_all"), "-font", font_14, "-background",
+              window_.command([this] { toggle_select_all(); }, "select_all"), "-font", font_14, "-background",
               ui::colour::panel, "-cursor", "hand2"});
     tcl.call({"pack", toolbar + ".all", "-side", "left", "-padx", 20, "-pady", 12});
     tcl.call({"button", toolbar + ".refresh", "-text", "🔄 刷新", "-command",
-              tcl.command([this] { refresh_files(); }, "refresh"), "-font", font_14, "-background",
+              window_.command([this] { refresh_files(); }, "refresh"), "-font", font_14, "-background",
               ui::colour::grey_button, "-foreground", "white", "-activebackground", ui::colour::grey_button,
               "-activeforeground", "white", "-padx", 25, "-pady", 8, "-cursor", "hand2",
               "-relief", "raised"});
     tcl.call({"pack", toolbar + ".refresh", "-side", "right", "-padx", 20});
     tcl.call({"button", toolbar + ".rename", "-text", "✏️ 批量重名 (Ctrl+M)", "-command",
-              tcl.command([this] { show_rename_dialog(); }, "rename"), "-font", font_14, "-background",
+              window_.command([this] { show_rename_dialog(); }, "rename"), "-font", font_14, "-background",
               ui::colour::green_button, "-foreground", "white", "-activebackground", ui::colour::green_button,
               "-activeforeground", "white", "-padx", 25, "-pady", 8, "-cursor", "hand2",
               "-relief", "raised"});
@@ -266,15 +267,15 @@ void FileRenameTool::build_status_strip(const std::string& strip) {
 }
 
 void FileRenameTool::setup_bindings() {
-    auto rename = tcl.command([this] { show_rename_dialog(); }, "key_rename");
-    auto about = tcl.command([this] { show_about_dialog(); }, "key_about");
-    auto check = tcl.command([this] { check_updates(); }, "key_check");
+    auto rename = window_.command([this] { show_rename_dialog(); }, "key_rename");
+    auto about = window_.command([this] { show_about_dialog(); }, "key_about");
+    auto check = window_.command([this] { check_updates(); }, "key_check");
     for (const char* ev : {"<Control-m>", "<Control-M>"}) tcl.call({"bind", root, ev, rename});
     for (const char* ev : {"<Alt-a>", "<Alt-A>"}) tcl.call({"bind", root, ev, about});
     for (const char* ev : {"<Alt-u>", "<Alt-U>"}) tcl.call({"bind", root, ev, check});
-    tcl.call({"bind", folder_tree, "<<TreeviewSelect>>", tcl.command([this] { on_folder_select(); }, "folder_select")});
-    tcl.call({"bind", folder_tree, "<<TreeviewOpen>>", tcl.command([this] { on_tree_expand(); }, "tree_open")});
-    tcl.call({"bind", file_tree, "<<TreeviewSelect>>", tcl.command([this] { on_file_select(); }, "file_select")});
+    tcl.call({"bind", folder_tree, "<<TreeviewSelect>>", window_.command([this] { on_folder_select(); }, "folder_select")});
+    tcl.call({"bind", folder_tree, "<<TreeviewOpen>>", window_.command([this] { on_tree_expand(); }, "tree_open")});
+    tcl.call({"bind", file_tree, "<<TreeviewSelect>>", window_.command([this] { on_file_select(); }, "file_select")});
 }
 
 void FileRenameTool::check_updates() { update_checker->check_in_background(); }
@@ -284,8 +285,8 @@ void FileRenameTool::check_updates() { update_checker->check_in_background(); }
 namespace app {
 
 void FileRenameTool::show_about_dialog() {
-    // The dialog lives as long as its window; nothing here keeps it.
-    about::AboutDialog::open(tcl, root);
+    // Nothing comes back while one is open (it is raised): that one is kept.
+    if (auto dialog = about::AboutDialog::open(tcl, root)) about_dialog_ = std::move(dialog);
 }
 
 }  // namespace app

@@ -11,12 +11,16 @@
 #include "browse/file_rows.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
+#include "ui/window.hpp"
 
 namespace update {
 class UpdateChecker;
 }
 namespace renaming {
 class RenameDialog;
+}
+namespace about {
+class AboutDialog;
 }
 
 namespace app {
@@ -65,6 +69,11 @@ public:
     ui::Prompts& prompts;
 
     const std::string root = ".";
+
+private:
+    ui::Window window_;  // first made, last gone: it outlives every other member
+
+public:
     std::string version;
     tk::Obj font_10, font_12, font_13, font_14, font_16, font_32;
     std::optional<std::string> current_folder;
@@ -75,7 +84,7 @@ public:
     std::string folder_tree;
     std::string file_tree;
     std::string file_count_label;
-    std::string select_all_var = "::filora::select_all";
+    std::string select_all_var;
     std::string status_bar;
     std::string tips_canvas;
 
@@ -92,13 +101,14 @@ private:
     browse::FolderListing listing_;
     // The last rename dialog; the next one replaces it.
     std::unique_ptr<renaming::RenameDialog> rename_dialog_;
+    // The About dialog opened last; the next one replaces it once it is closed.
+    std::unique_ptr<about::AboutDialog> about_dialog_;
     // The real path of each folder-tree node, by node id.
     std::unordered_map<std::string, std::string> node_paths_;
     // The drive and folder nodes put under each filled node, so that
     // re-filling forgets a whole sub-tree without asking Tk for it.
     std::unordered_map<std::string, std::vector<std::string>> node_children_;
     bool ignore_selection_event_ = false;
-    std::string selection_settled_cmd_;
 };
 
 }  // namespace app

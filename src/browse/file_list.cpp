@@ -40,9 +40,7 @@ void FileRenameTool::load_files(const std::string& folder_path) {
     // report must not overwrite the status text the caller is about to set.
     if (!tcl.call({file_tree, "selection"}).elements().empty()) {
         ignore_selection_event_ = true;
-        if (selection_settled_cmd_.empty())
-            selection_settled_cmd_ = tcl.command([this] { ignore_selection_event_ = false; }, "select_settled");
-        tcl.call({"after", "idle", selection_settled_cmd_});
+        window_.after_idle([this] { ignore_selection_event_ = false; });
     }
     tcl.call({file_tree, "delete", tcl.call({file_tree, "children", ""})});
     listing_ = {};

@@ -80,11 +80,21 @@ void report_callback_failure(const std::string& where, std::exception_ptr error)
     platform::write_stack_trace_to_stderr();
 }
 
+// Freed by Tcl's delete proc, or by the last call running when the command
+// was deleted: a callback may delete its own command.
 struct Interp::CommandRecord {
     Interp* owner;
     std::string name;
     Callback fn;
-    ValueCallback value_fn;
+    int running = 0;
+    bool deleted = false;
+
+    static void on_deleted(ClientData data) {
+        auto* rec = static_cast<CommandRecord*>(static_cast<void*>(data));
+        rec->owner->commands_.erase(rec->name);
+        rec->deleted = true;
+        if (rec->running == 0) delete rec;
+    }
 };
 
 namespace {
@@ -94,18 +104,14 @@ int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     Args args;
     args.reserve(static_cast<std::size_t>(objc > 0 ? objc - 1 : 0));
     for (int i = 1; i < objc; ++i) args.push_back(Obj::borrow(objv[i]));
+    ++rec->running;
     try {
-        if (rec->value_fn) {
-            Obj result = rec->value_fn(args);
-            Tcl_SetObjResult(interp, result.get());
-        } else {
-            rec->fn(args);
-            Tcl_ResetResult(interp);
-        }
+        rec->fn(args);
     } catch (...) {
         report_callback_failure("callback " + rec->name, std::current_exception());
-        Tcl_ResetResult(interp);
     }
+    Tcl_ResetResult(interp);
+    if (--rec->running == 0 && rec->deleted) delete rec;
     return TCL_OK;
 }
 
@@ -143,10 +149,8 @@ Interp::Interp() {
 
 Interp::~Interp() {
     if (current_interp == this) current_interp = nullptr;
-    if (interp_) {
-        for (auto& rec : commands_) Tcl_DeleteCommand(interp_, rec->name.c_str());
-        Tcl_DeleteInterp(interp_);
-    }
+    // Deleting the interpreter deletes every command, and so frees its callback.
+    if (interp_) Tcl_DeleteInterp(interp_);
 }
 
 Interp* Interp::current() { return current_interp; }
@@ -179,39 +183,18 @@ Obj Interp::eval_script(const char* script) {
 }
 
 std::string Interp::command(Callback fn, const std::string& hint) {
-    auto rec = std::make_unique<CommandRecord>();
-    rec->owner = this;
-    rec->name = "::filora::" + hint + std::to_string(++counter_);
-    rec->fn = std::move(fn);
-    Tcl_CreateObjCommand(interp_, rec->name.c_str(), dispatch, rec.get(), nullptr);
-    std::string name = rec->name;
-    commands_.push_back(std::move(rec));
-    return name;
+    auto* rec = new CommandRecord{this, "::filora::" + hint + std::to_string(++counter_), std::move(fn)};
+    Tcl_CreateObjCommand(interp_, rec->name.c_str(), dispatch, rec, &CommandRecord::on_deleted);
+    commands_.emplace(rec->name, rec);
+    return rec->name;
 }
 
 std::string Interp::command(std::function<void()> fn, const std::string& hint) {
     return command(Callback([fn = std::move(fn)](const Args&) { fn(); }), hint);
 }
 
-std::string Interp::value_command(ValueCallback fn, const std::string& hint) {
-    auto rec = std::make_unique<CommandRecord>();
-    rec->owner = this;
-    rec->name = "::filora::" + hint + std::to_string(++counter_);
-    rec->value_fn = std::move(fn);
-    Tcl_CreateObjCommand(interp_, rec->name.c_str(), dispatch, rec.get(), nullptr);
-    std::string name = rec->name;
-    commands_.push_back(std::move(rec));
-    return name;
-}
-
 void Interp::delete_command(const std::string& name) {
-    for (auto it = commands_.begin(); it != commands_.end(); ++it) {
-        if ((*it)->name == name) {
-            Tcl_DeleteCommand(interp_, name.c_str());
-            commands_.erase(it);
-            return;
-        }
-    }
+    if (commands_.count(name)) Tcl_DeleteCommand(interp_, name.c_str());
 }
 
 void Interp::post(std::function<void()> fn) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/tcl_obj.hpp"
@@ -63,14 +64,14 @@ public:
     // Registers a C++ callback as a Tcl command and returns its name. The
     // arguments Tcl passes (substituted %-fields of a binding, say) arrive
     // as args. Exceptions are caught, written with a trace to stderr, and the
-    // event loop goes on.
+    // event loop goes on. The callback lives exactly as long as the command:
+    // however the command goes (delete_command, a script's rename, the
+    // interpreter's end), the callback is freed with it, after any call of
+    // it that is running returns. Windows create theirs through ui::Window.
     std::string command(Callback fn, const std::string& hint = "cb");
     std::string command(std::function<void()> fn, const std::string& hint = "cb");
+    // Deletes a command made by command(); names of other commands are ignored.
     void delete_command(const std::string& name);
-
-    // A command that returns a value to Tcl (used for validation, scrolling).
-    using ValueCallback = std::function<Obj(const Args& args)>;
-    std::string value_command(ValueCallback fn, const std::string& hint = "fn");
 
     // Runs fn on the GUI thread (thread-safe, returns at once).
     void post(std::function<void()> fn);
@@ -98,14 +99,18 @@ public:
     // The Interp of the current thread (there is one, on the GUI thread).
     static Interp* current();
 
+    // The commands made by command() that still exist.
+    std::size_t command_count() const { return commands_.size(); }
+
     struct CommandRecord;
 
 private:
+    friend struct CommandRecord;
     Obj eval_script(const char* script);
     Tcl_Interp* interp_ = nullptr;
     Tcl_ThreadId gui_thread_{};
     unsigned long counter_ = 0;
-    std::vector<std::unique_ptr<CommandRecord>> commands_;
+    std::unordered_map<std::string, CommandRecord*> commands_;
 };
 
 // Writes what a failing callback threw, with a trace, to stderr.

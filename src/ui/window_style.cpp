@@ -159,46 +159,63 @@ void make_modal(tk::Interp& tcl, const std::string& dialog, const std::string& p
     if (tcl.widget_exists(dialog)) tcl.call({"grab", "set", dialog});
 }
 
-void bind_hover_colours(tk::Interp& tcl, const std::string& widget, const std::string& normal,
+void bind_hover_colours(Window& window, const std::string& widget, const std::string& normal,
                         const std::string& hover) {
-    auto enter = tcl.command([&tcl, widget, hover] { tcl.call({widget, "configure", "-background", hover}); }, "hover");
-    auto leave = tcl.command([&tcl, widget, normal] { tcl.call({widget, "configure", "-background", normal}); }, "hover");
-    tcl.call({"bind", widget, "<Enter>", enter});
-    tcl.call({"bind", widget, "<Leave>", leave});
+    auto& tcl = window.tcl();
+    auto paint = [&tcl, widget](const std::string& colour) {
+        return [&tcl, widget, colour] { tcl.call({widget, "configure", "-background", colour}); };
+    };
+    tcl.call({"bind", widget, "<Enter>", window.command(paint(hover), "hover")});
+    tcl.call({"bind", widget, "<Leave>", window.command(paint(normal), "hover")});
 }
 
 int wheel_units(int delta) { return -delta / 120; }  // C++ division truncates toward zero
 
-void bind_application_wheel(tk::Interp& tcl, std::function<void(int)> handler) {
-    auto cmd = tcl.command(tk::Callback([handler = std::move(handler)](const tk::Args& args) {
-                               if (!args.empty()) handler(static_cast<int>(args[0].as_int()));
-                           }),
-                           "wheel");
-    tcl.call({"bind", "all", "<MouseWheel>", tk::Obj::list({cmd, "%D"}).str()});
-    if (tcl.call({"tk", "windowingsystem"}).str() == "x11") {
-        tcl.call({"bind", "all", "<Button-4>", tk::Obj::list({cmd, 120}).str()});
-        tcl.call({"bind", "all", "<Button-5>", tk::Obj::list({cmd, -120}).str()});
-    }
-}
+namespace {
 
-void unbind_application_wheel(tk::Interp& tcl) {
-    for (const char* ev : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) tcl.call({"bind", "all", ev, ""});
-}
+// The application-wide wheel bindings in force.
+struct WheelBindings {
+    std::string wheel;     // <MouseWheel>
+    std::string button_4;  // <Button-4>
+    std::string button_5;  // <Button-5>
+    bool operator==(const WheelBindings&) const = default;
+};
 
-WheelBindings current_application_wheel(tk::Interp& tcl) {
+WheelBindings current_wheel(tk::Interp& tcl) {
     return {tcl.call({"bind", "all", "<MouseWheel>"}).str(), tcl.call({"bind", "all", "<Button-4>"}).str(),
             tcl.call({"bind", "all", "<Button-5>"}).str()};
 }
 
-void restore_application_wheel(tk::Interp& tcl, const WheelBindings& saved) {
-    // The scripts are the ones Tk handed out above: this program's own bindings.
-    tcl.call({"bind", "all", "<MouseWheel>", saved.wheel});
-    tcl.call({"bind", "all", "<Button-4>", saved.button_4});
-    tcl.call({"bind", "all", "<Button-5>", saved.button_5});
+void bind_wheel(tk::Interp& tcl, const WheelBindings& b) {
+    // The scripts are this program's own: made here, or handed back by Tk.
+    tcl.call({"bind", "all", "<MouseWheel>", b.wheel});
+    tcl.call({"bind", "all", "<Button-4>", b.button_4});
+    tcl.call({"bind", "all", "<Button-5>", b.button_5});
 }
 
-ScrollPanel make_scroll_panel(tk::Interp& tcl, const std::string& container, const std::string& background,
+}  // namespace
+
+void take_application_wheel(Window& window, std::function<void(int)> handler) {
+    auto& tcl = window.tcl();
+    auto cmd = window.command(tk::Callback([handler = std::move(handler)](const tk::Args& args) {
+                                  if (!args.empty()) handler(static_cast<int>(args[0].as_int()));
+                              }),
+                              "wheel");
+    const WheelBindings previous = current_wheel(tcl);
+    WheelBindings own{tk::Obj::list({cmd, "%D"}).str(), previous.button_4, previous.button_5};
+    if (tcl.call({"tk", "windowingsystem"}).str() == "x11") {
+        own.button_4 = tk::Obj::list({cmd, 120}).str();
+        own.button_5 = tk::Obj::list({cmd, -120}).str();
+    }
+    bind_wheel(tcl, own);
+    window.on_close([&tcl, previous, own] {
+        if (current_wheel(tcl) == own) bind_wheel(tcl, previous);
+    });
+}
+
+ScrollPanel make_scroll_panel(Window& window, const std::string& container, const std::string& background,
                               int inner_width) {
+    auto& tcl = window.tcl();
     ScrollPanel p;
     p.canvas = container + ".canvas";
     p.scrollbar = container + ".scrollbar";
@@ -214,7 +231,7 @@ ScrollPanel make_scroll_panel(tk::Interp& tcl, const std::string& container, con
                               inner_width})
                         .str();
     auto canvas = p.canvas;
-    auto region = tcl.command(
+    auto region = window.command(
         [&tcl, canvas] {
             if (tcl.widget_exists(canvas))
                 tcl.call({canvas, "configure", "-scrollregion", tcl.call({canvas, "bbox", "all"})});

@@ -9,6 +9,7 @@
 #include "platform/screen_area.hpp"
 #include "platform/ui_fonts.hpp"
 #include "ui/interp.hpp"
+#include "ui/window.hpp"
 
 namespace ui {
 
@@ -93,31 +94,18 @@ void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept;
 // Transient for its parent plus an application-local grab.
 void make_modal(tk::Interp& tcl, const std::string& dialog, const std::string& parent);
 
-// Background swap under the pointer for a flat hover button.
-void bind_hover_colours(tk::Interp& tcl, const std::string& widget, const std::string& normal,
+// Background swap under the pointer for a flat hover button of `window`.
+void bind_hover_colours(Window& window, const std::string& widget, const std::string& normal,
                         const std::string& hover);
 
 // Units a wheel event scrolls: -delta/120 truncated toward zero.
 int wheel_units(int delta);
 
-// Makes `handler` the one application-wide wheel handler (binding tag "all"),
-// replacing the one before. On X11, where Tk reports wheel turns as buttons 4
-// and 5, those arrive as deltas of +120 and -120.
-void bind_application_wheel(tk::Interp& tcl, std::function<void(int delta)> handler);
-// Removes the application-wide wheel handler.
-void unbind_application_wheel(tk::Interp& tcl);
-
-// The application-wide wheel bindings in force, kept by a window that takes
-// the wheel for a while so it can hand it back when it closes.
-struct WheelBindings {
-    std::string wheel;     // <MouseWheel>
-    std::string button_4;  // <Button-4>
-    std::string button_5;  // <Button-5>
-    bool operator==(const WheelBindings&) const = default;
-};
-WheelBindings current_application_wheel(tk::Interp& tcl);
-// Puts saved bindings back; empty ones are removed.
-void restore_application_wheel(tk::Interp& tcl, const WheelBindings& saved);
+// Makes `handler` the one application-wide wheel handler (binding tag "all")
+// while `window` is open. When it closes, the handler it replaced comes back,
+// unless another window took the wheel since. On X11, where Tk reports wheel
+// turns as buttons 4 and 5, those arrive as deltas of +120 and -120.
+void take_application_wheel(Window& window, std::function<void(int delta)> handler);
 
 // A canvas with a classic vertical scrollbar and an inner frame placed as a
 // window item at (0, 0), anchored north-west. The scroll region follows the
@@ -128,7 +116,7 @@ struct ScrollPanel {
     std::string inner;
     std::string window_item;
 };
-ScrollPanel make_scroll_panel(tk::Interp& tcl, const std::string& container,
-                              const std::string& background, int inner_width);
+ScrollPanel make_scroll_panel(Window& window, const std::string& container, const std::string& background,
+                              int inner_width);
 
 }  // namespace ui

@@ -185,7 +185,7 @@ void UpdateChecker::show_box(ui::BoxKind kind, const std::string& title, const s
 bool UpdateChecker::ask_to_update(const VersionRecord& record) {
     if (on_gui_thread()) {
         UpdateDialog dialog(tcl, root, current_version, record.version, record.changelog, record.release_date);
-        return dialog.result;
+        return dialog.answer();
     }
     auto request = std::make_shared<PromptRequest>();
     auto answer = request->promise.get_future();
@@ -199,7 +199,7 @@ bool UpdateChecker::ask_to_update(const VersionRecord& record) {
         try {
             UpdateDialog dialog(tcl, root, current_version, record.version, record.changelog,
                                 record.release_date);
-            request->answer(dialog.result);
+            request->answer(dialog.answer());
         } catch (...) {
             request->fail(std::current_exception());
         }

@@ -17,52 +17,43 @@ std::string UpdateDialog::latest_version_text(const std::string& latest_version,
     return latest_version + " (" + release_date + ")";
 }
 
-std::string UpdateDialog::command(std::function<void()> fn) {
-    commands_.push_back(tcl.command(std::move(fn), "update_dialog"));
-    return commands_.back();
-}
-
 UpdateDialog::UpdateDialog(tk::Interp& tcl_, const std::string& parent_, const std::string& current_version,
                            const std::string& latest_version, const std::string& changelog,
                            const std::string& release_date)
-    : tcl(tcl_), parent(parent_) {
-    dialog = tcl.child(parent, "update_dialog");
-    tcl.call({"toplevel", dialog, "-background", kDark});
+    : tcl(tcl_),
+      parent(parent_),
+      dialog(tcl_.child(parent_, "update_dialog")),
+      font_11(ui::font(11)),
+      font_12(ui::font(12)),
+      font_14(ui::font(14)),
+      font_16(ui::font(16, "bold")),
+      window_(tcl_, dialog) {
+    tcl.call({dialog, "configure", "-background", kDark});
     tcl.call({"wm", "withdraw", dialog});  // shown once built and centred
     tcl.call({"wm", "title", dialog, "发现新版本"});
     tcl.call({"wm", "geometry", dialog, "650x670"});
     tcl.call({"wm", "resizable", dialog, 0, 0});
     ui::apply_window_icon(tcl, dialog);
-    font_11 = ui::font(11);
-    font_12 = ui::font(12);
-    font_14 = ui::font(14);
-    font_16 = ui::font(16, "bold");
-    tcl.call({"wm", "protocol", dialog, "WM_DELETE_WINDOW", command([this] { cancel(); })});
+    tcl.call({"wm", "protocol", dialog, "WM_DELETE_WINDOW", window_.command([this] { cancel(); })});
 
     create_widgets(current_version, latest_version, changelog, release_date);
     center_window();
-    if (!tcl.widget_exists(dialog)) return;
+    if (!window_.is_open()) return;
     tcl.call({"wm", "deiconify", dialog});
     ui::make_modal(tcl, dialog, parent);
-    if (!tcl.widget_exists(dialog)) return;
+    if (!window_.is_open()) return;
 
-    tcl.call({"bind", dialog, "<Return>", command([this] { confirm(); })});
-    tcl.call({"bind", dialog, "<Escape>", command([this] { cancel(); })});
+    tcl.call({"bind", dialog, "<Return>", window_.command([this] { confirm(); })});
+    tcl.call({"bind", dialog, "<Escape>", window_.command([this] { cancel(); })});
     // Keys go to a widget of the prompt, as in Tk's own dialogs; forcing the
     // focus onto the toplevel itself has crashed Tk 8.6 after an earlier
     // prompt was closed by the window manager.
     tcl.call({"focus", content});
-    tcl.call({"tkwait", "window", dialog});
 }
 
-UpdateDialog::~UpdateDialog() {
-    // Nothing can call these once the dialog is gone; the window itself is
-    // destroyed if a failure left it standing.
-    try {
-        if (tcl.widget_exists(dialog)) tcl.call({"destroy", dialog});
-    } catch (...) {
-    }
-    for (const auto& name : commands_) tcl.delete_command(name);
+bool UpdateDialog::answer() {
+    window_.wait_closed();
+    return result;
 }
 
 void UpdateDialog::create_widgets(const std::string& current_version, const std::string& latest_version,
@@ -99,8 +90,8 @@ void UpdateDialog::create_widgets(const std::string& current_version, const std:
         tcl.call({"button", path, "-text", text, "-font", font_12, "-foreground", "white",
                   "-background", normal, "-activebackground", hover, "-activeforeground", "white",
                   "-padx", 35, "-pady", 10, "-relief", "raised", "-borderwidth", 0, "-cursor", "hand2",
-                  "-command", command(std::move(action))});
-        ui::bind_hover_colours(tcl, path, normal, hover);
+                  "-command", window_.command(std::move(action))});
+        ui::bind_hover_colours(window_, path, normal, hover);
     };
     auto no = tcl.child(pair, "no");
     make_button(no, "暂不更新", "#95a5a6", "#7f8c8d", [this] { cancel(); });
@@ -170,12 +161,12 @@ void UpdateDialog::center_window() { ui::center_window(tcl, dialog, "650x670"); 
 
 void UpdateDialog::confirm() {
     result = true;
-    if (tcl.widget_exists(dialog)) tcl.call({"destroy", dialog});
+    window_.close();
 }
 
 void UpdateDialog::cancel() {
     result = false;
-    if (tcl.widget_exists(dialog)) tcl.call({"destroy", dialog});
+    window_.close();
 }
 
 }  // namespace update

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "about/contact.hpp"
 #include "support/main_window_fixture.hpp"
 #include "ui/interp.hpp"
+#include "ui/window.hpp"
 #include "ui/window_style.hpp"
 
 namespace {
@@ -26,7 +28,7 @@ class AboutDialogTest : public ::testing::Test {
 protected:
     AboutDialogTest() {
         // The wheel handler the main window would have bound before the dialog.
-        ui::bind_application_wheel(tcl, [this](int delta) { earlier_wheel.push_back(delta); });
+        ui::take_application_wheel(main_window, [this](int delta) { earlier_wheel.push_back(delta); });
         dialog = about::AboutDialog::open(tcl, ".", [this](const std::string& url) { opened.push_back(url); });
         tcl.call({"update"});
     }
@@ -51,9 +53,10 @@ protected:
     }
 
     tk::Interp tcl;
+    ui::Window main_window{tcl, "."};
     std::vector<std::string> opened;
     std::vector<int> earlier_wheel;
-    about::AboutDialog* dialog = nullptr;
+    std::unique_ptr<about::AboutDialog> dialog;
 };
 
 TEST_F(AboutDialogTest, ShowsItsFixedTexts) {
@@ -192,7 +195,8 @@ TEST_F(AboutDialogTest, AfterClosingTheWheelCausesNoErrorAndGoesBackToTheEarlier
 
 TEST_F(AboutDialogTest, AWindowThatTookTheWheelMeanwhileKeepsIt) {
     std::vector<int> newer;
-    ui::bind_application_wheel(tcl, [&newer](int delta) { newer.push_back(delta); });
+    ui::Window newer_window(tcl, ".newer");
+    ui::take_application_wheel(newer_window, [&newer](int delta) { newer.push_back(delta); });
     close();
     wheel(".", -120);
     EXPECT_EQ(newer, std::vector<int>{-120});
@@ -211,11 +215,20 @@ TEST_F(AboutDialogTest, OpeningAgainWhileOpenRaisesTheOneDialog) {
     EXPECT_EQ(opened, std::vector<std::string>{"https://filora.app"});
 }
 
-TEST(AboutDialogLifetime, AnInterpreterEndingWhileTheDialogIsOpenLeavesNothingBehind) {
-    // Run under the sanitizers this catches a dialog left behind or freed twice.
+TEST(AboutDialogLifetime, DroppedWhileOpenItLeavesNothingBehind) {
+    // Run under the sanitizers this also catches a dialog freed twice.
     auto tcl = std::make_unique<tk::Interp>();
-    ASSERT_NE(about::AboutDialog::open(*tcl, ".", [](const std::string&) {}), nullptr);
+    const auto commands_before = tcl->command_count();
+    const std::string wheel_before = tcl->call({"bind", "all", "<MouseWheel>"}).str();
+    auto dialog = about::AboutDialog::open(*tcl, ".", [](const std::string&) {});
+    ASSERT_NE(dialog, nullptr);
     tcl->call({"update"});
+    dialog.reset();
+    EXPECT_FALSE(tcl->widget_exists(".about"));
+    EXPECT_EQ(tcl->command_count(), commands_before);
+    EXPECT_EQ(tcl->call({"bind", "all", "<MouseWheel>"}).str(), wheel_before);
+    EXPECT_EQ(tcl->call({"grab", "current"}).str(), "");
+    tcl->pump();
     tcl.reset();
     tk::Interp next;
     next.pump();

@@ -192,6 +192,7 @@ TEST_F(OnScreen, UpdatePrompt) {
     }, "look");
     tcl.call({"after", 20, look});
     update::UpdateDialog prompt(tcl, ".", "v1.0.7", "v1.0.8", "修复若干问题", "2026-01-02");
+    prompt.answer();
     EXPECT_FALSE(tcl.widget_exists(prompt.dialog));
 }
 
@@ -217,7 +218,7 @@ TEST_F(OnScreen, DownloadWindow) {
 }
 
 TEST_F(OnScreen, AboutDialog) {
-    auto* about = about::AboutDialog::open(tcl, ".", [](const std::string&) {});
+    auto about = about::AboutDialog::open(tcl, ".", [](const std::string&) {});
     ASSERT_NE(about, nullptr);
     const std::string dialog = about->dialog;
     const auto& w = about->widgets();

@@ -24,8 +24,9 @@ public:
         });
         tcl.call({"after", 100, cmd});
         UpdateDialog d(tcl, ".", "v1.0.7", "v1.0.8", changelog, date);
+        const bool answer = d.answer();
         EXPECT_FALSE(tcl.widget_exists(d.dialog));
-        return d.result;
+        return answer;
     }
     void key(const std::string& widget, const std::string& event) {
         tcl.call({"focus", "-force", widget});

@@ -56,7 +56,8 @@ TEST_F(WindowStyle, CenteringWritesOffsetsFromTheWindowAndScreenSize) {
 TEST_F(WindowStyle, HoverSwapRestoresExactlyTheNormalBackground) {
     tcl.call({"button", ".b", "-background", "#95a5a6"});
     tcl.call({"pack", ".b"});
-    ui::bind_hover_colours(tcl, ".b", "#95a5a6", "#7f8c8d");
+    ui::Window main_window(tcl, ".");
+    ui::bind_hover_colours(main_window, ".b", "#95a5a6", "#7f8c8d");
     tcl.call({"update"});
     tcl.call({"event", "generate", ".b", "<Enter>"});
     EXPECT_EQ(tcl.call({".b", "cget", "-background"}).str(), "#7f8c8d");
@@ -97,7 +98,7 @@ TEST_F(WindowStyle, AMissingUiFamilyIsStoodInForInEveryWindow) {
     app::FileRenameTool tool(tcl, prompts);
     testsupport::TempDir dir;
     renaming::RenameDialog rename(tcl, prompts, ".", {platform::path_to_text(dir.write("a.txt", "a"))}, [] {});
-    about::AboutDialog::open(tcl, ".", [](const std::string&) {});
+    auto about = about::AboutDialog::open(tcl, ".", [](const std::string&) {});
     tcl.pump();
 
     EXPECT_EQ(tcl.call({".main.title.big", "cget", "-font"}).str(), "微软雅黑 32 bold");
