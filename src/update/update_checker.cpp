@@ -163,14 +163,6 @@ HttpsOptions UpdateChecker::request_options(std::chrono::milliseconds stall, std
     return options;
 }
 
-int UpdateChecker::_compare_versions(const std::string& v1, const std::string& v2) {
-    return compare_versions(v1, v2);
-}
-
-std::string UpdateChecker::_format_size(double size) { return format_size(size); }
-
-std::string UpdateChecker::_format_time(double seconds) { return format_time(seconds); }
-
 void UpdateChecker::show_box(ui::BoxKind kind, const std::string& title, const std::string& text) {
     if (on_gui_thread()) {
         prompts.show(kind, root, title, text);

@@ -48,10 +48,6 @@ public:
     // The on-demand check: check_for_updates(false) on a new worker.
     void check_in_background();
 
-    static int _compare_versions(const std::string& v1, const std::string& v2);
-    static std::string _format_size(double size);
-    static std::string _format_time(double seconds);
-
     // GUI thread: opens a progress window and starts the download worker.
     void _download_update(const std::string& download_url, const std::string& version);
     // GUI thread: the cancel button of a progress window.
