@@ -1,22 +1,20 @@
 #include "update/update_checker.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
-#include <iostream>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/file_names.hpp"
-#include "ui/window_style.hpp"
 #include "update/archive_download.hpp"
 #include "update/archive_url.hpp"
 #include "update/body_decoding.hpp"
 #include "update/check_failure.hpp"
 #include "update/download_naming.hpp"
+#include "update/download_window.hpp"
 #include "update/progress_texts.hpp"
 #include "update/update_dialog.hpp"
 #include "update/version_compare.hpp"
@@ -50,23 +48,56 @@ struct PromptRequest {
 
 }  // namespace
 
-struct UpdateChecker::Shared {
-    explicit Shared(tk::Interp& t) : tcl(&t) {}
+struct UpdateChecker::Shared : std::enable_shared_from_this<Shared> {
+    Shared(UpdateChecker& owner, std::string ca) : tcl(&owner.tcl), checker(&owner), ca_file(std::move(ca)) {}
+
+    tk::Interp* const tcl;         // compared on any thread, called on the GUI thread only
+    UpdateChecker* const checker;  // GUI thread only, and only while alive
+    const std::string ca_file;
 
     std::mutex mutex;
     std::condition_variable workers_done;
-    std::atomic<bool> alive{true};  // false once the checker is gone; written under mutex
+    // False once the checker is gone. Its destructor writes it under mutex on
+    // the GUI thread, from outside any event loop, so work on that thread
+    // that finds it true has the checker for the rest of its run.
+    std::atomic<bool> alive{true};
     int workers = 0;
-    tk::Interp* tcl;
     std::atomic<bool> download_cancelled{false};
     std::vector<std::weak_ptr<PromptRequest>> prompts;
 
-    // Queues fn for the GUI thread unless the checker is gone.
-    bool post(std::function<void()> fn) {
+    bool on_gui_thread() const { return tk::Interp::current() == tcl; }
+
+    // Queues fn for the GUI thread unless the checker is gone; it runs with
+    // the checker only if the checker is still there by then.
+    bool post(std::function<void(UpdateChecker&)> fn) {
         std::lock_guard lock(mutex);
         if (!alive) return false;
-        tcl->post(std::move(fn));
+        tcl->post([self = shared_from_this(), fn = std::move(fn)] {
+            if (self->alive) fn(*self->checker);
+        });
         return true;
+    }
+
+    // fn with the checker on the GUI thread: at once when called there, else posted.
+    void run_on_gui(const std::function<void(UpdateChecker&)>& fn) {
+        if (!on_gui_thread()) {
+            post(fn);
+        } else if (alive) {
+            fn(*checker);
+        }
+    }
+
+    // Each network wait bounded by `stall`, the whole exchange by `total`
+    // (zero: none); every request stops once the checker has gone.
+    HttpsOptions request_options(std::chrono::milliseconds stall,
+                                 std::chrono::milliseconds total = std::chrono::milliseconds{0}) const {
+        HttpsOptions options;
+        options.ca_file = ca_file;
+        options.connect_timeout = 10s;
+        options.stall_timeout = stall;
+        options.total_timeout = total;
+        options.keep_going = [self = shared_from_this()] { return self->alive.load(); };
+        return options;
     }
 };
 
@@ -92,184 +123,136 @@ private:
     std::shared_ptr<UpdateChecker::Shared> shared_;
 };
 
+const char* const kExiting = "程序正在退出";
+
+// One check of the version record with copies of all it needs, so that it
+// runs on a worker as well as on the GUI thread without holding the checker.
+struct Check {
+    std::shared_ptr<UpdateChecker::Shared> shared;
+    std::string version_url;
+    std::string download_url;
+    std::string current_version;
+
+    bool run(bool silent) const {
+        try {
+            // On the GUI thread the windows freeze while the record is fetched.
+            const auto whole = shared->on_gui_thread() ? kCheckLimitOnGuiThread : kCheckLimitOnWorker;
+            std::string body = https_get(version_url, kVersionRecordLimit, shared->request_options(10s, whole));
+            VersionRecord record = parse_version_record(decode_body(body).text);
+
+            if (record.version.empty()) {
+                if (!silent) show_box(ui::BoxKind::warning, "检查更新", "获取版本信息失败");
+                return false;
+            }
+            if (compare_versions(record.version, current_version) == 1) {
+                if (ask_to_update(record)) {
+                    std::string archive_url = !record.download_url.empty()
+                                                  ? record.download_url
+                                                  : default_archive_url(download_url, record.version);
+                    start_download(archive_url, record.version);
+                }
+                return true;
+            }
+            if (!silent)
+                show_box(ui::BoxKind::information, "检查更新", "您已经使用的是最新版本：" + current_version);
+            return false;
+        } catch (...) {
+            if (!silent)
+                show_box(ui::BoxKind::error, kCheckFailedTitle, describe_check_failure(std::current_exception()).text);
+            return false;
+        }
+    }
+
+    void show_box(ui::BoxKind kind, const std::string& title, const std::string& text) const {
+        shared->run_on_gui([kind, title, text](UpdateChecker& c) { c.prompts.show(kind, c.root, title, text); });
+    }
+
+    bool ask_to_update(const VersionRecord& record) const {
+        auto ask = [current = current_version, record](UpdateChecker& c) {
+            UpdateDialog dialog(c.tcl, c.root, current, record.version, record.changelog, record.release_date);
+            return dialog.answer();
+        };
+        // On the GUI thread the check runs inside a call on the checker.
+        if (shared->on_gui_thread()) return ask(*shared->checker);
+        auto request = std::make_shared<PromptRequest>();
+        auto answer = request->promise.get_future();
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->prompts.push_back(request);
+        }
+        bool posted = shared->post([request, ask](UpdateChecker& c) {
+            try {
+                request->answer(ask(c));
+            } catch (...) {
+                request->fail(std::current_exception());
+            }
+        });
+        if (!posted) request->fail(std::make_exception_ptr(std::runtime_error(kExiting)));
+        bool result = answer.get();  // throws what the prompt threw
+        {
+            std::lock_guard lock(shared->mutex);
+            std::erase_if(shared->prompts, [](const auto& weak) { return weak.expired(); });
+        }
+        return result;
+    }
+
+    void start_download(const std::string& url, const std::string& version) const {
+        shared->run_on_gui([url, version](UpdateChecker& c) {
+            // The prompt's nested loop may have seen the main window close.
+            if (c.tcl.widget_exists(c.root)) c._download_update(url, version);
+        });
+    }
+};
+
 using Clock = std::chrono::steady_clock;
 
 double seconds_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-// One download's progress window, and the latest state the worker wants it
-// to show. Updates arriving faster than the GUI thread redraws are merged:
-// the worker overwrites the latest state and posts only when no update is
-// already on its way.
-struct DownloadView {
-    std::string window;
-    std::string variable;
-    std::string status_label;
-    std::string speed_label;
-    bool finished = false;  // GUI thread only: completion or failure shown
+// The latest state a download worker wants its window to show. Updates that
+// arrive faster than the GUI thread redraws are merged: the worker overwrites
+// the latest state and posts only when no update is already on its way.
+class ProgressMailbox {
+public:
+    struct Latest {
+        double percent = 0;
+        std::string status;
+        std::optional<std::string> speed;  // none: the speed line stays as it is
+    };
 
-    std::mutex mutex;
-    bool pending = false;
-    double percent = 0;
-    std::string status;
-    std::optional<std::string> speed;
+    // Worker: true when a refresh has to be posted for it.
+    bool put(double percent, std::string status, std::optional<std::string> speed) {
+        std::lock_guard lock(mutex_);
+        latest_.percent = percent;
+        latest_.status = std::move(status);
+        if (speed) latest_.speed = std::move(speed);
+        if (pending_) return false;
+        pending_ = true;
+        return true;
+    }
+
+    // GUI thread: the state to show now.
+    Latest take() {
+        std::lock_guard lock(mutex_);
+        pending_ = false;
+        Latest out = latest_;
+        latest_.speed.reset();
+        return out;
+    }
+
+private:
+    std::mutex mutex_;
+    bool pending_ = false;
+    Latest latest_;
 };
 
-}  // namespace
-
-// ---------------------------------------------------------------- checker
-
-UpdateChecker::UpdateChecker(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& root_path,
-                             std::string current_version_, std::string base_url, std::string ca_file)
-    : tcl(tcl_),
-      prompts(prompts_),
-      root(root_path),
-      version_url(base_url + kVersionRecordPath),
-      download_url(base_url + kReleasesPath),
-      current_version(current_version_.empty() ? std::string("v1.0.7") : std::move(current_version_)),
-      ca_file_(std::move(ca_file)),
-      shared_(std::make_shared<Shared>(tcl_)),
-      download_cancelled(shared_->download_cancelled) {
-    init_https();
-}
-
-UpdateChecker::~UpdateChecker() {
-    std::vector<std::shared_ptr<PromptRequest>> waiting;
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->alive = false;
-        for (auto& weak : shared_->prompts)
-            if (auto request = weak.lock()) waiting.push_back(std::move(request));
-    }
-    // No prompt will answer now; nothing a worker waits for is left on this thread.
-    for (auto& request : waiting)
-        request->fail(std::make_exception_ptr(std::runtime_error("程序正在退出")));
-    // Every wait of a worker gives up within about a second once alive is
-    // false; the bound only guards against a resolver that does not.
-    std::unique_lock lock(shared_->mutex);
-    shared_->workers_done.wait_for(lock, 12s, [&] { return shared_->workers == 0; });
-}
-
-bool UpdateChecker::on_gui_thread() const { return tk::Interp::current() == &tcl; }
-
-HttpsOptions UpdateChecker::request_options(std::chrono::milliseconds stall, std::chrono::milliseconds total) const {
-    HttpsOptions options;
-    options.ca_file = ca_file_;
-    options.connect_timeout = 10s;
-    options.stall_timeout = stall;
-    options.total_timeout = total;
-    options.keep_going = [shared = shared_] { return shared->alive.load(); };
-    return options;
-}
-
-int UpdateChecker::_compare_versions(const std::string& v1, const std::string& v2) {
-    return compare_versions(v1, v2);
-}
-
-std::string UpdateChecker::_format_size(double size) { return format_size(size); }
-
-std::string UpdateChecker::_format_time(double seconds) { return format_time(seconds); }
-
-void UpdateChecker::show_box(ui::BoxKind kind, const std::string& title, const std::string& text) {
-    if (on_gui_thread()) {
-        prompts.show(kind, root, title, text);
-        return;
-    }
-    auto shared = shared_;
-    shared->post([this, shared, kind, title, text] {
-        if (shared->alive) prompts.show(kind, root, title, text);
-    });
-}
-
-bool UpdateChecker::ask_to_update(const VersionRecord& record) {
-    if (on_gui_thread()) {
-        UpdateDialog dialog(tcl, root, current_version, record.version, record.changelog, record.release_date);
-        return dialog.answer();
-    }
-    auto request = std::make_shared<PromptRequest>();
-    auto answer = request->promise.get_future();
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->prompts.push_back(request);
-    }
-    auto shared = shared_;
-    bool posted = shared->post([this, shared, request, record] {
-        if (!shared->alive) return;
-        try {
-            UpdateDialog dialog(tcl, root, current_version, record.version, record.changelog,
-                                record.release_date);
-            request->answer(dialog.answer());
-        } catch (...) {
-            request->fail(std::current_exception());
-        }
-    });
-    if (!posted) request->fail(std::make_exception_ptr(std::runtime_error("程序正在退出")));
-    bool result = answer.get();  // throws what the prompt threw
-    {
-        std::lock_guard lock(shared_->mutex);
-        std::erase_if(shared_->prompts, [](const auto& weak) { return weak.expired(); });
-    }
-    return result;
-}
-
-void UpdateChecker::start_download(const std::string& url, const std::string& version) {
-    if (on_gui_thread()) {
-        // The prompt's nested loop may have seen the main window close.
-        if (tcl.widget_exists(root)) _download_update(url, version);
-        return;
-    }
-    auto shared = shared_;
-    shared->post([this, shared, url, version] {
-        if (shared->alive && tcl.widget_exists(root)) _download_update(url, version);
-    });
-}
-
-bool UpdateChecker::check_for_updates(bool silent) {
-    try {
-        // On the GUI thread the windows freeze while the record is fetched.
-        const auto whole = on_gui_thread() ? kCheckLimitOnGuiThread : kCheckLimitOnWorker;
-        std::string body = https_get(version_url, kVersionRecordLimit, request_options(10s, whole));
-        VersionRecord record = parse_version_record(decode_body(body).text);
-
-        if (record.version.empty()) {
-            if (!silent) show_box(ui::BoxKind::warning, "检查更新", "获取版本信息失败");
-            return false;
-        }
-        if (compare_versions(record.version, current_version) == 1) {
-            if (ask_to_update(record)) {
-                std::string archive_url = !record.download_url.empty()
-                                              ? record.download_url
-                                              : default_archive_url(download_url, record.version);
-                start_download(archive_url, record.version);
-            }
-            return true;
-        }
-        if (!silent)
-            show_box(ui::BoxKind::information, "检查更新", "您已经使用的是最新版本：" + current_version);
-        return false;
-    } catch (...) {
-        if (!silent) show_box(ui::BoxKind::error, kCheckFailedTitle,
-                              describe_check_failure(std::current_exception()).text);
-        return false;
-    }
-}
-
-void UpdateChecker::check_in_background() {
-    WorkerTicket ticket(shared_);
-    std::thread([this, ticket = std::move(ticket)] { check_for_updates(false); }).detach();
-}
-
-// ---------------------------------------------------------------- download
-
-namespace {
-
-// Everything the download worker uses; it never touches the checker itself,
-// only posts work that first makes sure the checker is still there.
+// One download, with copies of all it needs. Its window is reached only from
+// posted work, and only while both the checker and the window are there.
 struct DownloadJob {
     std::shared_ptr<UpdateChecker::Shared> shared;
-    UpdateChecker* checker;  // used only inside posted work, after the alive test
-    std::shared_ptr<DownloadView> view;
+    std::weak_ptr<DownloadWindow> window;  // locked on the GUI thread only
+    std::shared_ptr<ProgressMailbox> mailbox = std::make_shared<ProgressMailbox>();
     std::string url;
     std::string version;
     HttpsOptions probe_options;
@@ -280,44 +263,13 @@ struct DownloadJob {
     std::int64_t downloaded_size = 0;
     std::int64_t total_size = 0;
 
-    void post(std::function<void(UpdateChecker&)> fn) {
-        auto s = shared;
-        auto c = checker;
-        s->post([s, c, fn = std::move(fn)] {
-            if (s->alive) fn(*c);
-        });
-    }
-
     bool stopped() const { return shared->download_cancelled || !shared->alive; }
 
-    // Merges the latest state into the view and posts one refresh for it.
     void publish(double percent, std::string status, std::optional<std::string> speed) {
-        auto v = view;
-        {
-            std::lock_guard lock(v->mutex);
-            v->percent = percent;
-            v->status = std::move(status);
-            if (speed) v->speed = std::move(speed);
-            if (v->pending) return;
-            v->pending = true;
-        }
-        post([v](UpdateChecker& c) {
-            double p;
-            std::string text;
-            std::optional<std::string> speed_text_now;
-            {
-                std::lock_guard lock(v->mutex);
-                v->pending = false;
-                p = v->percent;
-                text = v->status;
-                speed_text_now = std::move(v->speed);
-                v->speed.reset();
-            }
-            if (v->finished || !c.tcl.widget_exists(v->window)) return;
-            c.tcl.set_var(v->variable, p);
-            c.tcl.call({v->status_label, "configure", "-text", text});
-            if (speed_text_now) c.tcl.call({v->speed_label, "configure", "-text", *speed_text_now});
-            c.tcl.call({"update", "idletasks"});
+        if (!mailbox->put(percent, std::move(status), std::move(speed))) return;
+        shared->post([m = mailbox, w = window](UpdateChecker&) {
+            auto latest = m->take();
+            if (auto win = w.lock()) win->show_progress(latest.percent, latest.status, latest.speed);
         });
     }
 
@@ -348,12 +300,8 @@ struct DownloadJob {
         } catch (...) {
             total_size = 0;  // the probe never reports
         }
-        auto v = view;
-        std::string waiting = waiting_status_text(total_size);
-        post([v, waiting](UpdateChecker& c) {
-            if (v->finished || !c.tcl.widget_exists(v->window)) return;
-            c.tcl.call({v->status_label, "configure", "-text", waiting});
-            c.tcl.call({"update", "idletasks"});
+        shared->post([w = window, waiting = waiting_status_text(total_size)](UpdateChecker&) {
+            if (auto win = w.lock()) win->show_waiting(waiting);
         });
 
         if (stopped()) return;
@@ -366,20 +314,9 @@ struct DownloadJob {
                 },
                 [this] { return !stopped(); }, transfer_options);
             std::string shown = platform::display_text(platform::path_to_text(path));
-            post([v, shown](UpdateChecker& c) {
-                v->finished = true;
-                if (c.tcl.widget_exists(v->window)) {
-                    c.tcl.set_var(v->variable, 100);
-                    c.tcl.call({v->status_label, "configure", "-text", "下载完成！"});
-                    c.tcl.call({v->speed_label, "configure", "-text", ""});
-                    tk::Interp* t = &c.tcl;
-                    std::string close = t->command([t, w = v->window] {
-                        if (t->widget_exists(w)) t->call({"destroy", w});
-                    }, "close_progress");
-                    c.tcl.call({"after", 1000, tk::Obj::list({close})});
-                }
-                c.prompts.info(c.root, "下载完成",
-                               "更新文件已下载到：\n" + shown + "\n\n请解压后替换原有文件以完成更新。");
+            shared->post([w = window, shown](UpdateChecker& c) {
+                if (auto win = w.lock()) win->show_complete();
+                c.prompts.info(c.root, "下载完成", "更新文件已下载到：\n" + shown + "\n\n请解压后替换原有文件以完成更新。");
             });
         } catch (const std::exception& e) {
             fail(e.what());
@@ -390,10 +327,8 @@ struct DownloadJob {
 
     void fail(const std::string& error) {
         bool cancelled = stopped();
-        auto v = view;
-        post([v, cancelled, error](UpdateChecker& c) {
-            v->finished = true;
-            if (c.tcl.widget_exists(v->window)) c.tcl.call({"destroy", v->window});
+        shared->post([w = window, cancelled, error](UpdateChecker& c) {
+            if (auto win = w.lock()) win->close();
             if (!cancelled) c.prompts.error(c.root, "下载失败", "下载更新文件失败：" + error);
         });
     }
@@ -401,98 +336,82 @@ struct DownloadJob {
 
 }  // namespace
 
+// ---------------------------------------------------------------- checker
+
+UpdateChecker::UpdateChecker(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& root_path,
+                             std::string current_version_, std::string base_url, std::string ca_file)
+    : tcl(tcl_),
+      prompts(prompts_),
+      root(root_path),
+      version_url(base_url + kVersionRecordPath),
+      download_url(base_url + kReleasesPath),
+      current_version(current_version_.empty() ? std::string("v1.0.7") : std::move(current_version_)),
+      shared_(std::make_shared<Shared>(*this, std::move(ca_file))),
+      download_cancelled(shared_->download_cancelled) {
+    init_https();
+}
+
+UpdateChecker::~UpdateChecker() {
+    std::vector<std::shared_ptr<PromptRequest>> waiting;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->alive = false;
+        for (auto& weak : shared_->prompts)
+            if (auto request = weak.lock()) waiting.push_back(std::move(request));
+    }
+    // No prompt will answer now; nothing a worker waits for is left on this thread.
+    for (auto& request : waiting) request->fail(std::make_exception_ptr(std::runtime_error(kExiting)));
+    windows_.clear();
+    // Every wait of a worker gives up within about a second once alive is
+    // false; the bound only guards against a resolver that does not.
+    std::unique_lock lock(shared_->mutex);
+    shared_->workers_done.wait_for(lock, 12s, [&] { return shared_->workers == 0; });
+}
+
+bool UpdateChecker::check_for_updates(bool silent) {
+    return Check{shared_, version_url, download_url, current_version}.run(silent);
+}
+
+void UpdateChecker::check_in_background() {
+    WorkerTicket ticket(shared_);
+    std::thread([check = Check{shared_, version_url, download_url, current_version}, ticket = std::move(ticket)] {
+        check.run(false);
+    }).detach();
+}
+
+// ---------------------------------------------------------------- download
+
 void UpdateChecker::_download_update(const std::string& archive_url, const std::string& version) {
-    auto view = std::make_shared<DownloadView>();
+    // Closed windows go now, unless one is still inside its own callback (the
+    // cancel's message box, say, which may be what runs this).
+    std::erase_if(windows_, [](const auto& w) { return w->closed() && !w->in_callback(); });
     // Cleared here, before the cancel button exists: a worker clearing it
     // would forget a cancel pressed before it started.
     download_cancelled = false;
+    std::shared_ptr<DownloadWindow> window;
     try {
-        view->window = tcl.child(root, "download");
-        const std::string& win = view->window;
-        tcl.call({"toplevel", win, "-background", "#2c3e50"});
-        tcl.call({"wm", "withdraw", win});  // shown once built, at its place and size
-        tcl.call({"wm", "title", win, "下载更新"});
-        tcl.call({"wm", "resizable", win, 0, 0});
-        // Its close button does nothing: the window closes on completion,
-        // failure or cancel only.
-        tcl.call({"wm", "protocol", win, "WM_DELETE_WINDOW", tcl.command([] {}, "ignore_close")});
-
-        tcl.call({"ttk::style", "theme", "use", "clam"});
-        tcl.call({"ttk::style", "configure", "custom.Horizontal.TProgressbar", "-background", "#3498db",
-                  "-troughcolor", "#ecf0f1", "-bordercolor", "#2c3e50", "-lightcolor", "#3498db",
-                  "-darkcolor", "#2980b9"});
-
-        auto main = tcl.child(win, "main");
-        tcl.call({"frame", main, "-background", "#2c3e50"});
-        tcl.call({"pack", main, "-fill", "both", "-expand", 1, "-padx", 20, "-pady", 20});
-        auto heading = tcl.child(main, "heading");
-        tcl.call({"label", heading, "-text", "⏬ 下载更新", "-font", ui::font(16, "bold"),
-                  "-foreground", "white", "-background", "#2c3e50"});
-        tcl.call({"pack", heading, "-side", "top", "-pady", tk::Obj::list({0, 15})});
-        auto version_line = tcl.child(main, "version");
-        tcl.call({"label", version_line, "-text", "正在下载版本 " + version + "...", "-font", ui::font(12),
-                  "-foreground", "#bdc3c7", "-background", "#2c3e50"});
-        tcl.call({"pack", version_line, "-side", "top", "-pady", tk::Obj::list({0, 20})});
-
-        // The button band keeps its height: packed from the bottom before the
-        // card takes what is left.
-        auto band = tcl.child(main, "buttons");
-        tcl.call({"frame", band, "-background", "#2c3e50", "-height", 40});
-        tcl.call({"pack", band, "-side", "bottom", "-fill", "x"});
-        tcl.call({"pack", "propagate", band, 0});
-        auto cancel = tcl.child(band, "cancel");
-        tcl.call({"button", cancel, "-text", "取消", "-font", ui::font(11), "-foreground", "white",
-                  "-background", "#95a5a6", "-activebackground", "#7f8c8d", "-activeforeground", "white",
-                  "-padx", 25, "-pady", 5, "-relief", "raised", "-borderwidth", 0, "-cursor", "hand2",
-                  "-command", tcl.command([this, win] { _cancel_download(win); }, "cancel_download")});
-        tcl.call({"pack", cancel, "-side", "right"});
-
-        auto card = tcl.child(main, "card");
-        tcl.call({"frame", card, "-background", "white", "-relief", "flat"});
-        tcl.call({"pack", card, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::Obj::list({0, 20})});
-        std::string var_suffix = win;
-        for (char& ch : var_suffix)
-            if (ch == '.') ch = '_';
-        view->variable = "::filora::download_progress" + var_suffix;
-        tcl.set_var(view->variable, 0.0);
-        auto bar = tcl.child(card, "bar");
-        tcl.call({"ttk::progressbar", bar, "-style", "custom.Horizontal.TProgressbar", "-orient", "horizontal",
-                  "-mode", "determinate", "-maximum", 100, "-length", 350, "-variable", view->variable});
-        tcl.call({"pack", bar, "-pady", 15, "-padx", 20});
-        view->status_label = tcl.child(card, "status");
-        tcl.call({"label", view->status_label, "-text", "准备下载...", "-font", ui::font(11),
-                  "-foreground", "#2c3e50", "-background", "white"});
-        tcl.call({"pack", view->status_label, "-pady", tk::Obj::list({5, 10})});
-        view->speed_label = tcl.child(card, "speed");
-        tcl.call({"label", view->speed_label, "-text", "", "-font", ui::font(10), "-foreground", "#7f8c8d",
-                  "-background", "white"});
-        tcl.call({"pack", view->speed_label, "-pady", tk::Obj::list({0, 10})});
-        // 450 x 250 at the least, and as tall as its lines need: a shorter
-        // window would drop the status and speed lines (large fonts need more).
-        tcl.call({"update", "idletasks"});
-        if (!tcl.widget_exists(win)) return;
-        const auto needed = tcl.call({"winfo", "reqheight", win}).as_int();
-        ui::center_window(tcl, win, "450x" + std::to_string(std::max<long long>(250, needed)));
-        tcl.call({"wm", "deiconify", win});
+        window = std::make_shared<DownloadWindow>(tcl, root, version,
+                                                  [this](const std::string& w) { _cancel_download(w); });
+        windows_.push_back(window);
+        if (window->closed()) return;
 
         auto job = std::make_shared<DownloadJob>();
         job->shared = shared_;
-        job->checker = this;
-        job->view = view;
+        job->window = window;
         job->url = archive_url;
         job->version = version;
         // The size probe only tells how far the bar goes: it never holds the
         // download up for long, and a cancel ends it at once.
-        job->probe_options = request_options(10s, 10s);
+        job->probe_options = shared_->request_options(10s, 10s);
         job->probe_options.keep_going = [shared = shared_] { return shared->alive && !shared->download_cancelled; };
         // The transfer has no deadline of its own; a server silent for a
         // minute is taken as gone rather than waited on for ever.
-        job->transfer_options = request_options(transfer_stall_timeout);
+        job->transfer_options = shared_->request_options(transfer_stall_timeout);
         WorkerTicket ticket(shared_);
         std::thread([job, ticket = std::move(ticket)] { job->run(); }).detach();
     } catch (const std::exception& e) {
         try {
-            if (!view->window.empty() && tcl.widget_exists(view->window)) tcl.call({"destroy", view->window});
+            if (window) window->close();
         } catch (...) {
         }
         prompts.error(root, "更新失败", std::string("更新过程中发生错误：") + e.what());
@@ -503,6 +422,13 @@ void UpdateChecker::_cancel_download(const std::string& progress_window) {
     download_cancelled = true;
     if (tcl.widget_exists(progress_window)) tcl.call({"destroy", progress_window});
     prompts.info(root, "下载取消", "下载已取消");
+}
+
+std::vector<const DownloadWindow*> UpdateChecker::download_windows() const {
+    std::vector<const DownloadWindow*> open;
+    for (const auto& w : windows_)
+        if (!w->closed()) open.push_back(w.get());
+    return open;
 }
 
 }  // namespace update

@@ -4,17 +4,20 @@
 // window.
 //
 // Threads: the silent check runs on the GUI thread. The on-demand check and
-// every download run on detached workers that never touch Tcl: they post
-// each box, prompt and window change to the GUI thread through the checker's
-// shared state, which outlives the checker. When the checker goes (the main
-// window has closed), posting stops, every running transfer is told to stop,
-// and the destructor waits a moment for the workers to end so the process
-// can exit cleanly without them.
+// every download run on detached workers that never touch Tcl and never hold
+// the checker: each takes copies of what it needs plus the checker's shared
+// state, through which it posts each box, prompt and window change to the GUI
+// thread. Posted work runs only while the checker (and, for a window change,
+// that window) is still there. When the checker goes (the main window has
+// closed), its progress windows close, posting stops, every running transfer
+// is told to stop, and the destructor waits a moment for the workers to end
+// so the process can exit cleanly without them.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
@@ -22,6 +25,8 @@
 #include "update/version_record.hpp"
 
 namespace update {
+
+class DownloadWindow;
 
 inline constexpr const char* kVersionRecordPath = "/filora/main/version.json";
 inline constexpr const char* kReleasesPath = "/filora/releases";
@@ -48,14 +53,12 @@ public:
     // The on-demand check: check_for_updates(false) on a new worker.
     void check_in_background();
 
-    static int _compare_versions(const std::string& v1, const std::string& v2);
-    static std::string _format_size(double size);
-    static std::string _format_time(double seconds);
-
     // GUI thread: opens a progress window and starts the download worker.
     void _download_update(const std::string& download_url, const std::string& version);
     // GUI thread: the cancel button of a progress window.
     void _cancel_download(const std::string& progress_window);
+    // The progress windows still open, oldest first.
+    std::vector<const DownloadWindow*> download_windows() const;
 
     // A transfer that receives nothing for this long fails (tests shorten it).
     std::chrono::milliseconds transfer_stall_timeout{60000};
@@ -70,16 +73,10 @@ public:
     struct Shared;
 
 private:
-    // Each network wait bounded by `stall`, the whole exchange by `total` (zero: none).
-    HttpsOptions request_options(std::chrono::milliseconds stall,
-                                 std::chrono::milliseconds total = std::chrono::milliseconds{0}) const;
-    bool on_gui_thread() const;
-    void show_box(ui::BoxKind kind, const std::string& title, const std::string& text);
-    bool ask_to_update(const VersionRecord& record);
-    void start_download(const std::string& url, const std::string& version);
-
-    std::string ca_file_;
     std::shared_ptr<Shared> shared_;
+    // Every progress window is the checker's and closes with it: its cancel
+    // button calls into the checker.
+    std::vector<std::shared_ptr<DownloadWindow>> windows_;
 
 public:
     // One flag for every download of this checker (kept in the shared state,

@@ -206,15 +206,14 @@ TEST_F(OnScreen, DownloadWindow) {
     checker()._download_update(server_->url(std::string(update::kReleasesPath) + "/slow.zip"), "v1.0.8");
     const auto window = progress_window();
     ASSERT_TRUE(window);
-    const std::string bar = first_of_class(*window, "TProgressbar");
-    const std::string cancel = find_by_text(*window, "取消").value();
+    const auto& w = progress_widgets(*window);
     expect_on_screen(*window, {
         {"window", *window, Where::corner, kDark},
-        {"content card", parent(bar), Where::corner, kWhite},
-        {"progress trough", bar, Where::right_middle, 0xecf0f1},
-        {"取消", cancel, Where::left_middle, 0x95a5a6},
+        {"content card", w.card, Where::corner, kWhite},
+        {"progress trough", w.progress_bar, Where::right_middle, 0xecf0f1},
+        {"取消", w.cancel_btn, Where::left_middle, 0x95a5a6},
     });
-    tcl.call({cancel, "invoke"});
+    tcl.call({w.cancel_btn, "invoke"});
 }
 
 TEST_F(OnScreen, AboutDialog) {

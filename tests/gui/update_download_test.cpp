@@ -328,6 +328,46 @@ TEST_F(UpdateDownloadTest, AWindowThatCannotBeBuiltIsReportedAndNothingIsFetched
     for (const auto& line : server_->requests()) EXPECT_EQ(line.find("never-fetched"), std::string::npos);
 }
 
+// A worker outlives what it reports to. Its window closed from outside and
+// then dropped, and the checker gone mid-transfer with the main window still
+// up: what the workers had queued finds nothing to touch, the checker's own
+// windows close with it, and nothing more is shown.
+TEST_F(UpdateDownloadTest, WhatADownloadReportsToMayGoBeforeIt) {
+    Route endless;
+    endless.generate = 1LL << 40;
+    endless.chunk = 16384;
+    endless.delay = 0.01;
+    serve_archive("endless.zip", endless);
+    const std::string extra =
+        ",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/endless.zip") + "\"";
+    auto status = [&](const std::string& w) { return tcl.widget_exists(w) ? progress_label(w, 0) : std::string(); };
+    auto transferring = [&](const std::string& w) { return status(w).rfind("已下载 ", 0) == 0; };
+
+    accept(extra);
+    const std::string first = checker().download_windows().back()->widgets().window;
+    ASSERT_TRUE(pump_until([&] { return transferring(first); }));
+    tcl.call({"destroy", first});
+    EXPECT_TRUE(checker().download_windows().empty());
+
+    // The next download drops the closed window's object; the first worker goes on posting.
+    accept(extra);
+    ASSERT_EQ(checker().download_windows().size(), 1u);
+    const auto second = checker().download_windows().back()->widgets();
+    ASSERT_TRUE(pump_until([&] { return transferring(second.window); }));
+    const std::string seen = status(second.window);
+    ASSERT_TRUE(pump_until([&] { return status(second.window) != seen; }));
+    const std::string cancel_command = tcl.call({second.cancel_btn, "cget", "-command"}).str();
+
+    checker_.reset();
+    EXPECT_FALSE(tcl.widget_exists(second.window)) << "closed with its checker";
+    EXPECT_THROW(tcl.call({cancel_command}), tk::TclError) << "its cancel no longer reaches the checker";
+    tcl.pump();  // whatever the workers queued before the checker went
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(windows_titled("下载更新").empty());
+    EXPECT_GT(fs::file_size(downloads() / "Filora_Tool_v1.0.8.zip"), 0u);
+    EXPECT_GT(fs::file_size(downloads() / "Filora_Tool_v1.0.8_1.zip"), 0u);
+}
+
 // Runs itself again as a child process (posix_spawn, /proc/self/exe).
 #ifndef _WIN32
 // Closing the main window mid-download ends the process at once and cleanly.

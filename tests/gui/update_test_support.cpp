@@ -1,6 +1,7 @@
 #include "update_test_support.hpp"
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace updatetest {
 
@@ -74,32 +75,20 @@ std::optional<std::string> UpdateGuiTest::find_by_text(const std::string& root, 
     return std::nullopt;
 }
 
+const update::DownloadWindow::Widgets& UpdateGuiTest::progress_widgets(const std::string& window) {
+    if (checker_)
+        for (const auto* w : checker_->download_windows())
+            if (w->widgets().window == window) return w->widgets();
+    throw std::runtime_error("no open progress window " + window);
+}
+
 std::string UpdateGuiTest::progress_label(const std::string& window, int index) {
-    // The card holds the bar, then the status line, then the speed line.
-    std::vector<std::string> labels;
-    std::function<void(const std::string&)> walk = [&](const std::string& w) {
-        for (const auto& child : tcl.call({"winfo", "children", w}).strings()) {
-            if (tcl.call({"winfo", "class", child}).str() == "Label" &&
-                tcl.call({child, "cget", "-background"}).str() == "white")
-                labels.push_back(child);
-            walk(child);
-        }
-    };
-    walk(window);
-    return tcl.call({labels.at(static_cast<std::size_t>(index)), "cget", "-text"}).str();
+    const auto& w = progress_widgets(window);
+    return tcl.call({index == 0 ? w.status_label : w.speed_label, "cget", "-text"}).str();
 }
 
 double UpdateGuiTest::progress_value(const std::string& window) {
-    std::function<std::optional<std::string>(const std::string&)> bar = [&](const std::string& w)
-        -> std::optional<std::string> {
-        for (const auto& child : tcl.call({"winfo", "children", w}).strings()) {
-            if (tcl.call({"winfo", "class", child}).str() == "TProgressbar") return child;
-            if (auto b = bar(child)) return b;
-        }
-        return std::nullopt;
-    };
-    auto b = bar(window);
-    return tcl.call({*b, "cget", "-value"}).as_double();
+    return tcl.call({progress_widgets(window).progress_bar, "cget", "-value"}).as_double();
 }
 
 void UpdateGuiTest::answer_prompt(bool yes) {

@@ -18,6 +18,7 @@
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/interp.hpp"
+#include "update/download_window.hpp"
 #include "update/update_checker.hpp"
 
 namespace updatetest {
@@ -55,6 +56,8 @@ protected:
     std::optional<std::string> progress_window();
     // The widget under `root` whose -text is `text`.
     std::optional<std::string> find_by_text(const std::string& root, const std::string& text);
+    // The widgets of an open progress window of checker_, by its path.
+    const update::DownloadWindow::Widgets& progress_widgets(const std::string& window);
     // Status line, speed line and bar value of a progress window.
     std::string progress_label(const std::string& window, int index);  // 0 status, 1 speed
     double progress_value(const std::string& window);
