@@ -1,6 +1,7 @@
 #include "update/download_window.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/window_style.hpp"
 
@@ -16,56 +17,30 @@ tk::Obj pair(int before, int after) { return tk::Obj::list({before, after}); }
 
 DownloadWindow::DownloadWindow(tk::Interp& tcl, const std::string& parent, const std::string& version,
                                CancelHandler on_cancel)
-    : tcl_(tcl), on_cancel_(std::move(on_cancel)) {
-    w_.window = tcl_.child(parent, "download");
+    : tcl_(tcl), on_cancel_(std::move(on_cancel)), window_(tcl, tcl.child(parent, "download")) {
+    w_.window = window_.path();
     const std::string& win = w_.window;
-    try {
-        tcl_.call({"toplevel", win, "-background", ui::colour::dark});
-        closed_ = false;
-        // Only the toplevel's own end counts: <Destroy> on it also fires for every child.
-        auto destroyed = own([this](const tk::Args& args) {
-            if (!args.empty() && args[0].str() == w_.window) closed_ = true;
-        }, "download_destroyed");
-        tcl_.call({"bind", win, "<Destroy>", tk::Obj::list({destroyed, "%W"})});
-        tcl_.call({"wm", "withdraw", win});  // shown once built, at its place and size
-        tcl_.call({"wm", "title", win, "下载更新"});
-        tcl_.call({"wm", "resizable", win, 0, 0});
-        tcl_.call({"wm", "protocol", win, "WM_DELETE_WINDOW", own([](const tk::Args&) {}, "ignore_close")});
-        create_widgets(version);
-        place();
-    } catch (...) {
-        release();
-        throw;
-    }
+    tcl_.call({win, "configure", "-background", ui::colour::dark});
+    tcl_.call({"wm", "withdraw", win});  // shown once built, at its place and size
+    tcl_.call({"wm", "title", win, "下载更新"});
+    tcl_.call({"wm", "resizable", win, 0, 0});
+    tcl_.call({"wm", "protocol", win, "WM_DELETE_WINDOW", own([](const tk::Args&) {}, "ignore_close")});
+    create_widgets(version);
+    place();
 }
 
-DownloadWindow::~DownloadWindow() { release(); }
-
-void DownloadWindow::release() noexcept {
-    auto attempt = [&](std::initializer_list<tk::Obj> words) {
-        try {
-            tcl_.call(words);
-        } catch (...) {
-        }
-    };
-    if (!close_timer_.empty()) attempt({"after", "cancel", close_timer_});
-    if (!closed_) attempt({"destroy", w_.window});
-    if (!w_.progress_variable.empty()) attempt({"unset", "-nocomplain", w_.progress_variable});
-    // Nothing of ours runs any more: the window, its bindings and its timer are gone.
-    for (const auto& name : commands_) tcl_.delete_command(name);
-    commands_.clear();
-}
+DownloadWindow::~DownloadWindow() = default;
 
 std::string DownloadWindow::own(tk::Callback fn, const std::string& hint) {
-    commands_.push_back(tcl_.command(tk::Callback([this, fn = std::move(fn)](const tk::Args& args) {
-        ++callbacks_running_;
-        struct Leave {
-            int& running;
-            ~Leave() { --running; }
-        } leave{callbacks_running_};
-        fn(args);
-    }), hint));
-    return commands_.back();
+    return window_.command(tk::Callback([this, fn = std::move(fn)](const tk::Args& args) {
+                               ++callbacks_running_;
+                               struct Leave {
+                                   int& running;
+                                   ~Leave() { --running; }
+                               } leave{callbacks_running_};
+                               fn(args);
+                           }),
+                           hint);
 }
 
 void DownloadWindow::create_widgets(const std::string& version) {
@@ -104,10 +79,7 @@ void DownloadWindow::create_widgets(const std::string& version) {
     w_.card = w_.main_frame + ".card";
     tcl_.call({"frame", w_.card, "-background", ui::colour::white, "-relief", "flat"});
     tcl_.call({"pack", w_.card, "-side", "top", "-fill", "both", "-expand", 1, "-pady", pair(0, 20)});
-    std::string var_suffix = w_.window;
-    std::replace(var_suffix.begin(), var_suffix.end(), '.', '_');
-    w_.progress_variable = "::filora::download_progress" + var_suffix;
-    tcl_.set_var(w_.progress_variable, 0.0);
+    w_.progress_variable = window_.variable("download_progress", 0.0);
     w_.progress_bar = w_.card + ".bar";
     tcl_.call({"ttk::progressbar", w_.progress_bar, "-style", kBarStyle, "-orient", "horizontal", "-mode",
                "determinate", "-maximum", 100, "-length", 350, "-variable", w_.progress_variable});
@@ -126,7 +98,7 @@ void DownloadWindow::place() {
     // 450 x 250 at the least, and as tall as its lines need: a shorter
     // window would drop the status and speed lines (large fonts need more).
     tcl_.call({"update", "idletasks"});
-    if (closed_) return;
+    if (closed()) return;
     const auto needed = tcl_.call({"winfo", "reqheight", w_.window}).as_int();
     ui::center_window(tcl_, w_.window, "450x" + std::to_string(std::max<long long>(250, needed)));
     tcl_.call({"wm", "deiconify", w_.window});
@@ -135,14 +107,14 @@ void DownloadWindow::place() {
 void DownloadWindow::redraw() { tcl_.call({"update", "idletasks"}); }
 
 void DownloadWindow::show_waiting(const std::string& status) {
-    if (finished_ || closed_) return;
+    if (finished_ || closed()) return;
     tcl_.call({w_.status_label, "configure", "-text", status});
     redraw();
 }
 
 void DownloadWindow::show_progress(double percent, const std::string& status,
                                    const std::optional<std::string>& speed) {
-    if (finished_ || closed_) return;
+    if (finished_ || closed()) return;
     tcl_.set_var(w_.progress_variable, percent);
     tcl_.call({w_.status_label, "configure", "-text", status});
     if (speed) tcl_.call({w_.speed_label, "configure", "-text", *speed});
@@ -152,20 +124,16 @@ void DownloadWindow::show_progress(double percent, const std::string& status,
 void DownloadWindow::show_complete() {
     if (finished_) return;
     finished_ = true;
-    if (closed_) return;
+    if (closed()) return;
     tcl_.set_var(w_.progress_variable, 100);
     tcl_.call({w_.status_label, "configure", "-text", "下载完成！"});
     tcl_.call({w_.speed_label, "configure", "-text", ""});
-    auto close_now = own([this](const tk::Args&) {
-        close_timer_.clear();
-        if (!closed_) tcl_.call({"destroy", w_.window});
-    }, "close_progress");
-    close_timer_ = tcl_.call({"after", 1000, tk::Obj::list({close_now})}).str();
+    window_.after(1000, [this] { window_.close(); });
 }
 
 void DownloadWindow::close() {
     finished_ = true;
-    if (!closed_) tcl_.call({"destroy", w_.window});
+    window_.close();
 }
 
 }  // namespace update

@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "ui/interp.hpp"
+#include "ui/window.hpp"
 
 namespace update {
 
@@ -21,13 +21,14 @@ public:
     // Throws tk::TclError when it cannot be built; nothing of it is left then.
     DownloadWindow(tk::Interp& tcl, const std::string& parent, const std::string& version,
                    CancelHandler on_cancel);
-    // Destroys the window if it is still open and frees its commands.
+    // Destroys the window if it is still open; its commands, timer and
+    // variable go with it.
     ~DownloadWindow();
     DownloadWindow(const DownloadWindow&) = delete;
     DownloadWindow& operator=(const DownloadWindow&) = delete;
 
     // The Tk window has been destroyed, by this object or by anyone else.
-    bool closed() const { return closed_; }
+    bool closed() const { return !window_.is_open(); }
     // One of the window's own callbacks is running (it may be inside a
     // message box); the object must outlive it.
     bool in_callback() const { return callbacks_running_ > 0; }
@@ -53,14 +54,11 @@ private:
     void place();
     std::string own(tk::Callback fn, const std::string& hint);
     void redraw();
-    void release() noexcept;
 
     tk::Interp& tcl_;
     CancelHandler on_cancel_;
+    ui::Window window_;
     Widgets w_;
-    std::vector<std::string> commands_;  // Tcl commands of this window, deleted with it
-    std::string close_timer_;            // the pending `after` of show_complete
-    bool closed_ = true;
     bool finished_ = false;
     int callbacks_running_ = 0;
 };
