@@ -16,7 +16,7 @@
 #include "update/archive_url.hpp"
 #include "update/body_decoding.hpp"
 #include "update/check_failure.hpp"
-#include "update/download_naming.hpp"
+#include "update/downloads_dir.hpp"
 #include "update/progress_texts.hpp"
 #include "update/update_dialog.hpp"
 #include "update/version_compare.hpp"
