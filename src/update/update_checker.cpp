@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "filora_version.hpp"
 #include "platform/file_names.hpp"
 #include "ui/window_style.hpp"
 #include "update/archive_download.hpp"
@@ -127,7 +128,7 @@ UpdateChecker::UpdateChecker(tk::Interp& tcl_, ui::Prompts& prompts_, const std:
       root(root_path),
       version_url(base_url + kVersionRecordPath),
       download_url(base_url + kReleasesPath),
-      current_version(current_version_.empty() ? std::string("v1.0.7") : std::move(current_version_)),
+      current_version(current_version_.empty() ? std::string(filora::kVersion) : std::move(current_version_)),
       ca_file_(std::move(ca_file)),
       shared_(std::make_shared<Shared>(tcl_)),
       download_cancelled(shared_->download_cancelled) {
