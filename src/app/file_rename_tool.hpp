@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browse/file_rows.hpp"
+#include "filora_version.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 #include "ui/window.hpp"
@@ -25,7 +26,7 @@ class AboutDialog;
 
 namespace app {
 
-inline constexpr const char* kVersion = "v1.0.7";
+inline constexpr const char* kVersion = filora::kVersion;
 inline constexpr const char* kProductTitle = "澄序·批量文件重命名工具";
 
 class FileRenameTool {

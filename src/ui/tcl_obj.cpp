@@ -169,11 +169,4 @@ ListBuilder& ListBuilder::add(const Obj& item) {
     return *this;
 }
 
-ListBuilder& ListBuilder::add_strings(std::initializer_list<std::string_view> texts) {
-    Tcl_Obj* row = Tcl_NewListObj(0, nullptr);
-    for (auto t : texts) Tcl_ListObjAppendElement(nullptr, row, new_string_obj(t));
-    Tcl_ListObjAppendElement(nullptr, list_.get(), row);
-    return *this;
-}
-
 }  // namespace tk

@@ -52,7 +52,6 @@ public:
     ListBuilder();
     ListBuilder& add(std::string_view text);
     ListBuilder& add(const Obj& item);
-    ListBuilder& add_strings(std::initializer_list<std::string_view> texts);
     Obj build() const { return list_; }
 
 private:

@@ -18,6 +18,19 @@
 
 namespace update {
 
+platform::Path choose_archive_path(const platform::Path& folder, std::string_view version,
+                                   const NameTaken& taken) {
+    auto is_taken = [&](const platform::Path& p) {
+        return taken ? taken(p) : platform::exists(p);
+    };
+    const std::string folder_text = platform::path_to_text(folder);
+    for (unsigned long counter = 0;; ++counter) {
+        platform::Path candidate = platform::text_to_path(
+            platform::join_path_text(folder_text, archive_file_name(version, counter)));
+        if (!is_taken(candidate)) return candidate;
+    }
+}
+
 namespace {
 
 int open_exclusive(const platform::Path& path) {

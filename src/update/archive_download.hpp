@@ -13,6 +13,13 @@ namespace update {
 
 inline constexpr std::int64_t kDownloadBlockSize = 8192;
 
+// The first archive_file_name for `version` in `folder` under which nothing
+// exists (a file and a folder both count as taken). `taken` defaults to the
+// file system's own test.
+using NameTaken = std::function<bool(const platform::Path&)>;
+platform::Path choose_archive_path(const platform::Path& folder, std::string_view version,
+                                   const NameTaken& taken = {});
+
 // Called once before the first block with block_num 0, then after each block
 // written with the number of blocks so far; total is the response's
 // Content-Length or -1. Returning false aborts the transfer.

@@ -1,7 +1,7 @@
 #include "update/body_decoding.hpp"
 
 #include "core/unicode_text.hpp"
-#include "platform/text_codecs.hpp"
+#include "core/text_codecs.hpp"
 
 namespace update {
 
@@ -42,7 +42,7 @@ bool is_private_use(char32_t cp) { return cp >= 0xE000 && cp <= 0xF8FF; }
 }  // namespace
 
 std::optional<std::string> decode_gbk_strict(std::string_view bytes) {
-    auto cps = platform::decode_code_page_936(bytes);
+    auto cps = core::decode_code_page_936(bytes);
     if (!cps) return std::nullopt;
     std::string out;
     out.reserve(bytes.size() * 3 / 2);

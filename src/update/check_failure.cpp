@@ -1,22 +1,28 @@
 #include "update/check_failure.hpp"
 
-#include "update/https_client.hpp"
+#include "update/https_error.hpp"
 #include "update/version_record.hpp"
 
 namespace update {
 
 namespace {
 
+enum class CheckFailureClass {
+    cannot_connect,  // not sent, or answered with an HTTP error status
+    malformed,       // the record is not JSON
+    other,           // anything else: time-out after sending, not an object, ...
+};
+
 CheckFailure make(CheckFailureClass c, const std::string& error) {
     switch (c) {
     case CheckFailureClass::cannot_connect:
-        return {c, "无法连接到更新服务器：" + error + "\n请检查网络连接。"};
+        return {"无法连接到更新服务器：" + error + "\n请检查网络连接。"};
     case CheckFailureClass::malformed:
-        return {c, "更新信息格式错误：" + error + "\n请稍后重试或联系开发者。"};
+        return {"更新信息格式错误：" + error + "\n请稍后重试或联系开发者。"};
     case CheckFailureClass::other:
         break;
     }
-    return {CheckFailureClass::other, "检查更新时发生错误：" + error};
+    return {"检查更新时发生错误：" + error};
 }
 
 }  // namespace

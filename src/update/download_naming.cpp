@@ -1,12 +1,7 @@
 #include "update/download_naming.hpp"
 
-#include <iostream>
-#include <system_error>
-
 #include "core/file_name_parts.hpp"
 #include "core/unicode_text.hpp"
-#include "platform/file_system.hpp"
-#include "platform/known_folders.hpp"
 
 namespace update {
 
@@ -44,36 +39,6 @@ std::string archive_file_name(std::string_view version, unsigned long counter) {
     if (counter == 0) return first;
     auto parts = core::split_name(first);
     return std::string(parts.stem) + "_" + std::to_string(counter) + std::string(parts.suffix);
-}
-
-platform::Path choose_archive_path(const platform::Path& folder, std::string_view version,
-                                   const NameTaken& taken) {
-    auto is_taken = [&](const platform::Path& p) {
-        return taken ? taken(p) : platform::exists(p);
-    };
-    const std::string folder_text = platform::path_to_text(folder);
-    for (unsigned long counter = 0;; ++counter) {
-        platform::Path candidate = platform::text_to_path(
-            platform::join_path_text(folder_text, archive_file_name(version, counter)));
-        if (!is_taken(candidate)) return candidate;
-    }
-}
-
-platform::Path get_downloads_dir() {
-    // Where the desktop keeps a download folder of its own (Windows lets the
-    // user move it), that one; else home/Downloads.
-    platform::Path dir = platform::downloads_dir().value_or(platform::text_to_path(
-        platform::join_path_text(platform::path_to_text(platform::home_dir()), "Downloads")));
-    if (!platform::exists(dir)) {
-        try {
-            platform::create_directories(dir);
-        } catch (const std::system_error& e) {
-            std::cout << "无法创建下载目录: " << e.code().message() << ": "
-                      << platform::display_text(platform::path_to_text(dir)) << std::endl;
-            return platform::temp_dir();
-        }
-    }
-    return dir;
 }
 
 }  // namespace update

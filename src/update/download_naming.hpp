@@ -1,11 +1,8 @@
 #pragma once
-// Where the release archive goes: the download folder and a free file name
-// in it.
-#include <functional>
+// The name the release archive is saved under: the version made safe for a
+// file name, and the numbered forms of that name.
 #include <string>
 #include <string_view>
-
-#include "platform/file_names.hpp"
 
 namespace update {
 
@@ -19,19 +16,5 @@ std::string file_name_safe_version(std::string_view version);
 // "Filora_Tool_{version}.zip" for counter 0, else "_{counter}" inserted
 // before the last extension: "Filora_Tool_{version}_{counter}.zip".
 std::string archive_file_name(std::string_view version, unsigned long counter = 0);
-
-// The first candidate in `folder` under which nothing exists (a file and a
-// folder both count as taken). `taken` defaults to the file system's own test.
-using NameTaken = std::function<bool(const platform::Path&)>;
-platform::Path choose_archive_path(const platform::Path& folder, std::string_view version,
-                                   const NameTaken& taken = {});
-
-// The desktop's own download folder where it has one (Windows: the known
-// folder Downloads, wherever the user moved it), else home/"Downloads";
-// created with its missing parents when nothing stands
-// there. When creating fails, writes "无法创建下载目录: {error}" to the
-// standard output and returns the temporary directory. An existing entry of
-// that name is returned as it is, even when it is not a folder.
-platform::Path get_downloads_dir();
 
 }  // namespace update

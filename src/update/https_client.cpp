@@ -283,8 +283,7 @@ void perform(const std::string& url, Transfer& t) {
     case Stop::http_error:
         throw HttpsError(HttpsError::Kind::not_sent,
                          "HTTP Error " + std::to_string(t.status) +
-                             (t.reason.empty() ? std::string() : ": " + t.reason),
-                         t.status);
+                             (t.reason.empty() ? std::string() : ": " + t.reason));
     case Stop::too_large:
         throw HttpsError(HttpsError::Kind::too_large,
                          "响应内容超过 " + std::to_string(t.max_bytes) + " 字节");
@@ -306,7 +305,7 @@ void perform(const std::string& url, Transfer& t) {
     if (rc == CURLE_HTTP_RETURNED_ERROR) {
         long code = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
-        throw HttpsError(HttpsError::Kind::not_sent, "HTTP Error " + std::to_string(code), code);
+        throw HttpsError(HttpsError::Kind::not_sent, "HTTP Error " + std::to_string(code));
     }
     // Before the request went out (or while it went out), nothing was asked
     // of the server yet; after that, the server failed to answer in full.

@@ -13,8 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "update/https_error.hpp"
 
 namespace update {
 
@@ -39,24 +40,6 @@ struct HttpsOptions {
     // Asked about once a second and at every piece of data; false stops the
     // request at once with an aborted error (the program is closing, say).
     std::function<bool()> keep_going;
-};
-
-class HttpsError : public std::runtime_error {
-public:
-    enum class Kind {
-        not_sent,           // could not be sent, or answered with an error status
-        failed_after_sent,  // time-out or broken connection after sending
-        too_large,          // body beyond the caller's cap
-        aborted,            // the caller asked to stop
-    };
-    HttpsError(Kind kind, const std::string& description, long status = 0)
-        : std::runtime_error(description), kind_(kind), status_(status) {}
-    Kind kind() const { return kind_; }
-    long http_status() const { return status_; }  // the error status, else 0
-
-private:
-    Kind kind_;
-    long status_;
 };
 
 // The whole body, at most max_bytes long (a longer one is too_large).

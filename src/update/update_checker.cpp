@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "filora_version.hpp"
 #include "platform/file_names.hpp"
 #include "update/archive_download.hpp"
 #include "update/archive_url.hpp"
@@ -15,6 +16,7 @@
 #include "update/check_failure.hpp"
 #include "update/download_naming.hpp"
 #include "update/download_window.hpp"
+#include "update/downloads_dir.hpp"
 #include "update/progress_texts.hpp"
 #include "update/update_dialog.hpp"
 #include "update/version_compare.hpp"
@@ -345,7 +347,7 @@ UpdateChecker::UpdateChecker(tk::Interp& tcl_, ui::Prompts& prompts_, const std:
       root(root_path),
       version_url(base_url + kVersionRecordPath),
       download_url(base_url + kReleasesPath),
-      current_version(current_version_.empty() ? std::string("v1.0.7") : std::move(current_version_)),
+      current_version(current_version_.empty() ? std::string(filora::kVersion) : std::move(current_version_)),
       shared_(std::make_shared<Shared>(*this, std::move(ca_file))),
       download_cancelled(shared_->download_cancelled) {
     init_https();

@@ -170,4 +170,20 @@ TEST_F(ArchiveDownloadTest, AFileWhereTheFolderShouldBeFailsWithTheSystemsError)
     }
 }
 
+TEST(ArchiveNaming, TakesTheFirstFreeNameAndCountsFoldersAsTaken) {
+    TempDir dir;
+    EXPECT_EQ(choose_archive_path(dir.path(), "v1.0.8"), dir.path() / "Filora_Tool_v1.0.8.zip");
+
+    dir.write("Filora_Tool_v1.0.8.zip", "old");
+    EXPECT_EQ(choose_archive_path(dir.path(), "v1.0.8"), dir.path() / "Filora_Tool_v1.0.8_1.zip");
+
+    dir.mkdir("Filora_Tool_v1.0.8_1.zip");
+    dir.write("Filora_Tool_v1.0.8_2.zip");
+    EXPECT_EQ(choose_archive_path(dir.path(), "v1.0.8"), dir.path() / "Filora_Tool_v1.0.8_3.zip");
+
+    // A slash in the version never leads into a sub-folder.
+    dir.mkdir("Filora_Tool_v1");
+    EXPECT_EQ(choose_archive_path(dir.path(), "v1/0"), dir.path() / "Filora_Tool_v1_0.zip");
+}
+
 }  // namespace

@@ -22,7 +22,8 @@
 #include "support/home_switch.hpp"
 #include "support/listing_order.hpp"
 #include "support/temp_dir.hpp"
-#include "update/download_naming.hpp"
+#include "update/archive_download.hpp"
+#include "update/downloads_dir.hpp"
 
 namespace {
 

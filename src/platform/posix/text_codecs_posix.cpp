@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/text_codecs.hpp"
+#include "core/text_codecs.hpp"
 
-namespace platform {
+namespace core {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::optional<std::u32string> decode_code_page_936(std::string_view bytes) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace core

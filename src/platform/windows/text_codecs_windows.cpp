@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "platform/text_codecs.hpp"
+#include "core/text_codecs.hpp"
 
-namespace platform {
+namespace core {
 
 std::optional<std::u32string> decode_code_page_936(std::string_view bytes) {
     if (bytes.empty()) return std::u32string();
@@ -31,4 +31,4 @@ std::optional<std::u32string> decode_code_page_936(std::string_view bytes) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace core

@@ -1,0 +1,3 @@
+// Stands in for <tcl.h> on the include path of a ring that may not use it
+// (see "The three rings" in CMakeLists.txt).
+#error "tcl.h belongs to the ui ring (src/ui and the windows): the core and the services never see Tcl/Tk"
