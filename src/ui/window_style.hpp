@@ -48,6 +48,7 @@ inline constexpr const char* dark = "#2c3e50";
 inline constexpr const char* white = "white";
 inline constexpr const char* light_text = "#bdc3c7";
 inline constexpr const char* accent = "#3498db";
+inline constexpr const char* accent_dark = "#2980b9";
 inline constexpr const char* panel = "#f8f9fa";
 inline constexpr const char* tips = "#ecf0f1";
 inline constexpr const char* body = "#555";
