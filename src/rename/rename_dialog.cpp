@@ -17,8 +17,8 @@ namespace renaming {
 
 namespace {
 
-constexpr const char* kBackground = "#f5f5f5";
-constexpr const char* kCaptionColour = "#333";
+namespace colour = ui::colour;
+
 constexpr int kWidth = 900;
 constexpr int kHeight = 850;
 constexpr std::size_t kFailuresShown = 5;
@@ -62,7 +62,7 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
     ui::apply_window_icon(tcl, dialog);
     tcl.call({"wm", "geometry", dialog, std::to_string(kWidth) + "x" + std::to_string(kHeight)});
     tcl.call({"wm", "resizable", dialog, 0, 0});
-    tcl.call({dialog, "configure", "-background", kBackground});
+    tcl.call({dialog, "configure", "-background", colour::dialog});
 
     font_13 = ui::font(13);
     font_14 = ui::font(14);
@@ -108,7 +108,7 @@ bool RenameDialog::is_open() { return !dialog.empty() && tcl.widget_exists(dialo
 
 std::string RenameDialog::label(const std::string& parent_frame, const std::string& text) {
     std::string path = tcl.child(parent_frame, "l");
-    tcl.call({"label", path, "-text", text, "-font", font_13, "-background", kBackground});
+    tcl.call({"label", path, "-text", text, "-font", font_13, "-background", colour::dialog});
     return path;
 }
 
@@ -124,7 +124,8 @@ std::string RenameDialog::check(const std::string& parent_frame, const std::stri
     tcl.set_var(var, 0);
     // Toggling recomputes at once.
     tcl.call({"checkbutton", path, "-text", text, "-variable", var, "-command", update_cmd_, "-font", font_13,
-              "-background", kBackground, "-activebackground", kBackground, "-highlightbackground", kBackground});
+              "-background", colour::dialog, "-activebackground", colour::dialog, "-highlightbackground",
+              colour::dialog});
     check_buttons[key] = path;
     return path;
 }
@@ -132,7 +133,7 @@ std::string RenameDialog::check(const std::string& parent_frame, const std::stri
 void RenameDialog::create_widgets() {
     auto frame = [&](const std::string& parent_frame, const char* hint) {
         std::string path = tcl.child(parent_frame, hint);
-        tcl.call({"frame", path, "-background", kBackground});
+        tcl.call({"frame", path, "-background", colour::dialog});
         return path;
     };
     auto pack = [&](std::initializer_list<tk::Obj> words) {
@@ -142,8 +143,8 @@ void RenameDialog::create_widgets() {
     };
     auto group = [&](const std::string& parent_frame, const char* text) {
         std::string path = tcl.child(parent_frame, "g");
-        tcl.call({"labelframe", path, "-text", text, "-font", font_bold_14, "-foreground", kCaptionColour,
-                  "-background", kBackground, "-padx", 15, "-pady", 15});
+        tcl.call({"labelframe", path, "-text", text, "-font", font_bold_14, "-foreground", colour::text_dark,
+                  "-background", colour::dialog, "-padx", 15, "-pady", 15});
         return path;
     };
 
@@ -221,36 +222,38 @@ void RenameDialog::create_widgets() {
     tcl.call({"pack", "propagate", bar, 0});
     const std::string buttons = frame(bar, "buttons");
     tcl.call({"place", buttons, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
-    auto button = [&](const char* text, const char* colour, std::function<void()> action, std::string& field) {
+    auto button = [&](const char* text, const char* background, std::function<void()> action, std::string& field) {
         field = tcl.child(buttons, "b");
         // The colours stay as they are under the pointer (X11 Tk would paint grey).
-        tcl.call({"button", field, "-text", text, "-font", font_14, "-background", colour, "-foreground", "white",
-                  "-activebackground", colour, "-activeforeground", "white", "-padx", 40, "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
+        tcl.call({"button", field, "-text", text, "-font", font_14, "-background", background, "-foreground",
+                  colour::white, "-activebackground", background, "-activeforeground", colour::white, "-padx", 40,
+                  "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
                   make_command(std::move(action), "rename_button")});
         pack({field, "-side", "left", "-padx", 5});
     };
-    button("确定", "#4CAF50", [this] { confirm_rename(); }, confirm_button);
-    button("应用", "#2196F3", [this] { apply_rename(); }, apply_button);
-    button("撤消(U)", "#f44336", [this] { undo_rename(); }, undo_button);
-    button("取消", "#607D8B", [this] { close(); }, cancel_button);
+    button("确定", colour::confirm_green, [this] { confirm_rename(); }, confirm_button);
+    button("应用", colour::apply_blue, [this] { apply_rename(); }, apply_button);
+    button("撤消(U)", colour::undo_red, [this] { undo_rename(); }, undo_button);
+    button("取消", colour::slate_button, [this] { close(); }, cancel_button);
     buttons_ = buttons;
 
     // Takes the buttons' place while a long batch runs.
     progress_row = frame(bar, "progress");
-    tcl.call({"ttk::style", "configure", "Rename.Horizontal.TProgressbar", "-background", "#2196F3",
-              "-troughcolor", "#e0e0e0", "-bordercolor", kBackground, "-lightcolor", "#2196F3",
-              "-darkcolor", "#1976D2"});
+    tcl.call({"ttk::style", "configure", "Rename.Horizontal.TProgressbar", "-background", colour::apply_blue,
+              "-troughcolor", colour::trough, "-bordercolor", colour::dialog, "-lightcolor", colour::apply_blue,
+              "-darkcolor", colour::apply_blue_dark});
     progress_bar = tcl.child(progress_row, "bar");
     tcl.call({"ttk::progressbar", progress_bar, "-style", "Rename.Horizontal.TProgressbar", "-orient", "horizontal",
               "-mode", "determinate", "-length", 450});
     pack({progress_bar, "-side", "left"});
     progress_label = label(progress_row, "");
-    tcl.call({progress_label, "configure", "-font", font_14, "-foreground", kCaptionColour, "-width", 13});
+    tcl.call({progress_label, "configure", "-font", font_14, "-foreground", colour::text_dark, "-width", 13});
     pack({progress_label, "-side", "left", "-padx", 10});
     stop_button = tcl.child(progress_row, "stop");
-    tcl.call({"button", stop_button, "-text", "停止", "-font", font_14, "-background", "#607D8B", "-foreground",
-              "white", "-activebackground", "#607D8B", "-activeforeground", "white", "-padx", 20, "-pady", 6,
-              "-cursor", "hand2", "-relief", "raised", "-command", make_command([this] {
+    tcl.call({"button", stop_button, "-text", "停止", "-font", font_14, "-background", colour::slate_button,
+              "-foreground", colour::white, "-activebackground", colour::slate_button, "-activeforeground",
+              colour::white, "-padx", 20, "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
+              make_command([this] {
                   if (batch_) batch_->stop = true;
               }, "rename_stop")});
     pack({stop_button, "-side", "left"});
