@@ -10,26 +10,11 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/rename_dialog.hpp"
+#include "ui/table.hpp"
 
 namespace app {
 
 namespace {
-
-// Inserts many rows with one Tcl call: a flat list of id, values, id, values...
-constexpr char kFillRowsProc[] = R"tcl(
-proc ::filora::fill_rows {tree rows} {
-    foreach {id values} $rows {
-        $tree insert {} end -id $id -values $values
-    }
-}
-)tcl";
-
-void ensure_fill_rows_proc(tk::Interp& tcl) {
-    if (tcl.call({"info", "procs", "::filora::fill_rows"}).str().empty()) {
-        tcl.call({"namespace", "eval", "::filora", ""});
-        tcl.eval_literal(kFillRowsProc);
-    }
-}
 
 std::string row_id(std::size_t index) { return "f" + std::to_string(index); }
 
@@ -44,7 +29,7 @@ void FileRenameTool::load_files(const std::string& folder_path) {
             selection_settled_cmd_ = tcl.command([this] { ignore_selection_event_ = false; }, "select_settled");
         tcl.call({"after", "idle", selection_settled_cmd_});
     }
-    tcl.call({file_tree, "delete", tcl.call({file_tree, "children", ""})});
+    ui::clear_table(tcl, file_tree);
     listing_ = {};
     auto show_count = [this](std::size_t n) {
         tcl.call({file_count_label, "configure", "-text", std::to_string(n) + " 个文件"});
@@ -69,7 +54,6 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         return;
     }
 
-    ensure_fill_rows_proc(tcl);
     // Extensions, sizes and dates repeat across a folder: one Tcl object each.
     std::unordered_map<std::string_view, tk::Obj> exts;
     std::unordered_map<std::uint64_t, tk::Obj> sizes;
@@ -97,7 +81,7 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         flat.add(std::string_view(row_id(row)));
         flat.add(tk::Obj::list({readable(parts.stem), ext->second, size->second, date->second, readable(full_path)}));
     }
-    tcl.call({"::filora::fill_rows", file_tree, flat.build()});
+    ui::fill_table_with_ids(tcl, file_tree, flat.build());
     show_count(listing.order.size());
     listing_ = std::move(listing);
 }

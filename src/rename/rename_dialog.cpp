@@ -11,6 +11,7 @@
 #include "platform/file_system.hpp"
 #include "rename/preview_texts.hpp"
 #include "rename/rename_engine.hpp"
+#include "ui/table.hpp"
 #include "ui/window_style.hpp"
 
 namespace renaming {
@@ -25,12 +26,6 @@ constexpr std::size_t kFailuresShown = 5;
 // A batch that outlasts this shows its progress; shorter ones never flash it.
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kProgressTickMs = 50;
-
-// Fills a preview table from one list of rows: one Tcl call instead of one per row.
-constexpr char kFillProc[] =
-    "proc ::filora_rename_fill {tree rows} {\n"
-    "    foreach row $rows { $tree insert {} end -values $row }\n"
-    "}\n";
 
 // The last component of a full-path text (what file_name_text gives, without
 // a round trip through a native path).
@@ -277,8 +272,6 @@ void RenameDialog::create_widgets() {
     tcl.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command", tk::Obj::list({preview_tree, "yview"})});
     pack({scrollbar, "-side", "right", "-fill", "y"});
     pack({preview_tree, "-side", "left", "-fill", "both", "-expand", 1});
-
-    if (tcl.call({"info", "procs", "::filora_rename_fill"}).str().empty()) tcl.eval_literal(kFillProc);
 }
 
 void RenameDialog::setup_bindings() {
@@ -335,7 +328,7 @@ void RenameDialog::update_preview() {
     preview_names_.clear();
     std::vector<tk::Obj> rows;
     try {
-        tcl.call({preview_tree, "delete", tcl.call({preview_tree, "children", ""})});
+        ui::clear_table(tcl, preview_tree);
         const RenameRules rules = rules_snapshot();
         const bool stamped = rules.use_date || rules.use_time;
         rows.reserve(files.size());
@@ -377,7 +370,7 @@ void RenameDialog::update_preview() {
         std::cout << "更新预览时出错: " << e.what() << std::endl;
     }
     try {
-        tcl.call({"::filora_rename_fill", preview_tree, tk::Obj::list(rows)});
+        ui::fill_table(tcl, preview_tree, tk::Obj::list(rows));
     } catch (const std::exception& e) {
         std::cout << "更新预览时出错: " << e.what() << std::endl;
         // Keep the names in step with the rows that made it into the table.
