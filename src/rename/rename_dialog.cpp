@@ -9,7 +9,8 @@
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
-#include "rename/preview_texts.hpp"
+#include "rename/preview_files.hpp"
+#include "rename/preview_rows.hpp"
 #include "rename/rename_engine.hpp"
 #include "ui/table.hpp"
 #include "ui/window_style.hpp"
@@ -26,13 +27,6 @@ constexpr std::size_t kFailuresShown = 5;
 // A batch that outlasts this shows its progress; shorter ones never flash it.
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kProgressTickMs = 50;
-
-// The last component of a full-path text (what file_name_text gives, without
-// a round trip through a native path).
-std::string_view last_component(std::string_view path) {
-    auto cut = path.find_last_of(platform::path_separator());
-    return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
 
 }  // namespace
 
@@ -326,51 +320,35 @@ void RenameDialog::update_preview() {
     // While a batch runs the preview stays what is being applied.
     if (!is_open() || applying_) return;
     preview_names_.clear();
-    std::vector<tk::Obj> rows;
+    // Rows made before a failure still go into the table, as far as they got.
+    tk::ListBuilder rows;
     try {
         ui::clear_table(tcl, preview_tree);
         const RenameRules rules = rules_snapshot();
-        const bool stamped = rules.use_date || rules.use_time;
-        rows.reserve(files.size());
-        // Files of one folder share their location text, and files saved in
-        // the same second their date: one Tcl object serves all of them.
-        std::string last_folder;
-        tk::Obj location;
-        std::int64_t last_mtime = 0;
-        std::tm modified{};
-        tk::Obj date;
-        bool have_date = false;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const std::string& path = files[i];
-            // One status read answers existence, the stamp, size and date.
-            const auto status = platform::status(platform::text_to_path(path));
-            if (!status) continue;  // gone: no row, and its index stays used
-            std::string folder = platform::parent_path_text(path);
-            if (!have_date || status->mtime != last_mtime) {
-                modified = platform::local_time(status->mtime);
-                date = tk::Obj(preview_date_text(modified));
-                last_mtime = status->mtime;
-                have_date = true;
-            }
-            std::string name = compose_new_name(last_component(path), i, rules, stamped ? modified : std::tm{});
-            tk::Obj row;
-            try {
-                if (folder != last_folder || rows.empty()) {
-                    location = tk::Obj(platform::display_text(preview_location_text(folder)));
-                    last_folder = std::move(folder);
-                }
-                row = tk::Obj::list({platform::display_text(name), preview_size_text(status->size), date, location});
-            } catch (const std::exception&) {
-                row = tk::Obj::list({platform::display_text(name), "N/A", "N/A", "N/A"});
-            }
-            rows.push_back(std::move(row));
-            preview_names_.push_back(std::move(name));
+        const PreviewRows model =
+            preview_rows(files, read_preview_files(files), rules,
+                         {platform::display_text, platform::parent_path_text, platform::path_separator()},
+                         platform::local_time);
+        // Runs of files of one folder, or saved in one second, share one Tcl object for that text.
+        const std::vector<tk::Obj> dates(model.dates.begin(), model.dates.end());
+        const std::vector<tk::Obj> locations(model.locations.begin(), model.locations.end());
+        const tk::Obj not_available("N/A");
+        preview_names_.reserve(model.rows.size());
+        for (std::size_t k = 0; k < model.rows.size(); ++k) {
+            const auto& row = model.rows[k];
+            const auto texts = model.texts(k);
+            if (row.date == PreviewRows::kNotAvailable)
+                rows.add(tk::Obj::list({texts[0], not_available, not_available, not_available}));
+            else
+                rows.add(tk::Obj::list({texts[0], texts[1], dates[row.date], locations[row.location]}));
+            preview_names_.emplace_back(model.new_name(k));
         }
+        if (!model.error.empty()) std::cout << "更新预览时出错: " << model.error << std::endl;
     } catch (const std::exception& e) {
         std::cout << "更新预览时出错: " << e.what() << std::endl;
     }
     try {
-        ui::fill_table(tcl, preview_tree, tk::Obj::list(rows));
+        ui::fill_table(tcl, preview_tree, rows.build());
     } catch (const std::exception& e) {
         std::cout << "更新预览时出错: " << e.what() << std::endl;
         // Keep the names in step with the rows that made it into the table.
