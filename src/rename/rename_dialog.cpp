@@ -9,6 +9,7 @@
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "rename/apply_summary.hpp"
 #include "rename/preview_files.hpp"
 #include "rename/preview_rows.hpp"
 #include "rename/rename_engine.hpp"
@@ -23,7 +24,6 @@ namespace colour = ui::colour;
 
 constexpr int kWidth = 900;
 constexpr int kHeight = 850;
-constexpr std::size_t kFailuresShown = 5;
 // A batch that outlasts this shows its progress; shorter ones never flash it.
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kProgressTickMs = 50;
@@ -405,19 +405,11 @@ void RenameDialog::apply_rename() {
         const ApplyResult result = run_batch(rename_operations);
         // The application may have been closed while the batch ran.
         if (!is_open()) return;
-        const std::string success_count = std::to_string(result.success_count);
-        if (!result.failed_files.empty()) {
-            std::string failures;
-            for (std::size_t k = 0; k < result.failed_files.size() && k < kFailuresShown; ++k) {
-                if (k > 0) failures += "\n";
-                failures += platform::display_text(result.failed_files[k]);
-            }
-            prompts.warning(dialog, "部分成功",
-                            "成功重命名 " + success_count + " 个文件，失败 " +
-                                std::to_string(result.failed_files.size()) + " 个:\n" + failures);
-        } else {
-            prompts.info(dialog, "成功", "成功重命名 " + success_count + " 个文件！");
-        }
+        const ApplySummary summary = apply_summary(result, platform::display_text);
+        if (summary.kind == ApplySummary::Kind::warning)
+            prompts.warning(dialog, summary.title, summary.text);
+        else
+            prompts.info(dialog, summary.title, summary.text);
         close();
         if (refresh_files) refresh_files();
     } catch (const std::exception& e) {
