@@ -12,7 +12,7 @@
 
 #include "app/file_rename_tool.hpp"
 #include "bench_util.hpp"
-#include "browse/file_rows.hpp"
+#include "browse/folder_listing.hpp"
 #include "ui/interp.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "browse/file_rows.hpp"
+#include "browse/folder_listing.hpp"
 #include "filora_version.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"

@@ -1,37 +1,39 @@
 // The file list of the main window (right pane).
 #include <algorithm>
 #include <system_error>
-#include <unordered_map>
 
 #include "app/file_rename_tool.hpp"
 #include "browse/file_rows.hpp"
-#include "core/file_name_parts.hpp"
-#include "core/unicode_text.hpp"
+#include "browse/folder_listing.hpp"
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/rename_dialog.hpp"
+#include "ui/table.hpp"
 
 namespace app {
 
 namespace {
 
-// Inserts many rows with one Tcl call: a flat list of id, values, id, values...
-constexpr char kFillRowsProc[] = R"tcl(
-proc ::filora::fill_rows {tree rows} {
-    foreach {id values} $rows {
-        $tree insert {} end -id $id -values $values
-    }
-}
-)tcl";
-
-void ensure_fill_rows_proc(tk::Interp& tcl) {
-    if (tcl.call({"info", "procs", "::filora::fill_rows"}).str().empty()) {
-        tcl.call({"namespace", "eval", "::filora", ""});
-        tcl.eval_literal(kFillRowsProc);
-    }
-}
-
 std::string row_id(std::size_t index) { return "f" + std::to_string(index); }
+
+std::vector<tk::Obj> objects_of(const std::vector<std::string>& texts) {
+    return {texts.begin(), texts.end()};
+}
+
+// One Tcl list of id, values, id, values... Texts the rows share are one Tcl object each.
+tk::Obj table_rows(const browse::FileRows& model) {
+    const std::vector<tk::Obj> exts = objects_of(model.exts);
+    const std::vector<tk::Obj> sizes = objects_of(model.sizes);
+    const std::vector<tk::Obj> dates = objects_of(model.dates);
+    tk::ListBuilder flat;
+    for (std::size_t k = 0; k < model.rows.size(); ++k) {
+        const auto& row = model.rows[k];
+        const auto texts = model.texts(k);
+        flat.add(std::string_view(row_id(k)));
+        flat.add(tk::Obj::list({texts[0], exts[row.ext], sizes[row.size], dates[row.date], texts[4]}));
+    }
+    return flat.build();
+}
 
 }  // namespace
 
@@ -42,7 +44,7 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         ignore_selection_event_ = true;
         window_.after_idle([this] { ignore_selection_event_ = false; });
     }
-    tcl.call({file_tree, "delete", tcl.call({file_tree, "children", ""})});
+    ui::clear_table(tcl, file_tree);
     listing_ = {};
     auto show_count = [this](std::size_t n) {
         tcl.call({file_count_label, "configure", "-text", std::to_string(n) + " 个文件"});
@@ -67,35 +69,9 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         return;
     }
 
-    ensure_fill_rows_proc(tcl);
-    // Extensions, sizes and dates repeat across a folder: one Tcl object each.
-    std::unordered_map<std::string_view, tk::Obj> exts;
-    std::unordered_map<std::uint64_t, tk::Obj> sizes;
-    std::unordered_map<std::int64_t, tk::Obj> dates;  // by minute
-    auto readable = [](std::string_view text) {
-        return core::is_ascii(text) ? tk::Obj(text) : tk::Obj(platform::display_text(text));
-    };
-    tk::ListBuilder flat;
-    const std::string folder_prefix = platform::join_path_text(folder_path, "");
-    std::string full_path;
-    for (std::size_t row = 0; row < listing.order.size(); ++row) {
-        const std::uint32_t at = listing.order[row];
-        const std::string& name = listing.names[at];
-        const platform::FileStatus& st = listing.status[at];
-        auto parts = core::split_name(name);
-        auto ext = exts.find(parts.suffix);
-        if (ext == exts.end()) ext = exts.emplace(parts.suffix, readable(parts.suffix)).first;
-        auto size = sizes.find(st.size);
-        if (size == sizes.end()) size = sizes.emplace(st.size, tk::Obj(browse::size_text(st.size))).first;
-        const std::int64_t minute = st.mtime - ((st.mtime % 60) + 60) % 60;
-        auto date = dates.find(minute);
-        if (date == dates.end())
-            date = dates.emplace(minute, tk::Obj(browse::date_text(platform::local_time(st.mtime)))).first;
-        full_path.assign(folder_prefix).append(name);
-        flat.add(std::string_view(row_id(row)));
-        flat.add(tk::Obj::list({readable(parts.stem), ext->second, size->second, date->second, readable(full_path)}));
-    }
-    tcl.call({"::filora::fill_rows", file_tree, flat.build()});
+    // The row texts are let go before the rows go in, which takes the most memory.
+    const tk::Obj rows = table_rows(browse::file_rows(listing, platform::local_time, platform::display_text));
+    ui::fill_table_with_ids(tcl, file_tree, rows);
     show_count(listing.order.size());
     listing_ = std::move(listing);
 }

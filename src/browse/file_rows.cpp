@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <unordered_map>
 
+#include "browse/folder_listing.hpp"
 #include "core/file_name_parts.hpp"
 #include "core/unicode_text.hpp"
-#include "platform/file_names.hpp"
 
 namespace browse {
 
@@ -91,22 +92,62 @@ std::vector<std::uint32_t> order_by_stem(const std::vector<std::string>& names) 
     return order;
 }
 
-std::string FolderListing::full_path(std::size_t row) const {
-    return platform::join_path_text(folder, names[order[row]]);
+std::array<std::string_view, 5> FileRows::texts(std::size_t k) const {
+    const Row& row = rows[k];
+    const std::string_view all(text);
+    return {all.substr(row.at, row.name_size), exts[row.ext], sizes[row.size], dates[row.date],
+            all.substr(row.at + row.name_size, row.path_size)};
 }
 
-FolderListing read_folder(const std::string& folder) {
-    auto files = platform::list_regular_files(platform::text_to_path(folder));
-    FolderListing listing;
-    listing.folder = folder;
-    listing.names.reserve(files.size());
-    listing.status.reserve(files.size());
-    for (auto& f : files) {
-        listing.names.push_back(platform::native_name_to_text(f.name));
-        listing.status.push_back(f.status);
+FileRows file_rows(const FolderListing& listing, std::tm (*local_time)(std::int64_t),
+                   std::string (*display)(std::string_view)) {
+    auto readable = [display](std::string_view text) {
+        return core::is_ascii(text) ? std::string(text) : display(text);
+    };
+    // Positions of the texts already made, by what they are made from.
+    std::unordered_map<std::string_view, std::uint32_t> ext_at;
+    std::unordered_map<std::uint64_t, std::uint32_t> size_at;
+    std::unordered_map<std::int64_t, std::uint32_t> date_at;  // by minute
+    auto position = [](auto& at, auto key, std::vector<std::string>& texts, auto make) {
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.emplace(key, static_cast<std::uint32_t>(texts.size())).first;
+            texts.push_back(make());
+        }
+        return it->second;
+    };
+    FileRows out;
+    out.rows.reserve(listing.order.size());
+    std::size_t text_size = listing.folder_prefix.size() * listing.names.size();
+    for (const auto& name : listing.names) text_size += 2 * name.size();
+    out.text.reserve(text_size);
+    // Appends a lossless text as it is shown; returns its size there.
+    auto append = [&](std::string_view text) {
+        const std::size_t before = out.text.size();
+        if (core::is_ascii(text))
+            out.text.append(text);
+        else
+            out.text.append(display(text));
+        return static_cast<std::uint32_t>(out.text.size() - before);
+    };
+    std::string full_path = listing.folder_prefix;
+    for (const std::uint32_t at : listing.order) {
+        const std::string& name = listing.names[at];
+        const platform::FileStatus& st = listing.status[at];
+        const auto parts = core::split_name(name);
+        const std::int64_t minute = st.mtime - ((st.mtime % 60) + 60) % 60;
+        FileRows::Row row;
+        row.at = static_cast<std::uint32_t>(out.text.size());
+        row.name_size = append(parts.stem);
+        full_path.resize(listing.folder_prefix.size());
+        full_path += name;
+        row.path_size = append(full_path);
+        row.ext = position(ext_at, parts.suffix, out.exts, [&] { return readable(parts.suffix); });
+        row.size = position(size_at, st.size, out.sizes, [&] { return size_text(st.size); });
+        row.date = position(date_at, minute, out.dates, [&] { return date_text(local_time(st.mtime)); });
+        out.rows.push_back(row);
     }
-    listing.order = order_by_stem(listing.names);
-    return listing;
+    return out;
 }
 
 }  // namespace browse

@@ -1,15 +1,16 @@
 #pragma once
-// Reading a folder for the file list: regular files only, with their status,
-// in display order (case-insensitive by stem, stable), plus the row texts.
+// The file list's rows as texts: size and date texts, the display order, and
+// the rows of a whole listing.
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.hpp"
-
 namespace browse {
+
+struct FolderListing;
 
 // "0 B", "1.0 KB", "1024.0 MB", "1.50 GB": quotients rounded half to even.
 std::string size_text(std::uint64_t bytes);
@@ -20,18 +21,33 @@ std::string date_text(const std::tm& local);
 // (code point order); equal keys keep their order.
 std::vector<std::uint32_t> order_by_stem(const std::vector<std::string>& names);
 
-struct FolderListing {
-    std::string folder;                       // as the caller gave it
-    std::vector<std::string> names;           // file names (lossless text), listing order
-    std::vector<platform::FileStatus> status;  // same positions
-    std::vector<std::uint32_t> order;         // display order: positions into names
+// The rows of a listing in display order. Extensions, sizes and dates repeat
+// across a folder, so each distinct text is held once and rows refer to it by
+// position: the view makes one object of it. Names and full paths lie one
+// after another in one text, which leaves no scattered blocks behind.
+struct FileRows {
+    struct Row {
+        std::uint32_t at = 0;  // where the name starts in `text`; the full path follows it
+        std::uint32_t name_size = 0;
+        std::uint32_t path_size = 0;
+        std::uint32_t ext = 0;  // positions into exts, sizes and dates
+        std::uint32_t size = 0;
+        std::uint32_t date = 0;
+    };
+    std::vector<Row> rows;
+    std::string text;
+    std::vector<std::string> exts;
+    std::vector<std::string> sizes;
+    std::vector<std::string> dates;
 
-    // The full path of the file shown in row `row` (folder joined with its name).
-    std::string full_path(std::size_t row) const;
+    // Row k's texts in column order: name (the stem), extension, size, date, full path.
+    std::array<std::string_view, 5> texts(std::size_t k) const;
 };
 
-// Throws std::system_error when the folder or any entry cannot be read: one
-// unreadable file fails the whole folder.
-FolderListing read_folder(const std::string& folder);
+// Names, extensions and paths are shown as `display` gives their lossless
+// text (ASCII shows as itself); dates come from `local_time`, asked once per
+// minute that occurs.
+FileRows file_rows(const FolderListing& listing, std::tm (*local_time)(std::int64_t seconds),
+                   std::string (*display)(std::string_view text));
 
 }  // namespace browse

@@ -9,35 +9,24 @@
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
-#include "rename/preview_texts.hpp"
+#include "rename/apply_summary.hpp"
+#include "rename/preview_files.hpp"
+#include "rename/preview_rows.hpp"
 #include "rename/rename_engine.hpp"
+#include "ui/table.hpp"
 #include "ui/window_style.hpp"
 
 namespace renaming {
 
 namespace {
 
-constexpr const char* kBackground = "#f5f5f5";
-constexpr const char* kCaptionColour = "#333";
+namespace colour = ui::colour;
+
 constexpr int kWidth = 900;
 constexpr int kHeight = 850;
-constexpr std::size_t kFailuresShown = 5;
 // A batch that outlasts this shows its progress; shorter ones never flash it.
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kProgressTickMs = 50;
-
-// Fills a preview table from one list of rows: one Tcl call instead of one per row.
-constexpr char kFillProc[] =
-    "proc ::filora_rename_fill {tree rows} {\n"
-    "    foreach row $rows { $tree insert {} end -values $row }\n"
-    "}\n";
-
-// The last component of a full-path text (what file_name_text gives, without
-// a round trip through a native path).
-std::string_view last_component(std::string_view path) {
-    auto cut = path.find_last_of(platform::path_separator());
-    return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
 
 }  // namespace
 
@@ -62,7 +51,7 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
     ui::apply_window_icon(tcl, dialog);
     tcl.call({"wm", "geometry", dialog, std::to_string(kWidth) + "x" + std::to_string(kHeight)});
     tcl.call({"wm", "resizable", dialog, 0, 0});
-    tcl.call({dialog, "configure", "-background", kBackground});
+    tcl.call({dialog, "configure", "-background", colour::dialog});
 
     font_13 = ui::font(13);
     font_14 = ui::font(14);
@@ -108,7 +97,7 @@ bool RenameDialog::is_open() { return !dialog.empty() && tcl.widget_exists(dialo
 
 std::string RenameDialog::label(const std::string& parent_frame, const std::string& text) {
     std::string path = tcl.child(parent_frame, "l");
-    tcl.call({"label", path, "-text", text, "-font", font_13, "-background", kBackground});
+    tcl.call({"label", path, "-text", text, "-font", font_13, "-background", colour::dialog});
     return path;
 }
 
@@ -124,7 +113,8 @@ std::string RenameDialog::check(const std::string& parent_frame, const std::stri
     tcl.set_var(var, 0);
     // Toggling recomputes at once.
     tcl.call({"checkbutton", path, "-text", text, "-variable", var, "-command", update_cmd_, "-font", font_13,
-              "-background", kBackground, "-activebackground", kBackground, "-highlightbackground", kBackground});
+              "-background", colour::dialog, "-activebackground", colour::dialog, "-highlightbackground",
+              colour::dialog});
     check_buttons[key] = path;
     return path;
 }
@@ -132,7 +122,7 @@ std::string RenameDialog::check(const std::string& parent_frame, const std::stri
 void RenameDialog::create_widgets() {
     auto frame = [&](const std::string& parent_frame, const char* hint) {
         std::string path = tcl.child(parent_frame, hint);
-        tcl.call({"frame", path, "-background", kBackground});
+        tcl.call({"frame", path, "-background", colour::dialog});
         return path;
     };
     auto pack = [&](std::initializer_list<tk::Obj> words) {
@@ -142,8 +132,8 @@ void RenameDialog::create_widgets() {
     };
     auto group = [&](const std::string& parent_frame, const char* text) {
         std::string path = tcl.child(parent_frame, "g");
-        tcl.call({"labelframe", path, "-text", text, "-font", font_bold_14, "-foreground", kCaptionColour,
-                  "-background", kBackground, "-padx", 15, "-pady", 15});
+        tcl.call({"labelframe", path, "-text", text, "-font", font_bold_14, "-foreground", colour::text_dark,
+                  "-background", colour::dialog, "-padx", 15, "-pady", 15});
         return path;
     };
 
@@ -221,36 +211,38 @@ void RenameDialog::create_widgets() {
     tcl.call({"pack", "propagate", bar, 0});
     const std::string buttons = frame(bar, "buttons");
     tcl.call({"place", buttons, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
-    auto button = [&](const char* text, const char* colour, std::function<void()> action, std::string& field) {
+    auto button = [&](const char* text, const char* background, std::function<void()> action, std::string& field) {
         field = tcl.child(buttons, "b");
         // The colours stay as they are under the pointer (X11 Tk would paint grey).
-        tcl.call({"button", field, "-text", text, "-font", font_14, "-background", colour, "-foreground", "white",
-                  "-activebackground", colour, "-activeforeground", "white", "-padx", 40, "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
+        tcl.call({"button", field, "-text", text, "-font", font_14, "-background", background, "-foreground",
+                  colour::white, "-activebackground", background, "-activeforeground", colour::white, "-padx", 40,
+                  "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
                   make_command(std::move(action), "rename_button")});
         pack({field, "-side", "left", "-padx", 5});
     };
-    button("确定", "#4CAF50", [this] { confirm_rename(); }, confirm_button);
-    button("应用", "#2196F3", [this] { apply_rename(); }, apply_button);
-    button("撤消(U)", "#f44336", [this] { undo_rename(); }, undo_button);
-    button("取消", "#607D8B", [this] { close(); }, cancel_button);
+    button("确定", colour::confirm_green, [this] { confirm_rename(); }, confirm_button);
+    button("应用", colour::apply_blue, [this] { apply_rename(); }, apply_button);
+    button("撤消(U)", colour::undo_red, [this] { undo_rename(); }, undo_button);
+    button("取消", colour::slate_button, [this] { close(); }, cancel_button);
     buttons_ = buttons;
 
     // Takes the buttons' place while a long batch runs.
     progress_row = frame(bar, "progress");
-    tcl.call({"ttk::style", "configure", "Rename.Horizontal.TProgressbar", "-background", "#2196F3",
-              "-troughcolor", "#e0e0e0", "-bordercolor", kBackground, "-lightcolor", "#2196F3",
-              "-darkcolor", "#1976D2"});
+    tcl.call({"ttk::style", "configure", "Rename.Horizontal.TProgressbar", "-background", colour::apply_blue,
+              "-troughcolor", colour::trough, "-bordercolor", colour::dialog, "-lightcolor", colour::apply_blue,
+              "-darkcolor", colour::apply_blue_dark});
     progress_bar = tcl.child(progress_row, "bar");
     tcl.call({"ttk::progressbar", progress_bar, "-style", "Rename.Horizontal.TProgressbar", "-orient", "horizontal",
               "-mode", "determinate", "-length", 450});
     pack({progress_bar, "-side", "left"});
     progress_label = label(progress_row, "");
-    tcl.call({progress_label, "configure", "-font", font_14, "-foreground", kCaptionColour, "-width", 13});
+    tcl.call({progress_label, "configure", "-font", font_14, "-foreground", colour::text_dark, "-width", 13});
     pack({progress_label, "-side", "left", "-padx", 10});
     stop_button = tcl.child(progress_row, "stop");
-    tcl.call({"button", stop_button, "-text", "停止", "-font", font_14, "-background", "#607D8B", "-foreground",
-              "white", "-activebackground", "#607D8B", "-activeforeground", "white", "-padx", 20, "-pady", 6,
-              "-cursor", "hand2", "-relief", "raised", "-command", make_command([this] {
+    tcl.call({"button", stop_button, "-text", "停止", "-font", font_14, "-background", colour::slate_button,
+              "-foreground", colour::white, "-activebackground", colour::slate_button, "-activeforeground",
+              colour::white, "-padx", 20, "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
+              make_command([this] {
                   if (batch_) batch_->stop = true;
               }, "rename_stop")});
     pack({stop_button, "-side", "left"});
@@ -274,8 +266,6 @@ void RenameDialog::create_widgets() {
     tcl.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command", tk::Obj::list({preview_tree, "yview"})});
     pack({scrollbar, "-side", "right", "-fill", "y"});
     pack({preview_tree, "-side", "left", "-fill", "both", "-expand", 1});
-
-    if (tcl.call({"info", "procs", "::filora_rename_fill"}).str().empty()) tcl.eval_literal(kFillProc);
 }
 
 void RenameDialog::setup_bindings() {
@@ -330,51 +320,35 @@ void RenameDialog::update_preview() {
     // While a batch runs the preview stays what is being applied.
     if (!is_open() || applying_) return;
     preview_names_.clear();
-    std::vector<tk::Obj> rows;
+    // Rows made before a failure still go into the table, as far as they got.
+    tk::ListBuilder rows;
     try {
-        tcl.call({preview_tree, "delete", tcl.call({preview_tree, "children", ""})});
+        ui::clear_table(tcl, preview_tree);
         const RenameRules rules = rules_snapshot();
-        const bool stamped = rules.use_date || rules.use_time;
-        rows.reserve(files.size());
-        // Files of one folder share their location text, and files saved in
-        // the same second their date: one Tcl object serves all of them.
-        std::string last_folder;
-        tk::Obj location;
-        std::int64_t last_mtime = 0;
-        std::tm modified{};
-        tk::Obj date;
-        bool have_date = false;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const std::string& path = files[i];
-            // One status read answers existence, the stamp, size and date.
-            const auto status = platform::status(platform::text_to_path(path));
-            if (!status) continue;  // gone: no row, and its index stays used
-            std::string folder = platform::parent_path_text(path);
-            if (!have_date || status->mtime != last_mtime) {
-                modified = platform::local_time(status->mtime);
-                date = tk::Obj(preview_date_text(modified));
-                last_mtime = status->mtime;
-                have_date = true;
-            }
-            std::string name = compose_new_name(last_component(path), i, rules, stamped ? modified : std::tm{});
-            tk::Obj row;
-            try {
-                if (folder != last_folder || rows.empty()) {
-                    location = tk::Obj(platform::display_text(preview_location_text(folder)));
-                    last_folder = std::move(folder);
-                }
-                row = tk::Obj::list({platform::display_text(name), preview_size_text(status->size), date, location});
-            } catch (const std::exception&) {
-                row = tk::Obj::list({platform::display_text(name), "N/A", "N/A", "N/A"});
-            }
-            rows.push_back(std::move(row));
-            preview_names_.push_back(std::move(name));
+        const PreviewRows model =
+            preview_rows(files, read_preview_files(files), rules,
+                         {platform::display_text, platform::parent_path_text, platform::path_separator()},
+                         platform::local_time);
+        // Runs of files of one folder, or saved in one second, share one Tcl object for that text.
+        const std::vector<tk::Obj> dates(model.dates.begin(), model.dates.end());
+        const std::vector<tk::Obj> locations(model.locations.begin(), model.locations.end());
+        const tk::Obj not_available("N/A");
+        preview_names_.reserve(model.rows.size());
+        for (std::size_t k = 0; k < model.rows.size(); ++k) {
+            const auto& row = model.rows[k];
+            const auto texts = model.texts(k);
+            if (row.date == PreviewRows::kNotAvailable)
+                rows.add(tk::Obj::list({texts[0], not_available, not_available, not_available}));
+            else
+                rows.add(tk::Obj::list({texts[0], texts[1], dates[row.date], locations[row.location]}));
+            preview_names_.emplace_back(model.new_name(k));
         }
+        if (!model.error.empty()) std::cout << "更新预览时出错: " << model.error << std::endl;
     } catch (const std::exception& e) {
         std::cout << "更新预览时出错: " << e.what() << std::endl;
     }
     try {
-        tcl.call({"::filora_rename_fill", preview_tree, tk::Obj::list(rows)});
+        ui::fill_table(tcl, preview_tree, rows.build());
     } catch (const std::exception& e) {
         std::cout << "更新预览时出错: " << e.what() << std::endl;
         // Keep the names in step with the rows that made it into the table.
@@ -431,19 +405,11 @@ void RenameDialog::apply_rename() {
         const ApplyResult result = run_batch(rename_operations);
         // The application may have been closed while the batch ran.
         if (!is_open()) return;
-        const std::string success_count = std::to_string(result.success_count);
-        if (!result.failed_files.empty()) {
-            std::string failures;
-            for (std::size_t k = 0; k < result.failed_files.size() && k < kFailuresShown; ++k) {
-                if (k > 0) failures += "\n";
-                failures += platform::display_text(result.failed_files[k]);
-            }
-            prompts.warning(dialog, "部分成功",
-                            "成功重命名 " + success_count + " 个文件，失败 " +
-                                std::to_string(result.failed_files.size()) + " 个:\n" + failures);
-        } else {
-            prompts.info(dialog, "成功", "成功重命名 " + success_count + " 个文件！");
-        }
+        const ApplySummary summary = apply_summary(result, platform::display_text);
+        if (summary.kind == ApplySummary::Kind::warning)
+            prompts.warning(dialog, summary.title, summary.text);
+        else
+            prompts.info(dialog, summary.title, summary.text);
         close();
         if (refresh_files) refresh_files();
     } catch (const std::exception& e) {

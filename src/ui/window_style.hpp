@@ -57,6 +57,12 @@ inline constexpr const char* grey_button = "#95a5a6";
 inline constexpr const char* green_button = "#2ecc71";
 inline constexpr const char* green_hover = "#27ae60";
 inline constexpr const char* dialog = "#f5f5f5";
+inline constexpr const char* confirm_green = "#4CAF50";
+inline constexpr const char* apply_blue = "#2196F3";
+inline constexpr const char* apply_blue_dark = "#1976D2";
+inline constexpr const char* undo_red = "#f44336";
+inline constexpr const char* slate_button = "#607D8B";
+inline constexpr const char* trough = "#e0e0e0";
 }  // namespace colour
 
 // Top-left corner that centres a w x h window on a W x H screen: each half

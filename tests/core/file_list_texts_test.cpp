@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browse/file_rows.hpp"
+#include "browse/folder_listing.hpp"
 #include "ui/window_style.hpp"
 
 namespace {
@@ -41,6 +42,50 @@ TEST(OrderByStem, CaseInsensitiveStableAndIgnoresExtension) {
     // Beyond ASCII the full lower-case mapping applies; ASCII and other stems mix in code point order.
     const std::vector<std::string> mixed = {"ΣΑ.txt", "σα.txt", "z", "İ", "i"};
     EXPECT_EQ(browse::order_by_stem(mixed), (std::vector<std::uint32_t>{4, 3, 2, 0, 1}));
+}
+
+// Minutes and seconds of the day 2025-03-07, counted in the test's own zone.
+int local_time_calls = 0;
+std::tm day_time(std::int64_t seconds) {
+    ++local_time_calls;
+    std::tm t{};
+    t.tm_year = 125;
+    t.tm_mon = 2;
+    t.tm_mday = 7;
+    t.tm_hour = static_cast<int>(seconds / 3600);
+    t.tm_min = static_cast<int>(seconds / 60 % 60);
+    t.tm_sec = static_cast<int>(seconds % 60);
+    return t;
+}
+std::string shown(std::string_view text) { return "«" + std::string(text) + "»"; }
+
+TEST(FileRows, TextsInDisplayOrderWithRepeatsSharedAndOnlyNonAsciiConverted) {
+    browse::FolderListing listing;
+    listing.folder = "/f";
+    listing.folder_prefix = "/f/";
+    // A stand-in for the raw byte 0x80 in the last name.
+    listing.names = {"b.txt", "A.txt", "a.jpg", "README", "x\xED\xB2\x80.txt"};
+    listing.status = {{1024, 60}, {0, 119}, {1536, 120}, {1024, 3599}, {0, 61}};
+    listing.order = browse::order_by_stem(listing.names);
+    local_time_calls = 0;
+    const browse::FileRows model = browse::file_rows(listing, day_time, shown);
+
+    using Texts = std::vector<std::string>;
+    Texts rows;
+    for (std::size_t k = 0; k < model.rows.size(); ++k)
+        for (auto text : model.texts(k)) rows.emplace_back(text);
+    EXPECT_EQ(rows, (Texts{"A", ".txt", "0 B", "2025-03-07 00:01", "/f/A.txt",
+                           "a", ".jpg", "1.5 KB", "2025-03-07 00:02", "/f/a.jpg",
+                           "b", ".txt", "1.0 KB", "2025-03-07 00:01", "/f/b.txt",
+                           "README", "", "1.0 KB", "2025-03-07 00:59", "/f/README",
+                           "«x\xED\xB2\x80»", ".txt", "0 B", "2025-03-07 00:01", "«/f/x\xED\xB2\x80.txt»"}));
+    for (std::size_t k = 0; k < model.rows.size(); ++k)
+        EXPECT_EQ(listing.full_path(k), "/f/" + listing.names[listing.order[k]]);
+    // Equal texts are one entry each, and each minute is converted once.
+    EXPECT_EQ(model.exts.size(), 3u);
+    EXPECT_EQ(model.sizes.size(), 3u);
+    EXPECT_EQ(model.dates.size(), 3u);
+    EXPECT_EQ(local_time_calls, 3);
 }
 
 TEST(CentreOffset, FloorsEachHalfAndNeverClamps) {

@@ -1,0 +1,23 @@
+#include "browse/folder_listing.hpp"
+
+#include "browse/file_rows.hpp"
+#include "platform/file_names.hpp"
+
+namespace browse {
+
+FolderListing read_folder(const std::string& folder) {
+    auto files = platform::list_regular_files(platform::text_to_path(folder));
+    FolderListing listing;
+    listing.folder = folder;
+    listing.folder_prefix = platform::join_path_text(folder, "");
+    listing.names.reserve(files.size());
+    listing.status.reserve(files.size());
+    for (auto& f : files) {
+        listing.names.push_back(platform::native_name_to_text(f.name));
+        listing.status.push_back(f.status);
+    }
+    listing.order = order_by_stem(listing.names);
+    return listing;
+}
+
+}  // namespace browse

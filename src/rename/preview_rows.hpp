@@ -1,0 +1,65 @@
+#pragma once
+// The rename dialog's preview as texts: for each file still there, its new
+// name and the row that shows it.
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rename/naming_rules.hpp"
+
+namespace renaming {
+
+// What one status read tells the preview about a file that is still there.
+struct PreviewFile {
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;  // seconds since the epoch
+};
+
+// The platform's ways with path texts, handed in so the rows stay a function
+// of values.
+struct PathTexts {
+    std::string (*display)(std::string_view text);  // what the screen shows of a lossless text
+    std::string (*folder)(std::string_view path);   // the folder of a full path
+    char separator;                                  // the one before a file's name
+};
+
+struct PreviewRows {
+    static constexpr std::uint32_t kNotAvailable = UINT32_MAX;
+    struct Row {
+        std::uint32_t at = 0;  // where the new name starts in `text`; the shown name and the size follow
+        std::uint32_t new_name_size = 0;
+        std::uint32_t name_size = 0;
+        std::uint32_t size_size = 0;
+        // Positions into dates and locations; kNotAvailable in both when the
+        // row's texts could not be made, and the row reads "N/A" for them.
+        std::uint32_t date = 0;
+        std::uint32_t location = 0;
+    };
+    std::vector<Row> rows;
+    // The rows' own texts one after another, which leaves no scattered blocks behind.
+    std::string text;
+    // A run of rows with one modification time, or one folder, shares its text.
+    std::vector<std::string> dates;
+    std::vector<std::string> locations;
+    // Why the rows stop short, when they do; the rows before it stand.
+    std::string error;
+
+    // Row k's new name, exact: what applying renames to.
+    std::string_view new_name(std::size_t k) const;
+    // Row k's texts in column order: new name as shown, size, date, location.
+    std::array<std::string_view, 4> texts(std::size_t k) const;
+};
+
+// One row per file found, in list order. found[i] is files[i] as read, or
+// nothing when it is gone: it gets no row and its index stays used. The
+// modification time in `local_time` is the date text and the stamp; it is
+// asked once per run of files saved in the same second.
+PreviewRows preview_rows(const std::vector<std::string>& files,
+                         const std::vector<std::optional<PreviewFile>>& found, const RenameRules& rules,
+                         const PathTexts& paths, std::tm (*local_time)(std::int64_t seconds));
+
+}  // namespace renaming

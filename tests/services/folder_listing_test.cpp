@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <system_error>
+
+#include "browse/folder_listing.hpp"
+#include "platform/file_names.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+TEST(ReadFolder, ListsRegularFilesWithTheirStatusByStemIgnoringCase) {
+    testsupport::TempDir dir;
+    dir.write("b.txt", "bb");
+    dir.write("A.txt", "");
+    dir.write("C.md", "1234");
+    dir.mkdir("a folder");
+    dir.write("a folder/inside.txt");
+    const std::string folder = platform::path_to_text(dir.path());
+
+    const browse::FolderListing listing = browse::read_folder(folder);
+    EXPECT_EQ(listing.folder, folder);
+    ASSERT_EQ(listing.order.size(), 3u);
+    const std::pair<const char*, std::uint64_t> expected[] = {{"A.txt", 0}, {"b.txt", 2}, {"C.md", 4}};
+    for (std::size_t row = 0; row < 3; ++row) {
+        const auto at = listing.order[row];
+        EXPECT_EQ(listing.names[at], expected[row].first);
+        EXPECT_EQ(listing.status[at].size, expected[row].second);
+        EXPECT_EQ(listing.full_path(row), platform::join_path_text(folder, expected[row].first));
+    }
+}
+
+TEST(ReadFolder, AFolderThatIsNotThereFailsWithTheSystemsError) {
+    testsupport::TempDir dir;
+    EXPECT_THROW(browse::read_folder(platform::path_to_text(dir.path() / "missing")), std::system_error);
+}
+
+}  // namespace
