@@ -52,6 +52,7 @@ inline constexpr const char* accent_dark = "#2980b9";
 inline constexpr const char* panel = "#f8f9fa";
 inline constexpr const char* tips = "#ecf0f1";
 inline constexpr const char* body = "#555";
+inline constexpr const char* text_dark = "#333";
 inline constexpr const char* muted = "#7f8c8d";
 inline constexpr const char* grey_button = "#95a5a6";
 inline constexpr const char* green_button = "#2ecc71";
