@@ -43,10 +43,13 @@ struct RenameDialog::Batch {
 
 RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& parent_path,
                            std::vector<std::string> files_, std::function<void()> refresh_files_)
-    : tcl(tcl_), prompts(prompts_), parent(parent_path), files(std::move(files_)),
-      refresh_files(std::move(refresh_files_)) {
-    dialog = tcl.child(parent, "rename");
-    tcl.call({"toplevel", dialog});
+    : tcl(tcl_),
+      prompts(prompts_),
+      parent(parent_path),
+      files(std::move(files_)),
+      refresh_files(std::move(refresh_files_)),
+      dialog(tcl_.child(parent_path, "rename")),
+      window_(tcl_, dialog) {
     tcl.call({"wm", "title", dialog, "批量重命名"});
     ui::apply_window_icon(tcl, dialog);
     tcl.call({"wm", "geometry", dialog, std::to_string(kWidth) + "x" + std::to_string(kHeight)});
@@ -68,32 +71,17 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
     update_preview();
 
     // Placement and modality wait until the window manager has shown the dialog.
-    pending_timers_.push_back(tcl.call({"after", 100, make_command([this] { center_window(); }, "rename_centre")}).str());
-    pending_timers_.push_back(
-        tcl.call({"after", 150, make_command([this] { select_default_text(); }, "rename_select")}).str());
+    window_.after(100, [this] { center_window(); });
+    window_.after(150, [this] { select_default_text(); });
 }
 
-RenameDialog::~RenameDialog() {
-    try {
-        for (const auto& id : pending_timers_) tcl.call({"after", "cancel", id});
-        if (!pending_preview_.empty()) tcl.call({"after", "cancel", pending_preview_});
-        if (is_open()) tcl.call({"destroy", dialog});
-        for (const auto& name : commands_) tcl.delete_command(name);
-        if (!vars_.empty())
-            for (const auto* v : {&case_var, &fullname_var, &counter_var})
-                tcl.call({"unset", "-nocomplain", *v});
-        for (const auto& [key, var] : option_vars) tcl.call({"unset", "-nocomplain", var});
-    } catch (...) {
-        // Tearing down must not throw; a dead interpreter has nothing left to clean.
-    }
-}
+RenameDialog::~RenameDialog() = default;
 
 std::string RenameDialog::make_command(std::function<void()> fn, const std::string& hint) {
-    commands_.push_back(tcl.command(std::move(fn), hint));
-    return commands_.back();
+    return window_.command(std::move(fn), hint);
 }
 
-bool RenameDialog::is_open() { return !dialog.empty() && tcl.widget_exists(dialog); }
+bool RenameDialog::is_open() const { return window_.is_open(); }
 
 std::string RenameDialog::label(const std::string& parent_frame, const std::string& text) {
     std::string path = tcl.child(parent_frame, "l");
@@ -110,7 +98,6 @@ std::string RenameDialog::entry(const std::string& parent_frame, int width) {
 std::string RenameDialog::check(const std::string& parent_frame, const std::string& text, const std::string& key,
                                 const std::string& var) {
     std::string path = tcl.child(parent_frame, "c");
-    tcl.set_var(var, 0);
     // Toggling recomputes at once.
     tcl.call({"checkbutton", path, "-text", text, "-variable", var, "-command", update_cmd_, "-font", font_13,
               "-background", colour::dialog, "-activebackground", colour::dialog, "-highlightbackground",
@@ -138,14 +125,12 @@ void RenameDialog::create_widgets() {
     };
 
     update_cmd_ = make_command([this] { update_preview(); }, "rename_preview");
-    vars_ = dialog.substr(1);
-    for (char& c : vars_)
-        if (c == '.') c = '_';
-    vars_ = "::filora_" + vars_ + "_";
-    option_vars = {{"ext_var", vars_ + "ext_var"}, {"date_var", vars_ + "date_var"}, {"time_var", vars_ + "time_var"}};
-    case_var = vars_ + "case_var";
-    fullname_var = vars_ + "fullname_var";
-    counter_var = vars_ + "counter_var";
+    option_vars = {{"ext_var", window_.variable("rename_ext", 0)},
+                   {"date_var", window_.variable("rename_date", 0)},
+                   {"time_var", window_.variable("rename_time", 0)}};
+    case_var = window_.variable("rename_case", 0);
+    fullname_var = window_.variable("rename_fullname", 0);
+    counter_var = window_.variable("rename_counter", 0);
 
     const std::string main = frame(dialog, "main");
     pack({main, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", 15});
@@ -269,12 +254,6 @@ void RenameDialog::create_widgets() {
 }
 
 void RenameDialog::setup_bindings() {
-    tick_cmd_ = make_command(
-        [this] {
-            pending_preview_.clear();
-            update_preview();
-        },
-        "rename_tick");
     const std::string key = make_command([this] { safe_update_preview(); }, "rename_key");
     for (const auto* e : {&filename_entry, &extension_entry, &find_entry, &replace_entry, &range_entry, &start_entry,
                           &step_entry, &digits_entry})
@@ -288,8 +267,10 @@ void RenameDialog::safe_update_preview() {
     if (!is_open() || applying_) return;
     // A burst of key releases costs one recomputation: the last one, which
     // reads the inputs as they finally stand.
-    if (!pending_preview_.empty()) tcl.call({"after", "cancel", pending_preview_});
-    pending_preview_ = tcl.call({"after", 10, tick_cmd_}).str();
+    const unsigned long key = ++preview_requests_;
+    window_.after(10, [this, key] {
+        if (key == preview_requests_) update_preview();
+    });
 }
 
 RenameRules RenameDialog::rules_snapshot() {
@@ -500,7 +481,7 @@ void RenameDialog::undo_rename() {
 
 void RenameDialog::close() {
     // A running batch ends first: its files must not leave the dialog half-told.
-    if (is_open() && !applying_) tcl.call({"destroy", dialog});
+    if (is_open() && !applying_) window_.close();
 }
 
 }  // namespace renaming

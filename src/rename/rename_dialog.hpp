@@ -1,11 +1,9 @@
 #pragma once
 // The batch-rename dialog: rule inputs, a live preview, apply and undo.
 //
-// Lifetime: the object owns its window, its Tcl commands and its variables.
-// Closing the window (buttons, close box, apply, undo) leaves the object
-// behind, inert; destroying the object closes the window if it is still open
-// and cancels its timers. Keep it (a std::unique_ptr in the opener, say) until
-// the next dialog replaces it; never destroy it from inside `refresh_files`.
+// Lifetime (see ui/window.hpp): the opener holds the object. Closing the
+// window (buttons, close box, apply, undo) leaves it behind, inert; the next
+// dialog replaces it. Never destroy it from inside `refresh_files`.
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "rename/rename_engine.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
+#include "ui/window.hpp"
 
 namespace renaming {
 
@@ -45,7 +44,7 @@ public:
 
     // The inputs as they stand now.
     RenameRules rules_snapshot();
-    bool is_open();
+    bool is_open() const;
     // Whether a batch is being applied (the dialog then takes no new work).
     bool applying() const { return applying_; }
     // New names of the preview rows, in row order: what applying renames to.
@@ -91,16 +90,13 @@ private:
     std::string check(const std::string& parent, const std::string& text, const std::string& key,
                       const std::string& var);
 
-    std::vector<std::string> commands_;
-    std::vector<std::string> pending_timers_;  // after ids of the centring and the selection
-    std::string pending_preview_;              // after id of the scheduled recomputation
     std::string update_cmd_;
-    std::string tick_cmd_;
+    unsigned long preview_requests_ = 0;  // the latest key's number: earlier ones do nothing
     std::vector<std::string> preview_names_;
-    std::string vars_;  // the global array holding this dialog's check-button variables
     std::string buttons_;
     bool applying_ = false;
     std::shared_ptr<Batch> batch_;  // the batch being applied, while one is
+    ui::Window window_;             // last: the window goes first
 };
 
 }  // namespace renaming
