@@ -60,7 +60,7 @@ AboutDialog* AboutDialog::open(tk::Interp& tcl, const std::string& parent, UrlOp
 
 AboutDialog::AboutDialog(tk::Interp& tcl, std::string parent_, UrlOpener open_url)
     : parent(std::move(parent_)), dialog(dialog_path(parent)), tcl_(tcl), open_url_(std::move(open_url)) {
-    Tcl_CallWhenDeleted(tcl_.raw(), &AboutDialog::on_interp_deleted, this);
+    tcl_.when_deleted(this, [this] { on_interp_deleted(); });
     try {
         tcl_.call({"toplevel", dialog});
         window_alive_ = true;
@@ -99,24 +99,21 @@ AboutDialog::~AboutDialog() { release(); }
 void AboutDialog::release() noexcept {
     if (interp_gone_) return;
     releasing_ = true;
-    Tcl_DontCallWhenDeleted(tcl_.raw(), &AboutDialog::on_interp_deleted, this);
+    tcl_.cancel_when_deleted(this);
     try {
         if (window_alive_) tcl_.call({"destroy", dialog});  // runs on_destroyed
     } catch (...) {
     }
-    if (reap_scheduled_) Tcl_CancelIdleCall(&AboutDialog::reap, this);
+    if (reap_scheduled_) tcl_.cancel_when_idle(this);
     // Nothing of ours runs any more: the window and its bindings are gone.
     for (const auto& name : commands_) tcl_.delete_command(name);
     commands_.clear();
 }
 
-void AboutDialog::reap(ClientData self) { delete static_cast<AboutDialog*>(self); }
-
-void AboutDialog::on_interp_deleted(ClientData self, Tcl_Interp*) {
-    auto* dialog = static_cast<AboutDialog*>(self);
-    if (dialog->reap_scheduled_) Tcl_CancelIdleCall(&AboutDialog::reap, self);
-    dialog->interp_gone_ = true;
-    delete dialog;
+void AboutDialog::on_interp_deleted() {
+    if (reap_scheduled_) tcl_.cancel_when_idle(this);
+    interp_gone_ = true;
+    delete this;
 }
 
 std::string AboutDialog::own(std::string command) {
@@ -142,7 +139,7 @@ void AboutDialog::on_destroyed(const std::string& window) {
     // event loop, once it has returned. During construction open() does it.
     if (!constructing_ && !releasing_ && !reap_scheduled_) {
         reap_scheduled_ = true;
-        Tcl_DoWhenIdle(&AboutDialog::reap, this);
+        tcl_.when_idle(this, [this] { delete this; });
     }
 }
 

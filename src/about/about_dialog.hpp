@@ -1,7 +1,5 @@
 #pragma once
 // The About dialog: what the tool is and how to reach its maker.
-#include <tcl.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,8 +62,7 @@ private:
     void on_destroyed(const std::string& window);
     void release() noexcept;
 
-    static void reap(ClientData self);
-    static void on_interp_deleted(ClientData self, Tcl_Interp* interp);
+    void on_interp_deleted();
 
     tk::Interp& tcl_;
     UrlOpener open_url_;

@@ -111,6 +111,26 @@ int dispatch(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
 
 }  // namespace
 
+struct Interp::Hook {
+    std::map<const void*, std::unique_ptr<Hook>>* pending;
+    const void* owner;
+    std::function<void()> fn;
+
+    // Leaves the pending list before running: fn may free its owner, whose
+    // cancel then finds nothing.
+    static void fire(ClientData data) {
+        auto* hook = static_cast<Hook*>(static_cast<void*>(data));
+        auto fn = std::move(hook->fn);
+        hook->pending->erase(hook->owner);  // frees hook
+        try {
+            fn();
+        } catch (...) {
+            report_callback_failure("hook", std::current_exception());
+        }
+    }
+    static void fire_on_delete(ClientData data, Tcl_Interp*) { fire(data); }
+};
+
 Interp::Interp() {
     static bool initialised = [] {
         Tcl_FindExecutable(nullptr);
@@ -147,6 +167,8 @@ Interp::~Interp() {
         for (auto& rec : commands_) Tcl_DeleteCommand(interp_, rec->name.c_str());
         Tcl_DeleteInterp(interp_);
     }
+    // Idle calls belong to the thread, not the interpreter: none may outlive it.
+    for (auto& [owner, hook] : idle_hooks_) Tcl_CancelIdleCall(&Hook::fire, hook.get());
 }
 
 Interp* Interp::current() { return current_interp; }
@@ -221,6 +243,34 @@ void Interp::post(std::function<void()> fn) {
     ev->work = new std::function<void()>(std::move(fn));
     Tcl_ThreadQueueEvent(gui_thread_, &ev->header, TCL_QUEUE_TAIL);
     Tcl_ThreadAlert(gui_thread_);
+}
+
+void Interp::when_idle(const void* owner, std::function<void()> fn) {
+    cancel_when_idle(owner);
+    auto hook = std::make_unique<Hook>(Hook{&idle_hooks_, owner, std::move(fn)});
+    Tcl_DoWhenIdle(&Hook::fire, hook.get());
+    idle_hooks_.emplace(owner, std::move(hook));
+}
+
+void Interp::cancel_when_idle(const void* owner) {
+    auto it = idle_hooks_.find(owner);
+    if (it == idle_hooks_.end()) return;
+    Tcl_CancelIdleCall(&Hook::fire, it->second.get());
+    idle_hooks_.erase(it);
+}
+
+void Interp::when_deleted(const void* owner, std::function<void()> fn) {
+    cancel_when_deleted(owner);
+    auto hook = std::make_unique<Hook>(Hook{&delete_hooks_, owner, std::move(fn)});
+    Tcl_CallWhenDeleted(interp_, &Hook::fire_on_delete, hook.get());
+    delete_hooks_.emplace(owner, std::move(hook));
+}
+
+void Interp::cancel_when_deleted(const void* owner) {
+    auto it = delete_hooks_.find(owner);
+    if (it == delete_hooks_.end()) return;
+    Tcl_DontCallWhenDeleted(interp_, &Hook::fire_on_delete, it->second.get());
+    delete_hooks_.erase(it);
 }
 
 void Interp::run() {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -75,6 +76,15 @@ public:
     // Runs fn on the GUI thread (thread-safe, returns at once).
     void post(std::function<void()> fn);
 
+    // One-shot hooks, at most one of each kind per owner (any address that
+    // stands for it): fn runs once when the event loop is next idle, or when
+    // the interpreter is being deleted, unless the owner cancels it first.
+    // Cancelling what is not pending does nothing.
+    void when_idle(const void* owner, std::function<void()> fn);
+    void cancel_when_idle(const void* owner);
+    void when_deleted(const void* owner, std::function<void()> fn);
+    void cancel_when_deleted(const void* owner);
+
     // Services events until no main window is left.
     void run();
     // Services events (windows stay drawn, posted work runs) until done()
@@ -99,6 +109,7 @@ public:
     static Interp* current();
 
     struct CommandRecord;
+    struct Hook;
 
 private:
     Obj eval_script(const char* script);
@@ -106,6 +117,8 @@ private:
     Tcl_ThreadId gui_thread_{};
     unsigned long counter_ = 0;
     std::vector<std::unique_ptr<CommandRecord>> commands_;
+    std::map<const void*, std::unique_ptr<Hook>> idle_hooks_;
+    std::map<const void*, std::unique_ptr<Hook>> delete_hooks_;
 };
 
 // Writes what a failing callback threw, with a trace, to stderr.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ui/interp.hpp"
 
@@ -114,6 +116,29 @@ TEST_F(TclBinding, PostedWorkRunsOnTheGuiThread) {
     worker.join();
     tcl.pump_for(20);
     EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+TEST(TclHooks, IdleAndDeletionHooksRunOnceUnlessCancelled) {
+    std::vector<std::string> ran;
+    int a = 0, b = 0;
+    {
+        tk::Interp tcl;
+        tcl.when_idle(&a, [&] { ran.push_back("idle a"); });
+        tcl.when_idle(&b, [&] { ran.push_back("idle b"); });
+        tcl.cancel_when_idle(&b);
+        tcl.cancel_when_idle(&b);  // nothing pending: nothing happens
+        tcl.pump();
+        tcl.pump();
+        EXPECT_EQ(ran, std::vector<std::string>{"idle a"});
+        tcl.when_deleted(&a, [&] { ran.push_back("deleted a"); });
+        tcl.when_deleted(&b, [&] { ran.push_back("deleted b"); });
+        tcl.cancel_when_deleted(&b);
+        // Pending at the end, an idle hook must not outlive the interpreter.
+        tcl.when_idle(&b, [&] { ran.push_back("idle after the end"); });
+    }
+    tk::Interp next;
+    next.pump();
+    EXPECT_EQ(ran, (std::vector<std::string>{"idle a", "deleted a"}));
 }
 
 }  // namespace
