@@ -1,5 +1,3 @@
-#include <curl/curl.h>
-
 #include <iostream>
 #include <memory>
 
@@ -7,10 +5,11 @@
 #include "app/startup.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
+#include "update/https_client.hpp"
 
 int main() {
     // Before any thread starts.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    update::init_https();
 
     std::unique_ptr<tk::Interp> tcl;
     try {

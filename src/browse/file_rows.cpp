@@ -5,7 +5,6 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "browse/folder_listing.hpp"
 #include "core/file_name_parts.hpp"
 #include "core/unicode_text.hpp"
 
@@ -133,7 +132,7 @@ FileRows file_rows(const FolderListing& listing, std::tm (*local_time)(std::int6
     std::string full_path = listing.folder_prefix;
     for (const std::uint32_t at : listing.order) {
         const std::string& name = listing.names[at];
-        const platform::FileStatus& st = listing.status[at];
+        const core::FileStatus& st = listing.status[at];
         const auto parts = core::split_name(name);
         const std::int64_t minute = st.mtime - ((st.mtime % 60) + 60) % 60;
         FileRows::Row row;

@@ -8,9 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_status.hpp"
+
 namespace browse {
 
-struct FolderListing;
+// A folder's files as read: what the rows are made from.
+struct FolderListing {
+    std::string folder;                    // as the caller gave it
+    std::string folder_prefix;             // the folder with the separator a name follows
+    std::vector<std::string> names;        // file names (lossless text), listing order
+    std::vector<core::FileStatus> status;  // same positions
+    std::vector<std::uint32_t> order;      // display order: positions into names
+
+    // The full path of the file shown in row `row` (folder joined with its name).
+    std::string full_path(std::size_t row) const { return folder_prefix + names[order[row]]; }
+};
 
 // "0 B", "1.0 KB", "1024.0 MB", "1.50 GB": quotients rounded half to even.
 std::string size_text(std::uint64_t bytes);

@@ -2,6 +2,7 @@
 
 #include "browse/file_rows.hpp"
 #include "platform/file_names.hpp"
+#include "platform/file_system.hpp"
 
 namespace browse {
 

@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/file_status.hpp"
 #include "platform/file_names.hpp"
 
 namespace platform {
 
-struct FileStatus {
-    std::uint64_t size = 0;
-    std::int64_t mtime = 0;  // seconds since the epoch
-    bool is_regular = false;
-    bool is_directory = false;
-};
+using core::FileStatus;
 
 // Status following symbolic links; nothing when the path does not resolve.
 std::optional<FileStatus> status(const Path& path);

@@ -1,6 +1,5 @@
 #include "rename/apply_summary.hpp"
 
-#include "rename/rename_engine.hpp"
 
 namespace renaming {
 

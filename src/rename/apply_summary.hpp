@@ -1,11 +1,18 @@
 #pragma once
 // The one box that tells how an applied batch went.
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace renaming {
 
-struct ApplyResult;
+// How a batch went, as the rename engine reports it.
+struct ApplyResult {
+    std::size_t success_count = 0;
+    std::vector<std::string> failed_files;  // "{old_name}: {error}", in list order
+    std::size_t done = 0;                   // files handled; fewer than listed only when stopped
+};
 
 struct ApplySummary {
     enum class Kind { information, warning };

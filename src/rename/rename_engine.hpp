@@ -9,13 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace renaming {
+#include "rename/apply_summary.hpp"
 
-struct ApplyResult {
-    std::size_t success_count = 0;
-    std::vector<std::string> failed_files;  // "{old_name}: {error}", in list order
-    std::size_t done = 0;                   // files handled; fewer than listed only when stopped
-};
+namespace renaming {
 
 // Watching and stopping a batch from outside. Both are used on the thread
 // that runs the batch.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "rename/apply_summary.hpp"
-#include "rename/rename_engine.hpp"
 
 namespace {
 

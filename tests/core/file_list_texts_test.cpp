@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "browse/file_rows.hpp"
-#include "browse/folder_listing.hpp"
 #include "ui/window_style.hpp"
 
 namespace {
