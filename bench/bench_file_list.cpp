@@ -65,12 +65,12 @@ int main(int argc, char** argv) {
     // The same row texts the list shows, built beforehand: the loop only inserts.
     std::vector<tk::Obj> values;
     tool.load_files(folder);
-    for (const auto& id : tcl.call({tool.file_tree, "children", ""}).elements())
-        values.push_back(tcl.call({tool.file_tree, "item", id, "-values"}));
+    for (const auto& id : tcl.call({tool.widgets().file_tree, "children", ""}).elements())
+        values.push_back(tcl.call({tool.widgets().file_tree, "item", id, "-values"}));
     tk::Obj rows = tk::Obj::list(values);
     tcl.eval_literal(kPlainInsertLoop);
-    auto clear = [&] { tcl.call({tool.file_tree, "delete", tcl.call({tool.file_tree, "children", ""})}); };
-    auto plain_insert = bench::measure(runs, clear, [&] { tcl.call({"::bench_plain_insert", tool.file_tree, rows}); });
+    auto clear = [&] { tcl.call({tool.widgets().file_tree, "delete", tcl.call({tool.widgets().file_tree, "children", ""})}); };
+    auto plain_insert = bench::measure(runs, clear, [&] { tcl.call({"::bench_plain_insert", tool.widgets().file_tree, rows}); });
     clear();
 
     auto whole_load = bench::measure(runs, clear, [&] { tool.load_files(folder); });

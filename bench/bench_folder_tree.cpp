@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     SilentPrompts prompts;
     app::FileRenameTool tool(tcl, prompts);
     tcl.pump_for(700);  // the start-up timer gives the tree its root
-    const std::string& tree = tool.folder_tree;
+    const std::string& tree = tool.widgets().folder_tree;
     tcl.eval_literal(kPlainInsertLoop);
     Bench bench{tcl, tool, tree, tcl.call({tree, "children", ""}).strings().at(0), {}};
     bench.floor_parent = tcl.call({tree, "insert", "", "end", "-text", "floor"}).str();

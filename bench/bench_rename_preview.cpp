@@ -79,9 +79,9 @@ void BM_UpdatePreview(benchmark::State& state) {
     auto& f = folder(static_cast<int>(state.range(0)));
     renaming::RenameDialog dlg(*tcl, prompts, ".", f.files, nullptr);
     // A template with the counter, so every name is really composed.
-    tcl->call({dlg.filename_entry, "delete", 0, "end"});
-    tcl->call({dlg.filename_entry, "insert", 0, "Trip_[C]"});
-    tcl->set_var(dlg.counter_var, 1);
+    tcl->call({dlg.widgets().filename_entry, "delete", 0, "end"});
+    tcl->call({dlg.widgets().filename_entry, "insert", 0, "Trip_[C]"});
+    tcl->set_var(dlg.widgets().counter.variable, 1);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         dlg.update_preview();

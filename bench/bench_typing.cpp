@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     SilentPrompts prompts;
     renaming::RenameDialog dialog(tcl, prompts, ".", files, nullptr);
     tcl.pump_for(200);
-    const std::string entry = dialog.filename_entry;
+    const std::string entry = dialog.widgets().filename_entry;
     const std::string typed = "Trip_[C]_x";
     // Key events reach the widget that has the focus.
     tcl.call({"focus", "-force", entry});

@@ -32,7 +32,6 @@ const char* const kFeatures[] = {
 
 const char* const kSlogan = "澄序更名一键忙  文件规整看着爽";
 
-constexpr const char* kLinkHover = "#2980b9";
 
 std::string dialog_path(const std::string& parent) { return parent == "." ? ".about" : parent + ".about"; }
 
@@ -123,7 +122,7 @@ void AboutDialog::build_header(const std::string& container) {
     tcl_.call({"pack", title_container, "-side", "left", "-fill", "both", "-expand", 1, "-pady", 20});
 
     w_.title_label = title_container + ".title";
-    tcl_.call({"label", w_.title_label, "-text", app::kProductTitle, "-font", font_18, "-foreground", "white",
+    tcl_.call({"label", w_.title_label, "-text", app::kProductTitle, "-font", font_18, "-foreground", ui::colour::white,
                "-background", ui::colour::dark});
     tcl_.call({"pack", w_.title_label, "-anchor", "w"});
 
@@ -208,7 +207,7 @@ std::string AboutDialog::make_link(const std::string& row, const std::string& te
     tcl_.call({"bind", label, "<Button-1>", window_.command(std::move(on_click), "about_link")});
     // Underlined in the darker blue under the pointer.
     tcl_.call({"bind", label, "<Enter>", window_.command([this, label] {
-                   tcl_.call({label, "configure", "-foreground", kLinkHover, "-font", ui::font(12, "underline")});
+                   tcl_.call({label, "configure", "-foreground", ui::colour::accent_dark, "-font", ui::font(12, "underline")});
                }, "about_enter")});
     tcl_.call({"bind", label, "<Leave>", window_.command([this, label] {
                    tcl_.call({label, "configure", "-foreground", ui::colour::accent, "-font", font_12});
@@ -226,14 +225,9 @@ void AboutDialog::build_button_bar(const std::string& container) {
     tcl_.call({"pack", button_container, "-expand", 1});
 
     w_.ok_btn = button_container + ".ok";
-    auto close = window_.command([this] { window_.close(); }, "about_ok");
-    tcl_.call({"button", w_.ok_btn, "-text", "确定", "-command", close, "-font", font_14, "-foreground", "white",
-               "-background", ui::colour::green_button, "-activebackground", ui::colour::green_hover,
-               "-activeforeground", "white", "-padx", 40, "-pady", 10, "-borderwidth", 0, "-relief", "raised",
-               "-cursor", "hand2"});
+    ui::make_button(window_, w_.ok_btn, "确定", font_14, {ui::colour::green_button, ui::colour::green_hover, 40, 10},
+                    [this] { window_.close(); }, "about_ok");
     tcl_.call({"pack", w_.ok_btn});
-    // on_enter_ok / on_leave_ok: the flat button's background swap.
-    ui::bind_hover_colours(window_, w_.ok_btn, ui::colour::green_button, ui::colour::green_hover);
 }
 
 void AboutDialog::follow(const std::string& url) {

@@ -23,8 +23,8 @@ const char* const kTips[] = {
 FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_)
     : tcl(interp), prompts(prompts_), window_(interp, root) {
     // 1. The root window is the interpreter's ".".
-    version = kVersion;
-    tcl.call({"wm", "title", root, std::string(kProductTitle) + " - " + version});
+    version_ = kVersion;
+    tcl.call({"wm", "title", root, std::string(kProductTitle) + " - " + version_});
     tcl.call({"wm", "geometry", root, "1200x900"});
     tcl.call({"wm", "resizable", root, 0, 0});
     ui::apply_window_icon(tcl, root);
@@ -35,13 +35,13 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_)
     font_14 = ui::font(14);
     font_16 = ui::font(16);
     font_32 = ui::font(32, "bold");
-    current_folder.reset();
-    selected_files.clear();
-    update_checker = std::make_unique<update::UpdateChecker>(tcl, prompts, root, version);
+    current_folder_.reset();
+    selected_files_.clear();
+    update_checker_ = std::make_unique<update::UpdateChecker>(tcl, prompts, root, version_);
     create_widgets();
     setup_bindings();
     center_window();
-    window_.after(2000, [this] { update_checker->check_for_updates(true); });
+    window_.after(2000, [this] { update_checker_->check_for_updates(true); });
 }
 
 FileRenameTool::~FileRenameTool() = default;
@@ -51,7 +51,7 @@ void FileRenameTool::run() { tcl.run(); }
 void FileRenameTool::center_window() { ui::center_window(tcl, root, "1200x900"); }
 
 void FileRenameTool::set_status(const std::string& text) {
-    if (tcl.widget_exists(status_bar)) tcl.call({status_bar, "configure", "-text", text});
+    if (tcl.widget_exists(w_.status_bar)) tcl.call({w_.status_bar, "configure", "-text", text});
 }
 
 void FileRenameTool::create_menu_bar() {
@@ -87,16 +87,16 @@ void FileRenameTool::create_widgets() {
     build_title_area(main);
 
     const std::string content = main + ".content";
-    tcl.call({"frame", content, "-background", "white", "-relief", "flat"});
+    tcl.call({"frame", content, "-background", ui::colour::white, "-relief", "flat"});
     tcl.call({"pack", content, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", tk::Obj::list({0, 1})});
     const std::string paned = content + ".paned";
-    tcl.call({"panedwindow", paned, "-orient", "horizontal", "-background", "white", "-sashwidth", 10,
+    tcl.call({"panedwindow", paned, "-orient", "horizontal", "-background", ui::colour::white, "-sashwidth", 10,
               "-sashrelief", "raised"});
     tcl.call({"pack", paned, "-fill", "both", "-expand", 1});
     const std::string left = paned + ".left";
     const std::string right = paned + ".right";
     tcl.call({"frame", left, "-background", ui::colour::panel});
-    tcl.call({"frame", right, "-background", "white"});
+    tcl.call({"frame", right, "-background", ui::colour::white});
     tcl.call({paned, "add", left, "-minsize", 350});
     tcl.call({paned, "add", right, "-minsize", 800});
     build_left_pane(left);
@@ -110,7 +110,7 @@ void FileRenameTool::build_title_area(const std::string& parent) {
     const std::string title = parent + ".title";
     tcl.call({"frame", title, "-background", ui::colour::dark});
     tcl.call({"pack", title, "-fill", "x", "-padx", 25, "-pady", 25});
-    tcl.call({"label", title + ".big", "-text", "澄序·批量文件重命名", "-font", font_32, "-foreground", "white",
+    tcl.call({"label", title + ".big", "-text", "澄序·批量文件重命名", "-font", font_32, "-foreground", ui::colour::white,
               "-background", ui::colour::dark});
     tcl.call({"pack", title + ".big"});
     tcl.call({"label", title + ".slogan", "-text", kSlogan, "-font", ui::font(12), "-foreground",
@@ -123,7 +123,7 @@ std::string FileRenameTool::build_pane_header(const std::string& pane, const std
     const std::string header = pane + ".header";
     tcl.call({"frame", header, "-background", ui::colour::dark, "-height", 50});
     tcl.call({"pack", header, "-fill", "x", "-pady", tk::Obj::list({0, 15})});
-    tcl.call({"label", header + ".title", "-text", title, "-font", font_16, "-foreground", "white",
+    tcl.call({"label", header + ".title", "-text", title, "-font", font_16, "-foreground", ui::colour::white,
               "-background", ui::colour::dark});
     tcl.call({"pack", header + ".title", "-side", "left", "-padx", 20, "-pady", 12});
     return header;
@@ -135,21 +135,19 @@ void FileRenameTool::build_left_pane(const std::string& pane) {
     const std::string area = pane + ".treearea";
     tcl.call({"frame", area, "-background", ui::colour::panel});
     tcl.call({"pack", area, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", tk::Obj::list({0, 15})});
-    folder_tree = area + ".tree";
+    w_.folder_tree = area + ".tree";
     const std::string scroll = area + ".scroll";
-    tcl.call({"scrollbar", scroll, "-orient", "vertical", "-command", tk::Obj::list({folder_tree, "yview"})});
-    tcl.call({"ttk::treeview", folder_tree, "-show", "tree", "-height", 5, "-yscrollcommand",
+    tcl.call({"scrollbar", scroll, "-orient", "vertical", "-command", tk::Obj::list({w_.folder_tree, "yview"})});
+    tcl.call({"ttk::treeview", w_.folder_tree, "-show", "tree", "-height", 5, "-yscrollcommand",
               tk::Obj::list({scroll, "set"})});
     tcl.call({"pack", scroll, "-side", "right", "-fill", "y"});
-    tcl.call({"pack", folder_tree, "-side", "left", "-fill", "both", "-expand", 1});
+    tcl.call({"pack", w_.folder_tree, "-side", "left", "-fill", "both", "-expand", 1});
 
     const std::string buttons = pane + ".buttons";
     tcl.call({"frame", buttons, "-background", ui::colour::panel});
     tcl.call({"pack", buttons, "-fill", "x", "-padx", 15, "-pady", tk::Obj::list({0, 15})});
-    tcl.call({"button", buttons + ".browse", "-text", "📁 选择文件夹", "-font", font_14, "-background",
-              ui::colour::accent, "-foreground", "white", "-activebackground", ui::colour::accent,
-              "-activeforeground", "white", "-padx", 30, "-pady", 12, "-cursor", "hand2", "-relief",
-              "raised", "-command", window_.command([this] { browse_folder(); }, "browse")});
+    ui::make_button(window_, buttons + ".browse", "📁 选择文件夹", font_14, {ui::colour::accent, nullptr, 30, 12},
+                    [this] { browse_folder(); }, "browse");
     tcl.call({"pack", buttons + ".browse", "-fill", "x", "-pady", 5});
 
     const std::string tips = pane + ".tips";
@@ -164,7 +162,7 @@ void FileRenameTool::build_tips_panel(const std::string& parent) {
     tcl.call({"frame", holder, "-background", ui::colour::tips, "-relief", "flat"});
     tcl.call({"pack", holder, "-fill", "both", "-expand", 1});
     auto panel = ui::make_scroll_panel(window_, holder, ui::colour::tips, -1);
-    tips_canvas = panel.canvas;
+    w_.tips_canvas = panel.canvas;
 
     const std::string& inner = panel.inner;
     tcl.call({"label", inner + ".title", "-text", "💡 操作提示", "-font", font_14, "-background", ui::colour::tips});
@@ -194,76 +192,70 @@ void FileRenameTool::build_tips_panel(const std::string& parent) {
     tcl.call({"bind", holder, "<Configure>", tk::Obj::list({follow_holder, "%w"}).str()});
 
     ui::take_application_wheel(window_, [this](int delta) {
-        tcl.call({tips_canvas, "yview", "scroll", ui::wheel_units(delta), "units"});
+        tcl.call({w_.tips_canvas, "yview", "scroll", ui::wheel_units(delta), "units"});
     });
 }
 
 void FileRenameTool::build_right_pane(const std::string& pane) {
     const std::string header = build_pane_header(pane, "📄 文件列表");
-    file_count_label = header + ".count";
-    tcl.call({"label", file_count_label, "-text", "0 个文件", "-font", font_14, "-foreground", ui::colour::light_text,
+    w_.file_count_label = header + ".count";
+    tcl.call({"label", w_.file_count_label, "-text", "0 个文件", "-font", font_14, "-foreground", ui::colour::light_text,
               "-background", ui::colour::dark});
-    tcl.call({"pack", file_count_label, "-side", "right", "-padx", 20});
+    tcl.call({"pack", w_.file_count_label, "-side", "right", "-padx", 20});
 
     const std::string area = pane + ".list";
-    tcl.call({"frame", area, "-background", "white"});
+    tcl.call({"frame", area, "-background", ui::colour::white});
     tcl.call({"pack", area, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", tk::Obj::list({0, 15})});
 
     const std::string toolbar = area + ".toolbar";
     tcl.call({"frame", toolbar, "-background", ui::colour::panel, "-height", 50});
     tcl.call({"pack", toolbar, "-fill", "x", "-pady", tk::Obj::list({0, 10})});
-    select_all_var = window_.variable("select_all", 0);
-    tcl.call({"checkbutton", toolbar + ".all", "-text", "全选", "-variable", select_all_var, "-command",
+    w_.select_all_var = window_.variable("select_all", 0);
+    tcl.call({"checkbutton", toolbar + ".all", "-text", "全选", "-variable", w_.select_all_var, "-command",
               window_.command([this] { toggle_select_all(); }, "select_all"), "-font", font_14, "-background",
               ui::colour::panel, "-cursor", "hand2"});
     tcl.call({"pack", toolbar + ".all", "-side", "left", "-padx", 20, "-pady", 12});
-    tcl.call({"button", toolbar + ".refresh", "-text", "🔄 刷新", "-command",
-              window_.command([this] { refresh_files(); }, "refresh"), "-font", font_14, "-background",
-              ui::colour::grey_button, "-foreground", "white", "-activebackground", ui::colour::grey_button,
-              "-activeforeground", "white", "-padx", 25, "-pady", 8, "-cursor", "hand2",
-              "-relief", "raised"});
+    ui::make_button(window_, toolbar + ".refresh", "🔄 刷新", font_14, {ui::colour::grey_button, nullptr, 25, 8},
+                    [this] { refresh_files(); }, "refresh");
     tcl.call({"pack", toolbar + ".refresh", "-side", "right", "-padx", 20});
-    tcl.call({"button", toolbar + ".rename", "-text", "✏️ 批量重名 (Ctrl+M)", "-command",
-              window_.command([this] { show_rename_dialog(); }, "rename"), "-font", font_14, "-background",
-              ui::colour::green_button, "-foreground", "white", "-activebackground", ui::colour::green_button,
-              "-activeforeground", "white", "-padx", 25, "-pady", 8, "-cursor", "hand2",
-              "-relief", "raised"});
+    ui::make_button(window_, toolbar + ".rename", "✏️ 批量重名 (Ctrl+M)", font_14,
+                    {ui::colour::green_button, nullptr, 25, 8}, [this] { show_rename_dialog(); }, "rename");
     tcl.call({"pack", toolbar + ".rename", "-side", "right", "-padx", 15});
 
     const std::string frame = area + ".frame";
-    tcl.call({"frame", frame, "-background", "white"});
+    tcl.call({"frame", frame, "-background", ui::colour::white});
     tcl.call({"pack", frame, "-fill", "both", "-expand", 1});
-    file_tree = frame + ".tree";
+    w_.file_tree = frame + ".tree";
     const std::string vsb = frame + ".vsb";
     const std::string hsb = frame + ".hsb";
     tk::Obj columns = tk::Obj::list({"文件名", "扩展名", "大小", "修改日期", "完整路径"});
-    tcl.call({"ttk::treeview", file_tree, "-columns", columns, "-show", "headings", "-selectmode", "extended",
+    tcl.call({"ttk::treeview", w_.file_tree, "-columns", columns, "-show", "headings", "-selectmode", "extended",
               "-height", 5});
     const std::pair<const char*, int> widths[] = {
         {"文件名", 300}, {"扩展名", 100}, {"大小", 120}, {"修改日期", 180}, {"完整路径", 400}};
     for (const auto& [column, width] : widths) {
-        tcl.call({file_tree, "heading", column, "-text", column});
-        tcl.call({file_tree, "column", column, "-width", width});
+        tcl.call({w_.file_tree, "heading", column, "-text", column});
+        tcl.call({w_.file_tree, "column", column, "-width", width});
     }
-    tcl.call({"ttk::scrollbar", vsb, "-orient", "vertical", "-command", tk::Obj::list({file_tree, "yview"})});
-    tcl.call({"ttk::scrollbar", hsb, "-orient", "horizontal", "-command", tk::Obj::list({file_tree, "xview"})});
-    tcl.call({file_tree, "configure", "-yscrollcommand", tk::Obj::list({vsb, "set"}), "-xscrollcommand",
+    tcl.call({"ttk::scrollbar", vsb, "-orient", "vertical", "-command", tk::Obj::list({w_.file_tree, "yview"})});
+    tcl.call({"ttk::scrollbar", hsb, "-orient", "horizontal", "-command", tk::Obj::list({w_.file_tree, "xview"})});
+    tcl.call({w_.file_tree, "configure", "-yscrollcommand", tk::Obj::list({vsb, "set"}), "-xscrollcommand",
               tk::Obj::list({hsb, "set"})});
     // The scrollbars claim their edges first, so the wide table can never push them out of sight.
     tcl.call({"pack", vsb, "-side", "right", "-fill", "y"});
     tcl.call({"pack", hsb, "-side", "bottom", "-fill", "x"});
-    tcl.call({"pack", file_tree, "-side", "left", "-fill", "both", "-expand", 1});
+    tcl.call({"pack", w_.file_tree, "-side", "left", "-fill", "both", "-expand", 1});
 }
 
 void FileRenameTool::build_status_strip(const std::string& strip) {
-    status_bar = strip + ".text";
+    w_.status_bar = strip + ".text";
     const std::string notice = strip + ".notice";
-    tcl.call({"label", status_bar, "-text", "就绪 | 选择文件夹开始操作", "-anchor", "w", "-font", font_10,
-              "-foreground", "white", "-background", ui::colour::dark, "-padx", 5, "-pady", 2});
+    tcl.call({"label", w_.status_bar, "-text", "就绪 | 选择文件夹开始操作", "-anchor", "w", "-font", font_10,
+              "-foreground", ui::colour::white, "-background", ui::colour::dark, "-padx", 5, "-pady", 2});
     tcl.call({"label", notice, "-text", kOwnershipNotice, "-anchor", "e", "-font", ui::font(9), "-foreground",
               ui::colour::light_text, "-background", ui::colour::dark, "-padx", 5, "-pady", 2});
     tcl.call({"pack", notice, "-side", "right"});
-    tcl.call({"pack", status_bar, "-side", "left", "-fill", "x", "-expand", 1});
+    tcl.call({"pack", w_.status_bar, "-side", "left", "-fill", "x", "-expand", 1});
 }
 
 void FileRenameTool::setup_bindings() {
@@ -273,12 +265,12 @@ void FileRenameTool::setup_bindings() {
     for (const char* ev : {"<Control-m>", "<Control-M>"}) tcl.call({"bind", root, ev, rename});
     for (const char* ev : {"<Alt-a>", "<Alt-A>"}) tcl.call({"bind", root, ev, about});
     for (const char* ev : {"<Alt-u>", "<Alt-U>"}) tcl.call({"bind", root, ev, check});
-    tcl.call({"bind", folder_tree, "<<TreeviewSelect>>", window_.command([this] { on_folder_select(); }, "folder_select")});
-    tcl.call({"bind", folder_tree, "<<TreeviewOpen>>", window_.command([this] { on_tree_expand(); }, "tree_open")});
-    tcl.call({"bind", file_tree, "<<TreeviewSelect>>", window_.command([this] { on_file_select(); }, "file_select")});
+    tcl.call({"bind", w_.folder_tree, "<<TreeviewSelect>>", window_.command([this] { on_folder_select(); }, "folder_select")});
+    tcl.call({"bind", w_.folder_tree, "<<TreeviewOpen>>", window_.command([this] { on_tree_expand(); }, "tree_open")});
+    tcl.call({"bind", w_.file_tree, "<<TreeviewSelect>>", window_.command([this] { on_file_select(); }, "file_select")});
 }
 
-void FileRenameTool::check_updates() { update_checker->check_in_background(); }
+void FileRenameTool::check_updates() { update_checker_->check_in_background(); }
 
 }  // namespace app
 

@@ -66,30 +66,35 @@ public:
     // The rename dialog opened last (for tests), or none.
     renaming::RenameDialog* rename_dialog() const { return rename_dialog_.get(); }
 
-    tk::Interp& tcl;
-    ui::Prompts& prompts;
+    // The folder listed now (lossless text), if any.
+    const std::optional<std::string>& current_folder() const { return current_folder_; }
+    // The paths handed to the rename dialog last (full paths, lossless text).
+    const std::vector<std::string>& selected_files() const { return selected_files_; }
+
+    // Widget paths, for looking at the window from outside (tests).
+    struct Widgets {
+        std::string folder_tree;
+        std::string file_tree;
+        std::string file_count_label;
+        std::string select_all_var;  // the Tcl variable of "全选"
+        std::string status_bar;
+        std::string tips_canvas;
+    };
+    const Widgets& widgets() const { return w_; }
 
     const std::string root = ".";
 
 private:
-    ui::Window window_;  // first made, last gone: it outlives every other member
-
-public:
-    std::string version;
+    tk::Interp& tcl;
+    ui::Prompts& prompts;
+    ui::Window window_;  // made first, gone last: it outlives every other member
+    std::string version_;
     tk::Obj font_10, font_12, font_13, font_14, font_16, font_32;
-    std::optional<std::string> current_folder;
-    std::vector<std::string> selected_files;  // full paths, lossless text
-    std::unique_ptr<update::UpdateChecker> update_checker;
+    std::optional<std::string> current_folder_;
+    std::vector<std::string> selected_files_;
+    std::unique_ptr<update::UpdateChecker> update_checker_;
+    Widgets w_;
 
-    // Widget paths.
-    std::string folder_tree;
-    std::string file_tree;
-    std::string file_count_label;
-    std::string select_all_var;
-    std::string status_bar;
-    std::string tips_canvas;
-
-private:
     void build_title_area(const std::string& parent);
     std::string build_pane_header(const std::string& pane, const std::string& title);
     void build_left_pane(const std::string& pane);

@@ -40,14 +40,14 @@ tk::Obj table_rows(const browse::FileRows& model) {
 void FileRenameTool::load_files(const std::string& folder_path) {
     // Deleting selected rows makes Tk report a selection change later on; that
     // report must not overwrite the status text the caller is about to set.
-    if (!tcl.call({file_tree, "selection"}).elements().empty()) {
+    if (!tcl.call({w_.file_tree, "selection"}).elements().empty()) {
         ignore_selection_event_ = true;
         window_.after_idle([this] { ignore_selection_event_ = false; });
     }
-    ui::clear_table(tcl, file_tree);
+    ui::clear_table(tcl, w_.file_tree);
     listing_ = {};
     auto show_count = [this](std::size_t n) {
-        tcl.call({file_count_label, "configure", "-text", std::to_string(n) + " 个文件"});
+        tcl.call({w_.file_count_label, "configure", "-text", std::to_string(n) + " 个文件"});
     };
     if (!platform::is_directory(platform::text_to_path(folder_path))) {
         show_count(0);
@@ -71,7 +71,7 @@ void FileRenameTool::load_files(const std::string& folder_path) {
 
     // The row texts are let go before the rows go in, which takes the most memory.
     const tk::Obj rows = table_rows(browse::file_rows(listing, platform::local_time, platform::display_text));
-    ui::fill_table_with_ids(tcl, file_tree, rows);
+    ui::fill_table_with_ids(tcl, w_.file_tree, rows);
     show_count(listing.order.size());
     listing_ = std::move(listing);
 }
@@ -79,31 +79,31 @@ void FileRenameTool::load_files(const std::string& folder_path) {
 void FileRenameTool::browse_folder() {
     std::string path = prompts.choose_directory(root, "选择文件夹");
     if (path.empty()) return;
-    current_folder = path;
+    current_folder_ = path;
     load_files(path);
     set_status("当前文件夹: " + path);
 }
 
 void FileRenameTool::on_file_select() {
     if (ignore_selection_event_) return;
-    auto n = tcl.call({file_tree, "selection"}).elements().size();
+    auto n = tcl.call({w_.file_tree, "selection"}).elements().size();
     if (n > 0)
         set_status("已选择 " + std::to_string(n) + " 个文件");
     else
-        set_status("当前文件夹: " + (current_folder ? *current_folder : std::string("未选择")));
+        set_status("当前文件夹: " + (current_folder_ ? *current_folder_ : std::string("未选择")));
 }
 
 void FileRenameTool::toggle_select_all() {
-    if (tcl.get_var(select_all_var).as_bool())
-        tcl.call({file_tree, "selection", "set", tcl.call({file_tree, "children", ""})});
+    if (tcl.get_var(w_.select_all_var).as_bool())
+        tcl.call({w_.file_tree, "selection", "set", tcl.call({w_.file_tree, "children", ""})});
     else
-        tcl.call({file_tree, "selection", "remove", tcl.call({file_tree, "children", ""})});
+        tcl.call({w_.file_tree, "selection", "remove", tcl.call({w_.file_tree, "children", ""})});
     on_file_select();
 }
 
 void FileRenameTool::refresh_files() {
-    if (!current_folder) return;
-    load_files(*current_folder);
+    if (!current_folder_) return;
+    load_files(*current_folder_);
     set_status("文件列表已刷新");
 }
 
@@ -111,7 +111,7 @@ void FileRenameTool::refresh_files() {
 void FileRenameTool::show_rename_dialog() {
     // The open dialog is applying a batch: it stays until the batch is told.
     if (rename_dialog_ && rename_dialog_->applying()) return;
-    auto selection = tcl.call({file_tree, "selection"}).strings();
+    auto selection = tcl.call({w_.file_tree, "selection"}).strings();
     if (selection.empty()) {
         prompts.warning(root, "提示", "请先选择要重命名的文件");
         return;
@@ -123,13 +123,13 @@ void FileRenameTool::show_rename_dialog() {
         if (id.size() > 1 && id[0] == 'f') indices.push_back(std::stoul(id.substr(1)));
     }
     std::sort(indices.begin(), indices.end());
-    selected_files = {};
+    selected_files_ = {};
     for (std::size_t i : indices) {
         if (i >= listing_.order.size()) continue;
         std::string path = listing_.full_path(i);
-        if (platform::exists(platform::text_to_path(path))) selected_files.push_back(std::move(path));
+        if (platform::exists(platform::text_to_path(path))) selected_files_.push_back(std::move(path));
     }
-    if (selected_files.empty()) {
+    if (selected_files_.empty()) {
         prompts.warning(root, "提示", "未找到有效的文件");
         return;
     }
@@ -142,7 +142,7 @@ namespace app {
 
 void FileRenameTool::open_rename_dialog() {
     rename_dialog_.reset();
-    rename_dialog_ = std::make_unique<renaming::RenameDialog>(tcl, prompts, root, selected_files,
+    rename_dialog_ = std::make_unique<renaming::RenameDialog>(tcl, prompts, root, selected_files_,
                                                               [this] { refresh_files(); });
 }
 

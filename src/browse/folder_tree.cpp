@@ -127,21 +127,21 @@ std::vector<std::string> sorted_folder_names(const std::string& folder) {
 }  // namespace
 
 void FileRenameTool::populate_tree() {
-    tcl.call({folder_tree, "delete", tcl.call({folder_tree, "children", ""})});
+    tcl.call({w_.folder_tree, "delete", tcl.call({w_.folder_tree, "children", ""})});
     node_paths_.clear();
     node_children_.clear();
-    tcl.call({folder_tree, "insert", "", "end", "-id", kComputerNode, "-text", "此电脑", "-values",
+    tcl.call({w_.folder_tree, "insert", "", "end", "-id", kComputerNode, "-text", "此电脑", "-values",
               tk::Obj::list({kComputerValue}), "-open", 0});
-    tcl.call({folder_tree, "insert", kComputerNode, "end", "-text", kPlaceholder});
+    tcl.call({w_.folder_tree, "insert", kComputerNode, "end", "-text", kPlaceholder});
 }
 
 void FileRenameTool::on_tree_expand() {
-    auto selection = tcl.call({folder_tree, "selection"}).strings();
+    auto selection = tcl.call({w_.folder_tree, "selection"}).strings();
     if (selection.empty()) return;
     const std::string node = selection.front();
 
     if (node == kComputerNode) {
-        drop_children(tcl, folder_tree, node, node_paths_, node_children_);
+        drop_children(tcl, w_.folder_tree, node, node_paths_, node_children_);
         std::vector<NewNode> drives;
         for (auto& root : platform::root_folders()) {
             platform::Path path = platform::text_to_path(root.path);
@@ -150,24 +150,24 @@ void FileRenameTool::on_tree_expand() {
             bool probe = platform::has_subfolder(path);
             drives.push_back({std::move(root.text), std::move(root.path), probe});
         }
-        insert_nodes(tcl, folder_tree, node, drives, node_paths_, node_children_);
+        insert_nodes(tcl, w_.folder_tree, node, drives, node_paths_, node_children_);
         return;
     }
 
     auto found = node_paths_.find(node);
     if (found == node_paths_.end()) return;  // placeholder or error node
     const std::string folder = found->second;
-    drop_children(tcl, folder_tree, node, node_paths_, node_children_);
+    drop_children(tcl, w_.folder_tree, node, node_paths_, node_children_);
 
     std::vector<std::string> names;
     try {
         names = sorted_folder_names(folder);
     } catch (const std::system_error& e) {
-        tcl.call({folder_tree, "insert", node, "end", "-text",
+        tcl.call({w_.folder_tree, "insert", node, "end", "-text",
                   platform::is_access_denied(e.code()) ? kAccessDenied : kError});
         return;
     } catch (const std::exception&) {
-        tcl.call({folder_tree, "insert", node, "end", "-text", kError});
+        tcl.call({w_.folder_tree, "insert", node, "end", "-text", kError});
         return;
     }
 
@@ -180,17 +180,17 @@ void FileRenameTool::on_tree_expand() {
         bool probe = platform::has_subfolder(platform::text_to_path(path));
         children.push_back({platform::display_text(name), std::move(path), probe});
     }
-    insert_nodes(tcl, folder_tree, node, children, node_paths_, node_children_);
+    insert_nodes(tcl, w_.folder_tree, node, children, node_paths_, node_children_);
 }
 
 void FileRenameTool::on_folder_select() {
-    auto selection = tcl.call({folder_tree, "selection"}).strings();
+    auto selection = tcl.call({w_.folder_tree, "selection"}).strings();
     if (selection.empty()) return;
     auto found = node_paths_.find(selection.front());
     if (found == node_paths_.end()) return;  // "此电脑", placeholders, error nodes
     const std::string folder = found->second;
     if (!platform::is_directory(platform::text_to_path(folder))) return;
-    current_folder = folder;
+    current_folder_ = folder;
     load_files(folder);
     set_status("当前文件夹: " + platform::display_text(folder));
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/file_names.hpp"
@@ -42,13 +43,13 @@ struct RenameDialog::Batch {
 };
 
 RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& parent_path,
-                           std::vector<std::string> files_, std::function<void()> refresh_files_)
-    : tcl(tcl_),
+                           std::vector<std::string> files, std::function<void()> refresh_files)
+    : dialog(tcl_.child(parent_path, "rename")),
+      tcl(tcl_),
       prompts(prompts_),
       parent(parent_path),
-      files(std::move(files_)),
-      refresh_files(std::move(refresh_files_)),
-      dialog(tcl_.child(parent_path, "rename")),
+      files_(std::move(files)),
+      refresh_files_(std::move(refresh_files)),
       window_(tcl_, dialog) {
     tcl.call({"wm", "title", dialog, "批量重命名"});
     ui::apply_window_icon(tcl, dialog);
@@ -60,8 +61,8 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
     font_14 = ui::font(14);
     font_bold_14 = ui::font(14, "bold");
 
-    original_names.reserve(files.size());
-    for (const auto& f : files) original_names.push_back(platform::file_name_text(platform::text_to_path(f)));
+    original_names.reserve(files_.size());
+    for (const auto& f : files_) original_names.push_back(platform::file_name_text(platform::text_to_path(f)));
     auto parts = get_common_parts(original_names);
     common_prefix = std::move(parts.common_prefix);
     common_ext = std::move(parts.common_ext);
@@ -83,6 +84,11 @@ std::string RenameDialog::make_command(std::function<void()> fn, const std::stri
 
 bool RenameDialog::is_open() const { return window_.is_open(); }
 
+void RenameDialog::files_moved(std::vector<std::string> paths) {
+    if (paths.size() != files_.size()) throw std::invalid_argument("files_moved: one path per listed file");
+    files_ = std::move(paths);
+}
+
 std::string RenameDialog::label(const std::string& parent_frame, const std::string& text) {
     std::string path = tcl.child(parent_frame, "l");
     tcl.call({"label", path, "-text", text, "-font", font_13, "-background", colour::dialog});
@@ -95,14 +101,16 @@ std::string RenameDialog::entry(const std::string& parent_frame, int width) {
     return path;
 }
 
-std::string RenameDialog::check(const std::string& parent_frame, const std::string& text, const std::string& key,
-                                const std::string& var) {
+std::string RenameDialog::check(const std::string& parent_frame, const std::string& text, CheckButton& field,
+                                const std::string& hint) {
+    field.variable = window_.variable(hint, 0);
+    const std::string& var = field.variable;
     std::string path = tcl.child(parent_frame, "c");
     // Toggling recomputes at once.
     tcl.call({"checkbutton", path, "-text", text, "-variable", var, "-command", update_cmd_, "-font", font_13,
               "-background", colour::dialog, "-activebackground", colour::dialog, "-highlightbackground",
               colour::dialog});
-    check_buttons[key] = path;
+    field.button = path;
     return path;
 }
 
@@ -125,12 +133,6 @@ void RenameDialog::create_widgets() {
     };
 
     update_cmd_ = make_command([this] { update_preview(); }, "rename_preview");
-    option_vars = {{"ext_var", window_.variable("rename_ext", 0)},
-                   {"date_var", window_.variable("rename_date", 0)},
-                   {"time_var", window_.variable("rename_time", 0)}};
-    case_var = window_.variable("rename_case", 0);
-    fullname_var = window_.variable("rename_fullname", 0);
-    counter_var = window_.variable("rename_counter", 0);
 
     const std::string main = frame(dialog, "main");
     pack({main, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", 15});
@@ -139,55 +141,55 @@ void RenameDialog::create_widgets() {
     const std::string row1 = frame(main, "row");
     pack({row1, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 15})});
     pack({label(row1, "文件名(N):"), "-side", "left", "-padx", tk::Obj::list({0, 10})});
-    filename_entry = entry(row1, 30);
-    pack({filename_entry, "-side", "left", "-padx", tk::Obj::list({0, 30})});
+    w_.filename_entry = entry(row1, 30);
+    pack({w_.filename_entry, "-side", "left", "-padx", tk::Obj::list({0, 30})});
     pack({label(row1, "扩展名(E):"), "-side", "left", "-padx", tk::Obj::list({0, 10})});
-    extension_entry = entry(row1, 15);
-    pack({extension_entry, "-side", "left"});
+    w_.extension_entry = entry(row1, 15);
+    pack({w_.extension_entry, "-side", "left"});
     // The entry shows the stem readably; rules_snapshot maps it back to its bytes.
-    tcl.call({filename_entry, "insert", 0, platform::display_text(common_prefix)});
-    tcl.call({extension_entry, "insert", 0, common_ext});
+    tcl.call({w_.filename_entry, "insert", 0, platform::display_text(common_prefix)});
+    tcl.call({w_.extension_entry, "insert", 0, common_ext});
 
     // Row 2: options at the left, find/replace and counter at the right.
     const std::string row2 = frame(main, "row");
     pack({row2, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 15})});
     const std::string left = frame(row2, "left");
     pack({left, "-side", "left", "-anchor", "n", "-padx", tk::Obj::list({0, 30})});
-    pack({check(left, "[扩展名]", "ext_var", option_vars["ext_var"]), "-anchor", "w", "-pady", 8});
-    pack({check(left, "[日期]", "date_var", option_vars["date_var"]), "-anchor", "w", "-pady", 8});
-    pack({check(left, "[时间]", "time_var", option_vars["time_var"]), "-anchor", "w", "-pady", 8});
+    pack({check(left, "[扩展名]", w_.extension, "rename_ext"), "-anchor", "w", "-pady", 8});
+    pack({check(left, "[日期]", w_.date, "rename_date"), "-anchor", "w", "-pady", 8});
+    pack({check(left, "[时间]", w_.time, "rename_time"), "-anchor", "w", "-pady", 8});
 
     const std::string right = frame(row2, "right");
     pack({right, "-side", "left", "-fill", "both", "-expand", 1});
     const std::string find_group = group(right, "查找并替换(H)");
     pack({find_group, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 15})});
     pack({label(find_group, "查找(E):"), "-side", "left"});
-    find_entry = entry(find_group, 20);
-    pack({find_entry, "-side", "left", "-padx", tk::Obj::list({0, 30})});
+    w_.find_entry = entry(find_group, 20);
+    pack({w_.find_entry, "-side", "left", "-padx", tk::Obj::list({0, 30})});
     pack({label(find_group, "替换为(W):"), "-side", "left"});
-    replace_entry = entry(find_group, 20);
-    pack({replace_entry, "-side", "left"});
+    w_.replace_entry = entry(find_group, 20);
+    pack({w_.replace_entry, "-side", "left"});
 
     const std::string line2 = frame(right, "line");
     pack({line2, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 25})});
     pack({label(line2, "[N###] 范围(A):"), "-side", "left"});
-    range_entry = entry(line2, 20);
-    pack({range_entry, "-side", "left", "-padx", tk::Obj::list({0, 20})});
-    pack({check(line2, "[大小写(P)]", "case_var", case_var), "-side", "left", "-padx", tk::Obj::list({0, 10})});
-    pack({check(line2, "[全名替换]", "fullname_var", fullname_var), "-side", "left"});
+    w_.range_entry = entry(line2, 20);
+    pack({w_.range_entry, "-side", "left", "-padx", tk::Obj::list({0, 20})});
+    pack({check(line2, "[大小写(P)]", w_.case_sensitive, "rename_case"), "-side", "left", "-padx", tk::Obj::list({0, 10})});
+    pack({check(line2, "[全名替换]", w_.fullname, "rename_fullname"), "-side", "left"});
 
     const std::string line3 = frame(right, "line");
     pack({line3, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({10, 0})});
-    pack({check(line3, "[C] 计数器(C)", "counter_var", counter_var), "-side", "left"});
+    pack({check(line3, "[C] 计数器(C)", w_.counter, "rename_counter"), "-side", "left"});
     auto number = [&](const char* text, int gap, std::string& field) {
         pack({label(line3, text), "-side", "left", "-padx", tk::Obj::list({gap, 0})});
         field = entry(line3, 10);
         pack({field, "-side", "left", "-padx", tk::Obj::list({5, 0})});
         tcl.call({field, "insert", 0, "1"});
     };
-    number("起始:", 20, start_entry);
-    number("步长:", 20, step_entry);
-    number("位数:", 10, digits_entry);
+    number("起始:", 20, w_.start_entry);
+    number("步长:", 20, w_.step_entry);
+    number("位数:", 10, w_.digits_entry);
 
     // Row 4 is packed before row 3 so that the preview takes what is left.
     const std::string bar = frame(main, "bar");
@@ -198,65 +200,59 @@ void RenameDialog::create_widgets() {
     tcl.call({"place", buttons, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
     auto button = [&](const char* text, const char* background, std::function<void()> action, std::string& field) {
         field = tcl.child(buttons, "b");
-        // The colours stay as they are under the pointer (X11 Tk would paint grey).
-        tcl.call({"button", field, "-text", text, "-font", font_14, "-background", background, "-foreground",
-                  colour::white, "-activebackground", background, "-activeforeground", colour::white, "-padx", 40,
-                  "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
-                  make_command(std::move(action), "rename_button")});
+        ui::make_button(window_, field, text, font_14, {background, nullptr, 40, 6}, std::move(action),
+                        "rename_button");
         pack({field, "-side", "left", "-padx", 5});
     };
-    button("确定", colour::confirm_green, [this] { confirm_rename(); }, confirm_button);
-    button("应用", colour::apply_blue, [this] { apply_rename(); }, apply_button);
-    button("撤消(U)", colour::undo_red, [this] { undo_rename(); }, undo_button);
-    button("取消", colour::slate_button, [this] { close(); }, cancel_button);
+    button("确定", colour::confirm_green, [this] { confirm_rename(); }, w_.confirm_button);
+    button("应用", colour::apply_blue, [this] { apply_rename(); }, w_.apply_button);
+    button("撤消(U)", colour::undo_red, [this] { undo_rename(); }, w_.undo_button);
+    button("取消", colour::slate_button, [this] { close(); }, w_.cancel_button);
     buttons_ = buttons;
 
     // Takes the buttons' place while a long batch runs.
-    progress_row = frame(bar, "progress");
+    w_.progress_row = frame(bar, "progress");
     tcl.call({"ttk::style", "configure", "Rename.Horizontal.TProgressbar", "-background", colour::apply_blue,
               "-troughcolor", colour::trough, "-bordercolor", colour::dialog, "-lightcolor", colour::apply_blue,
               "-darkcolor", colour::apply_blue_dark});
-    progress_bar = tcl.child(progress_row, "bar");
-    tcl.call({"ttk::progressbar", progress_bar, "-style", "Rename.Horizontal.TProgressbar", "-orient", "horizontal",
+    w_.progress_bar = tcl.child(w_.progress_row, "bar");
+    tcl.call({"ttk::progressbar", w_.progress_bar, "-style", "Rename.Horizontal.TProgressbar", "-orient", "horizontal",
               "-mode", "determinate", "-length", 450});
-    pack({progress_bar, "-side", "left"});
-    progress_label = label(progress_row, "");
-    tcl.call({progress_label, "configure", "-font", font_14, "-foreground", colour::text_dark, "-width", 13});
-    pack({progress_label, "-side", "left", "-padx", 10});
-    stop_button = tcl.child(progress_row, "stop");
-    tcl.call({"button", stop_button, "-text", "停止", "-font", font_14, "-background", colour::slate_button,
-              "-foreground", colour::white, "-activebackground", colour::slate_button, "-activeforeground",
-              colour::white, "-padx", 20, "-pady", 6, "-cursor", "hand2", "-relief", "raised", "-command",
-              make_command([this] {
-                  if (batch_) batch_->stop = true;
-              }, "rename_stop")});
-    pack({stop_button, "-side", "left"});
+    pack({w_.progress_bar, "-side", "left"});
+    w_.progress_label = label(w_.progress_row, "");
+    tcl.call({w_.progress_label, "configure", "-font", font_14, "-foreground", colour::text_dark, "-width", 13});
+    pack({w_.progress_label, "-side", "left", "-padx", 10});
+    w_.stop_button = tcl.child(w_.progress_row, "stop");
+    ui::make_button(window_, w_.stop_button, "停止", font_14, {colour::slate_button, nullptr, 20, 6}, [this] {
+        if (batch_) batch_->stop = true;
+    }, "rename_stop");
+    pack({w_.stop_button, "-side", "left"});
 
     // Row 3: the preview.
     const std::string preview = group(main, "预览");
     pack({preview, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::Obj::list({20, 5})});
     tcl.call({"ttk::style", "configure", "Treeview", "-font", font_13, "-rowheight", 32});
     tcl.call({"ttk::style", "configure", "Treeview.Heading", "-font", font_13});
-    preview_tree = preview + ".tree";
+    w_.preview_tree = preview + ".tree";
     const std::string scrollbar = preview + ".scroll";
     const std::vector<std::pair<const char*, int>> columns{{"扩展新名称", 250}, {"大小", 140}, {"日期", 200}, {"位置", 300}};
     std::vector<tk::Obj> ids;
     for (const auto& c : columns) ids.emplace_back(c.first);
-    tcl.call({"ttk::treeview", preview_tree, "-columns", tk::Obj::list(ids), "-show", "headings", "-height", 8,
+    tcl.call({"ttk::treeview", w_.preview_tree, "-columns", tk::Obj::list(ids), "-show", "headings", "-height", 8,
               "-yscrollcommand", tk::Obj::list({scrollbar, "set"})});
     for (const auto& [id, width] : columns) {
-        tcl.call({preview_tree, "heading", id, "-text", id, "-anchor", "w"});
-        tcl.call({preview_tree, "column", id, "-width", width, "-anchor", "w"});
+        tcl.call({w_.preview_tree, "heading", id, "-text", id, "-anchor", "w"});
+        tcl.call({w_.preview_tree, "column", id, "-width", width, "-anchor", "w"});
     }
-    tcl.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command", tk::Obj::list({preview_tree, "yview"})});
+    tcl.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command", tk::Obj::list({w_.preview_tree, "yview"})});
     pack({scrollbar, "-side", "right", "-fill", "y"});
-    pack({preview_tree, "-side", "left", "-fill", "both", "-expand", 1});
+    pack({w_.preview_tree, "-side", "left", "-fill", "both", "-expand", 1});
 }
 
 void RenameDialog::setup_bindings() {
     const std::string key = make_command([this] { safe_update_preview(); }, "rename_key");
-    for (const auto* e : {&filename_entry, &extension_entry, &find_entry, &replace_entry, &range_entry, &start_entry,
-                          &step_entry, &digits_entry})
+    for (const auto* e : {&w_.filename_entry, &w_.extension_entry, &w_.find_entry, &w_.replace_entry, &w_.range_entry, &w_.start_entry,
+                          &w_.step_entry, &w_.digits_entry})
         tcl.call({"bind", *e, "<KeyRelease>", key});
     const std::string confirm = make_command([this] { confirm_rename(); }, "rename_confirm");
     for (const char* ev : {"<Control-m>", "<Control-M>", "<Return>"}) tcl.call({"bind", dialog, ev, confirm});
@@ -275,21 +271,21 @@ void RenameDialog::safe_update_preview() {
 
 RenameRules RenameDialog::rules_snapshot() {
     RenameRules r;
-    r.filename_text = entry_text(filename_entry);
+    r.filename_text = entry_text(w_.filename_entry);
     // The entry shows a stem with undecodable bytes as U+FFFD; left as shown,
     // it stands for the stem itself, bytes and all.
     if (r.filename_text == platform::display_text(common_prefix)) r.filename_text = common_prefix;
-    r.extension_text = entry_text(extension_entry);
-    r.find_text = entry_text(find_entry);
-    r.replace_text = entry_text(replace_entry);
-    r.case_sensitive = flag(case_var);
-    r.fullname_replace = flag(fullname_var);
-    r.use_counter = flag(counter_var);
-    r.start = read_number_text(entry_text(start_entry));
-    r.step = read_number_text(entry_text(step_entry));
-    r.digits = read_number_text(entry_text(digits_entry), kMaxCounterDigits);
-    r.use_date = flag(option_vars.at("date_var"));
-    r.use_time = flag(option_vars.at("time_var"));
+    r.extension_text = entry_text(w_.extension_entry);
+    r.find_text = entry_text(w_.find_entry);
+    r.replace_text = entry_text(w_.replace_entry);
+    r.case_sensitive = flag(w_.case_sensitive.variable);
+    r.fullname_replace = flag(w_.fullname.variable);
+    r.use_counter = flag(w_.counter.variable);
+    r.start = read_number_text(entry_text(w_.start_entry));
+    r.step = read_number_text(entry_text(w_.step_entry));
+    r.digits = read_number_text(entry_text(w_.digits_entry), kMaxCounterDigits);
+    r.use_date = flag(w_.date.variable);
+    r.use_time = flag(w_.time.variable);
     return r;
 }
 
@@ -304,10 +300,10 @@ void RenameDialog::update_preview() {
     // Rows made before a failure still go into the table, as far as they got.
     tk::ListBuilder rows;
     try {
-        ui::clear_table(tcl, preview_tree);
+        ui::clear_table(tcl, w_.preview_tree);
         const RenameRules rules = rules_snapshot();
         const PreviewRows model =
-            preview_rows(files, read_preview_files(files), rules,
+            preview_rows(files_, read_preview_files(files_), rules,
                          {platform::display_text, platform::parent_path_text, platform::path_separator()},
                          platform::local_time);
         // Runs of files of one folder, or saved in one second, share one Tcl object for that text.
@@ -329,11 +325,11 @@ void RenameDialog::update_preview() {
         std::cout << "更新预览时出错: " << e.what() << std::endl;
     }
     try {
-        ui::fill_table(tcl, preview_tree, rows.build());
+        ui::fill_table(tcl, w_.preview_tree, rows.build());
     } catch (const std::exception& e) {
         std::cout << "更新预览时出错: " << e.what() << std::endl;
         // Keep the names in step with the rows that made it into the table.
-        auto shown = tcl.call({preview_tree, "children", ""}).elements().size();
+        auto shown = tcl.call({w_.preview_tree, "children", ""}).elements().size();
         if (shown < preview_names_.size()) preview_names_.resize(shown);
     }
 }
@@ -353,12 +349,12 @@ void RenameDialog::center_window() {
 void RenameDialog::select_default_text() {
     if (!is_open()) return;
     try {
-        if (entry_text(filename_entry) == "N") {
-            tcl.call({filename_entry, "selection", "range", 0, "end"});
-            tcl.call({"focus", filename_entry});
+        if (entry_text(w_.filename_entry) == "N") {
+            tcl.call({w_.filename_entry, "selection", "range", 0, "end"});
+            tcl.call({"focus", w_.filename_entry});
         }
-        if (entry_text(extension_entry) == "E")
-            tcl.call({"bind", extension_entry, "<FocusIn>",
+        if (entry_text(w_.extension_entry) == "E")
+            tcl.call({"bind", w_.extension_entry, "<FocusIn>",
                       make_command([this] { select_extension(); }, "rename_select_ext")});
     } catch (const std::exception& e) {
         std::cout << "选择默认文本时出错: " << e.what() << std::endl;
@@ -367,7 +363,7 @@ void RenameDialog::select_default_text() {
 
 void RenameDialog::select_extension() {
     if (!is_open()) return;
-    if (entry_text(extension_entry) == "E") tcl.call({extension_entry, "selection", "range", 0, "end"});
+    if (entry_text(w_.extension_entry) == "E") tcl.call({w_.extension_entry, "selection", "range", 0, "end"});
 }
 
 void RenameDialog::confirm_rename() {
@@ -379,7 +375,7 @@ void RenameDialog::apply_rename() {
     if (!is_open() || applying_) return;
     try {
         const std::vector<std::string> rename_operations = preview_names_;
-        if (rename_operations.size() != files.size()) {
+        if (rename_operations.size() != files_.size()) {
             prompts.error(dialog, "错误", "预览文件数量不匹配！");
             return;
         }
@@ -392,7 +388,7 @@ void RenameDialog::apply_rename() {
         else
             prompts.info(dialog, summary.title, summary.text);
         close();
-        if (refresh_files) refresh_files();
+        if (refresh_files_) refresh_files_();
     } catch (const std::exception& e) {
         hide_progress();
         prompts.error(dialog, "错误", std::string("重命名过程中出错: ") + e.what());
@@ -401,7 +397,7 @@ void RenameDialog::apply_rename() {
 
 ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
     auto batch = std::make_shared<Batch>();
-    batch->files = files;
+    batch->files = files_;
     batch->new_names = new_names;
     tk::Interp* interp = &tcl;  // outlives the worker: joined below
     std::thread worker([batch, interp] {
@@ -426,7 +422,7 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
         Batch& batch;
         ~Finish() {
             worker.join();
-            dialog.files = std::move(batch.files);
+            dialog.files_ = std::move(batch.files);
             dialog.applying_ = false;
             dialog.batch_.reset();
         }
@@ -451,18 +447,18 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
 }
 
 void RenameDialog::show_progress(std::size_t done, std::size_t total) {
-    if (tcl.call({"winfo", "manager", progress_row}).str().empty()) {
+    if (tcl.call({"winfo", "manager", w_.progress_row}).str().empty()) {
         tcl.call({"place", "forget", buttons_});
-        tcl.call({"place", progress_row, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
-        tcl.call({progress_bar, "configure", "-maximum", static_cast<double>(std::max<std::size_t>(total, 1))});
+        tcl.call({"place", w_.progress_row, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
+        tcl.call({w_.progress_bar, "configure", "-maximum", static_cast<double>(std::max<std::size_t>(total, 1))});
     }
-    tcl.call({progress_bar, "configure", "-value", static_cast<double>(done)});
-    tcl.call({progress_label, "configure", "-text", std::to_string(done) + "/" + std::to_string(total)});
+    tcl.call({w_.progress_bar, "configure", "-value", static_cast<double>(done)});
+    tcl.call({w_.progress_label, "configure", "-text", std::to_string(done) + "/" + std::to_string(total)});
 }
 
 void RenameDialog::hide_progress() {
-    if (!is_open() || tcl.call({"winfo", "manager", progress_row}).str().empty()) return;
-    tcl.call({"place", "forget", progress_row});
+    if (!is_open() || tcl.call({"winfo", "manager", w_.progress_row}).str().empty()) return;
+    tcl.call({"place", "forget", w_.progress_row});
     tcl.call({"place", buttons_, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
 }
 
@@ -470,10 +466,10 @@ void RenameDialog::undo_rename() {
     if (!is_open() || applying_) return;
     try {
         if (!prompts.ask_yes_no(dialog, "撤消", "确定要撤消重命名操作吗？")) return;
-        const UndoResult result = undo_renames(files, original_names);
+        const UndoResult result = undo_renames(files_, original_names);
         prompts.info(dialog, "撤消完成", "已撤消 " + std::to_string(result.success_count) + " 个文件的重命名");
         close();
-        if (refresh_files) refresh_files();
+        if (refresh_files_) refresh_files_();
     } catch (const std::exception& e) {
         prompts.error(dialog, "错误", std::string("撤消过程中出错: ") + e.what());
     }

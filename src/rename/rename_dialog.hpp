@@ -5,7 +5,6 @@
 // window (buttons, close box, apply, undo) leaves it behind, inert; the next
 // dialog replaces it. Never destroy it from inside `refresh_files`.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,30 +48,31 @@ public:
     bool applying() const { return applying_; }
     // New names of the preview rows, in row order: what applying renames to.
     const std::vector<std::string>& preview_names() const { return preview_names_; }
+    // The listed files where they are now (full-path texts, list order):
+    // applying and undoing move them.
+    const std::vector<std::string>& files() const { return files_; }
+    // The listed files were moved by other means: where they are now, in list
+    // order. Undo then gives them their first names back.
+    void files_moved(std::vector<std::string> paths);
 
-    tk::Interp& tcl;
-    ui::Prompts& prompts;
-    std::string parent;
-    std::vector<std::string> files;
-    std::function<void()> refresh_files;
-    std::string dialog;
-    std::vector<std::string> original_names;
-    std::string common_prefix;
-    std::string common_ext;
-    tk::Obj font_13, font_14, font_bold_14;
+    struct CheckButton {
+        std::string button;
+        std::string variable;  // the Tcl variable it sets, 0 or 1
+    };
+    // Widget paths, for looking at the dialog from outside (tests).
+    struct Widgets {
+        std::string filename_entry, extension_entry, find_entry, replace_entry, range_entry;
+        std::string start_entry, step_entry, digits_entry;
+        CheckButton extension, date, time;  // the left column
+        CheckButton case_sensitive, fullname, counter;
+        std::string preview_tree;
+        std::string confirm_button, apply_button, undo_button, cancel_button;
+        // Shown in place of the buttons while a long batch runs.
+        std::string progress_row, progress_bar, progress_label, stop_button;
+    };
+    const Widgets& widgets() const { return w_; }
 
-    // Widget paths.
-    std::string filename_entry, extension_entry, find_entry, replace_entry, range_entry;
-    std::string start_entry, step_entry, digits_entry;
-    std::string preview_tree;
-    std::string confirm_button, apply_button, undo_button, cancel_button;
-    // Shown in place of the buttons while a long batch runs.
-    std::string progress_row, progress_bar, progress_label, stop_button;
-    // Tcl variable names of the check buttons.
-    std::map<std::string, std::string> option_vars;  // "ext_var", "date_var", "time_var"
-    std::string case_var, fullname_var, counter_var;
-    // Check-button paths under the same keys ("ext_var" ... "counter_var").
-    std::map<std::string, std::string> check_buttons;
+    const std::string dialog;  // the toplevel
 
 private:
     struct Batch;
@@ -87,8 +87,18 @@ private:
     bool flag(const std::string& var);
     std::string label(const std::string& parent, const std::string& text);
     std::string entry(const std::string& parent, int width);
-    std::string check(const std::string& parent, const std::string& text, const std::string& key,
-                      const std::string& var);
+    std::string check(const std::string& parent, const std::string& text, CheckButton& field, const std::string& hint);
+
+    tk::Interp& tcl;
+    ui::Prompts& prompts;
+    const std::string parent;
+    std::vector<std::string> files_;
+    std::function<void()> refresh_files_;
+    std::vector<std::string> original_names;
+    std::string common_prefix;
+    std::string common_ext;
+    tk::Obj font_13, font_14, font_bold_14;
+    Widgets w_;
 
     std::string update_cmd_;
     unsigned long preview_requests_ = 0;  // the latest key's number: earlier ones do nothing

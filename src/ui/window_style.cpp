@@ -169,6 +169,18 @@ void bind_hover_colours(Window& window, const std::string& widget, const std::st
     tcl.call({"bind", widget, "<Leave>", window.command(paint(normal), "hover")});
 }
 
+void make_button(Window& window, const std::string& path, const std::string& text, const tk::Obj& font,
+                 const ButtonLook& look, std::function<void()> action, const std::string& hint) {
+    const char* active = look.hover ? look.hover : look.colour;
+    std::vector<tk::Obj> words{"button", path, "-text", text, "-font", font, "-foreground", colour::white,
+                               "-background", look.colour, "-activebackground", active, "-activeforeground",
+                               colour::white, "-padx", look.padx, "-pady", look.pady, "-cursor", "hand2",
+                               "-relief", "raised", "-command", window.command(std::move(action), hint)};
+    if (look.hover) words.insert(words.end(), {"-borderwidth", 0});
+    window.tcl().call(words);
+    if (look.hover) bind_hover_colours(window, path, look.colour, look.hover);
+}
+
 int wheel_units(int delta) { return -delta / 120; }  // C++ division truncates toward zero
 
 namespace {

@@ -104,6 +104,20 @@ void make_modal(tk::Interp& tcl, const std::string& dialog, const std::string& p
 void bind_hover_colours(Window& window, const std::string& widget, const std::string& normal,
                         const std::string& hover);
 
+// The program's buttons: white text on a palette colour, a hand cursor.
+struct ButtonLook {
+    const char* colour;
+    // nullptr: a raised button that keeps its colour under the pointer (X11
+    // Tk would paint it grey). A colour: a borderless button that takes it
+    // under the pointer, on every platform (see bind_hover_colours).
+    const char* hover;
+    int padx;
+    int pady;
+};
+// Makes the button `path` of `window`, which runs `action` while the window is open.
+void make_button(Window& window, const std::string& path, const std::string& text, const tk::Obj& font,
+                 const ButtonLook& look, std::function<void()> action, const std::string& hint = "button");
+
 // Units a wheel event scrolls: -delta/120 truncated toward zero.
 int wheel_units(int delta);
 

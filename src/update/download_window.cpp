@@ -24,23 +24,22 @@ DownloadWindow::DownloadWindow(tk::Interp& tcl, const std::string& parent, const
     tcl_.call({"wm", "withdraw", win});  // shown once built, at its place and size
     tcl_.call({"wm", "title", win, "下载更新"});
     tcl_.call({"wm", "resizable", win, 0, 0});
-    tcl_.call({"wm", "protocol", win, "WM_DELETE_WINDOW", own([](const tk::Args&) {}, "ignore_close")});
+    tcl_.call({"wm", "protocol", win, "WM_DELETE_WINDOW", window_.command([] {}, "ignore_close")});
     create_widgets(version);
     place();
 }
 
 DownloadWindow::~DownloadWindow() = default;
 
-std::string DownloadWindow::own(tk::Callback fn, const std::string& hint) {
-    return window_.command(tk::Callback([this, fn = std::move(fn)](const tk::Args& args) {
-                               ++callbacks_running_;
-                               struct Leave {
-                                   int& running;
-                                   ~Leave() { --running; }
-                               } leave{callbacks_running_};
-                               fn(args);
-                           }),
-                           hint);
+std::function<void()> DownloadWindow::counted(std::function<void()> fn) {
+    return [this, fn = std::move(fn)] {
+        ++callbacks_running_;
+        struct Leave {
+            int& running;
+            ~Leave() { --running; }
+        } leave{callbacks_running_};
+        fn();
+    };
 }
 
 void DownloadWindow::create_widgets(const std::string& version) {
@@ -69,11 +68,8 @@ void DownloadWindow::create_widgets(const std::string& version) {
     tcl_.call({"pack", w_.button_frame, "-side", "bottom", "-fill", "x"});
     tcl_.call({"pack", "propagate", w_.button_frame, 0});
     w_.cancel_btn = w_.button_frame + ".cancel";
-    tcl_.call({"button", w_.cancel_btn, "-text", "取消", "-font", ui::font(11), "-foreground", ui::colour::white,
-               "-background", ui::colour::grey_button, "-activebackground", ui::colour::muted,
-               "-activeforeground", ui::colour::white, "-padx", 25, "-pady", 5, "-relief", "raised",
-               "-borderwidth", 0, "-cursor", "hand2", "-command",
-               own([this](const tk::Args&) { on_cancel_(w_.window); }, "cancel_download")});
+    ui::make_button(window_, w_.cancel_btn, "取消", ui::font(11), {ui::colour::grey_button, ui::colour::muted, 25, 5},
+                    counted([this] { on_cancel_(w_.window); }), "cancel_download");
     tcl_.call({"pack", w_.cancel_btn, "-side", "right"});
 
     w_.card = w_.main_frame + ".card";

@@ -52,7 +52,8 @@ public:
 private:
     void create_widgets(const std::string& version);
     void place();
-    std::string own(tk::Callback fn, const std::string& hint);
+    // fn, counted while it runs (see in_callback).
+    std::function<void()> counted(std::function<void()> fn);
     void redraw();
 
     tk::Interp& tcl_;

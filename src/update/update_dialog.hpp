@@ -25,13 +25,7 @@ public:
     static std::string latest_version_text(const std::string& latest_version,
                                            const std::string& release_date);
 
-    tk::Interp& tcl;
-    const std::string parent;
-    const std::string dialog;
-    bool result = false;
-    tk::Obj font_11, font_12, font_14, font_16;
-    std::string changelog_text;
-    std::string content;  // the frame that fills the window; holds the keyboard focus
+    const std::string dialog;  // the toplevel
 
 private:
     void create_widgets(const std::string& current_version, const std::string& latest_version,
@@ -40,6 +34,12 @@ private:
     void confirm();
     void cancel();
 
+    tk::Interp& tcl;
+    const std::string parent;
+    bool result = false;
+    tk::Obj font_11, font_12, font_14, font_16;
+    std::string changelog_text;
+    std::string content;  // the frame that fills the window; holds the keyboard focus
     ui::Window window_;
 };
 

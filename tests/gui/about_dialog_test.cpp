@@ -249,14 +249,14 @@ TEST_F(AboutFromMainWindow, AltAOpensItAndTheTipsPanelTakesTheWheelBackAfterward
     ASSERT_FALSE(tcl.widget_exists(".about"));
 
     // Make the tips panel scrollable, then turn the wheel over the main window.
-    tcl.call({tool->tips_canvas, "configure", "-scrollregion", tk::Obj::list({0, 0, 10, 5000})});
-    tcl.call({tool->tips_canvas, "yview", "moveto", 0});
+    tcl.call({tool->widgets().tips_canvas, "configure", "-scrollregion", tk::Obj::list({0, 0, 10, 5000})});
+    tcl.call({tool->widgets().tips_canvas, "yview", "moveto", 0});
     testing::internal::CaptureStderr();
     tcl.call({"focus", "-force", tool->root});
     tcl.call({"event", "generate", tool->root, "<MouseWheel>", "-delta", -120});
     tcl.call({"update"});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_GT(tcl.call({tool->tips_canvas, "yview"}).elements().at(0).as_double(), 0.0);
+    EXPECT_GT(tcl.call({tool->widgets().tips_canvas, "yview"}).elements().at(0).as_double(), 0.0);
 }
 
 }  // namespace

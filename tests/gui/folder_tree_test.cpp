@@ -60,7 +60,7 @@ protected:
     }
 
     std::string computer() { return tcl.call({tree(), "children", ""}).strings().at(0); }
-    const std::string& tree() { return tool->folder_tree; }
+    const std::string& tree() { return tool->widgets().folder_tree; }
     std::vector<std::string> children(const std::string& node) {
         return tcl.call({tree(), "children", node}).strings();
     }
@@ -281,7 +281,7 @@ TEST_F(FolderTreeTest, AFolderDeletedSinceItWasListedShowsErrorAndSelectsNothing
     // Selecting it (opening selected it) left the list and the status alone.
     EXPECT_EQ(rows().size(), 1u);
     EXPECT_EQ(status(), status_before);
-    EXPECT_EQ(tool->current_folder, tmp.str() + "/kept");
+    EXPECT_EQ(tool->current_folder(), tmp.str() + "/kept");
 }
 
 TEST_F(FolderTreeTest, ReopeningListsAfreshAndChildrenStartClosed) {
@@ -327,7 +327,7 @@ TEST_F(FolderTreeTest, SelectingThisPcPlaceholdersOrMarkersChangesNothing) {
         select(node);
         EXPECT_EQ(rows(), before) << text(node);
         EXPECT_EQ(status(), "当前文件夹: " + tmp.str() + "/docs") << text(node);
-        EXPECT_EQ(tool->current_folder, tmp.str() + "/docs") << text(node);
+        EXPECT_EQ(tool->current_folder(), tmp.str() + "/docs") << text(node);
     }
     // Opening the placeholder's parent is what fills it; opening nothing does nothing.
     tcl.call({tree(), "selection", "set", ""});
@@ -361,8 +361,8 @@ TEST_F(FolderTreeTest, AFolderNameThatIsNotUtf8OpensAndListsItsFiles) {
     Rows r = rows();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][0], "photo");
-    ASSERT_TRUE(tool->current_folder);
-    EXPECT_EQ(platform::text_to_path(*tool->current_folder).native(), odd.native());
+    ASSERT_TRUE(tool->current_folder());
+    EXPECT_EQ(platform::text_to_path(*tool->current_folder()).native(), odd.native());
     EXPECT_EQ(status(), "当前文件夹: " + tmp.str() + "/\uFFFD\uFFFD\uFFFD\uFFFD");
 }
 

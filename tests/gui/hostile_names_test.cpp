@@ -93,7 +93,7 @@ protected:
         const std::string all = select_all_button();
         if (all.empty()) return nullptr;
         tcl.call({all, "invoke"});
-        press(tool->file_tree, "<Control-m>");
+        press(tool->widgets().file_tree, "<Control-m>");
         tcl.pump_for(30);
         return tool->rename_dialog();
     }
@@ -111,8 +111,8 @@ protected:
     // outcome against compose_new_name: each file has its composed name, or
     // failed for a name too long and is listed in the box; contents all kept.
     void apply_and_check(renaming::RenameDialog* dlg, const renaming::RenameRules& rules) {
-        ASSERT_EQ(dlg->files.size(), names.size());
-        const std::vector<std::string> files = dlg->files;
+        ASSERT_EQ(dlg->files().size(), names.size());
+        const std::vector<std::string> files = dlg->files();
         ASSERT_EQ(dlg->preview_names().size(), files.size());
         std::map<std::string, std::string> expected;  // native name -> content
         std::vector<std::string> too_long;
@@ -131,7 +131,7 @@ protected:
                 expected[new_native] = content_of(old_native);
             }
         }
-        tcl.call({dlg->apply_button, "invoke"});
+        tcl.call({dlg->widgets().apply_button, "invoke"});
         tcl.pump();
 
         ASSERT_FALSE(prompts.boxes.empty());
@@ -177,19 +177,19 @@ TEST_F(HostileNamesTest, AreListedAsTextAndSelectedByIdentity) {
     const std::string all = select_all_button();
     ASSERT_FALSE(all.empty());
     tcl.call({all, "invoke"});
-    press(tool->file_tree, "<Control-m>");
-    std::set<std::string> handed(tool->selected_files.begin(), tool->selected_files.end()), expected;
+    press(tool->widgets().file_tree, "<Control-m>");
+    std::set<std::string> handed(tool->selected_files().begin(), tool->selected_files().end()), expected;
     for (const auto& n : names) expected.insert(path_text(n));
     EXPECT_EQ(handed, expected);
-    EXPECT_EQ(tool->selected_files.size(), names.size());
+    EXPECT_EQ(tool->selected_files().size(), names.size());
     std::set<std::string> handed_native;
-    for (const auto& f : tool->selected_files) handed_native.insert(platform::text_to_path(f).filename().native());
+    for (const auto& f : tool->selected_files()) handed_native.insert(platform::text_to_path(f).filename().native());
     EXPECT_EQ(handed_native, std::set<std::string>(names.begin(), names.end()));
     auto* dlg = tool->rename_dialog();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->files, tool->selected_files);
+    EXPECT_EQ(dlg->files(), tool->selected_files());
     EXPECT_EQ(dlg->preview_names().size(), names.size());
-    EXPECT_EQ(tcl.call({dlg->preview_tree, "children", ""}).elements().size(), names.size());
+    EXPECT_EQ(tcl.call({dlg->widgets().preview_tree, "children", ""}).elements().size(), names.size());
 }
 
 // "x" ED B3 80 is ill-formed UTF-8 but a name Linux keeps; the same three
@@ -202,20 +202,20 @@ TEST_F(HostileNamesTest, ANameSpelledLikeAStandInIsRenamedAndNotItsTwin) {
     twins.write(spelled + ".txt", std::string(19, 's'));
     twins.write(twin + ".txt", std::string(17, 't'));
     choose_folder(twins.str());
-    auto ids = tcl.call({tool->file_tree, "children", ""}).elements();
+    auto ids = tcl.call({tool->widgets().file_tree, "children", ""}).elements();
     const auto listed = rows();
     ASSERT_EQ(listed.size(), 2u);
     const std::size_t row = listed[0].at(2) == "19 B" ? 0 : 1;
     ASSERT_EQ(listed[row].at(2), "19 B");
-    tcl.call({tool->file_tree, "selection", "set", ids[row]});
-    press(tool->file_tree, "<Control-m>");
+    tcl.call({tool->widgets().file_tree, "selection", "set", ids[row]});
+    press(tool->widgets().file_tree, "<Control-m>");
     tcl.pump_for(30);
-    ASSERT_EQ(tool->selected_files.size(), 1u);
-    EXPECT_EQ(platform::text_to_path(tool->selected_files[0]), twins.path() / (spelled + ".txt"));
+    ASSERT_EQ(tool->selected_files().size(), 1u);
+    EXPECT_EQ(platform::text_to_path(tool->selected_files()[0]), twins.path() / (spelled + ".txt"));
     auto* dlg = tool->rename_dialog();
     ASSERT_NE(dlg, nullptr);
-    type(dlg->extension_entry, "md");
-    tcl.call({dlg->apply_button, "invoke"});
+    type(dlg->widgets().extension_entry, "md");
+    tcl.call({dlg->widgets().apply_button, "invoke"});
     tcl.pump();
 
     ASSERT_FALSE(prompts.boxes.empty());
@@ -231,11 +231,11 @@ TEST_F(HostileNamesTest, ANameSpelledLikeAStandInIsRenamedAndNotItsTwin) {
     tool->refresh_files();
     tcl.pump();
     ASSERT_EQ(rows().size(), 2u);
-    tcl.call({tool->file_tree, "selection", "set", tcl.call({tool->file_tree, "children", ""})});
-    press(tool->file_tree, "<Control-m>");
+    tcl.call({tool->widgets().file_tree, "selection", "set", tcl.call({tool->widgets().file_tree, "children", ""})});
+    press(tool->widgets().file_tree, "<Control-m>");
     tcl.pump_for(30);
     std::set<platform::Path> handed;
-    for (const auto& f : tool->selected_files) handed.insert(platform::text_to_path(f));
+    for (const auto& f : tool->selected_files()) handed.insert(platform::text_to_path(f));
     EXPECT_EQ(handed, (std::set<platform::Path>{twins.path() / (spelled + ".md"), twins.path() / (twin + ".txt")}));
 }
 
@@ -248,9 +248,9 @@ TEST_F(HostileNamesTest, RenameWithAHostileTemplate) {
     rules.filename_text = "[exec touch PWNED] $x {[canary]} -text [C]";
     rules.use_counter = true;
     rules.digits = 3;
-    type(dlg->filename_entry, rules.filename_text);
-    tcl.call({dlg->check_buttons.at("counter_var"), "invoke"});
-    type(dlg->digits_entry, "3");
+    type(dlg->widgets().filename_entry, rules.filename_text);
+    tcl.call({dlg->widgets().counter.button, "invoke"});
+    type(dlg->widgets().digits_entry, "3");
     apply_and_check(dlg, rules);
 }
 
@@ -263,9 +263,9 @@ TEST_F(HostileNamesTest, RenameWithAHostileFindAndReplaceOverTheWholeName) {
     rules.find_text = "t";
     rules.replace_text = "[canary]{$";
     rules.fullname_replace = true;
-    type(dlg->find_entry, rules.find_text);
-    type(dlg->replace_entry, rules.replace_text);
-    tcl.call({dlg->check_buttons.at("fullname_var"), "invoke"});
+    type(dlg->widgets().find_entry, rules.find_text);
+    type(dlg->widgets().replace_entry, rules.replace_text);
+    tcl.call({dlg->widgets().fullname.button, "invoke"});
     tcl.pump_for(30);
     apply_and_check(dlg, rules);
 }
@@ -277,14 +277,16 @@ TEST_F(HostileNamesTest, UndoGivesTheHostileNamesBack) {
     RecordProperty("tried", "hostile names given back by the real dialog's undo");
     // As an apply that kept the dialog would leave it: every file moved to a
     // plain name and the dialog's list pointing there.
-    for (std::size_t i = 0; i < dlg->files.size(); ++i) {
-        const fs::path from = platform::text_to_path(dlg->files[i]);
+    std::vector<std::string> moved;
+    for (std::size_t i = 0; i < dlg->files().size(); ++i) {
+        const fs::path from = platform::text_to_path(dlg->files()[i]);
         const fs::path to = dir.path() / ("plain_" + std::to_string(i));
         fs::rename(from, to);
-        dlg->files[i] = platform::path_to_text(to);
+        moved.push_back(platform::path_to_text(to));
     }
+    dlg->files_moved(std::move(moved));
     prompts.answers = {true};
-    tcl.call({dlg->undo_button, "invoke"});
+    tcl.call({dlg->widgets().undo_button, "invoke"});
     tcl.pump();
     ASSERT_FALSE(prompts.boxes.empty());
     EXPECT_EQ(prompts.boxes.back().title, "撤消完成");

@@ -35,7 +35,7 @@ TEST_F(MainWindowTest, OpensWithItsFixedTexts) {
     EXPECT_EQ(tcl.call({".menubar.help", "entrycget", 0, "-label"}).str(), "关于(A)");
     EXPECT_EQ(tcl.call({".menubar.help", "type", 1}).str(), "separator");
     EXPECT_EQ(tcl.call({".menubar.help", "entrycget", 2, "-accelerator"}).str(), "Alt+U");
-    auto columns = tcl.call({tool->file_tree, "cget", "-columns"}).strings();
+    auto columns = tcl.call({tool->widgets().file_tree, "cget", "-columns"}).strings();
     EXPECT_EQ(columns, (std::vector<std::string>{"文件名", "扩展名", "大小", "修改日期", "完整路径"}));
 }
 
@@ -45,11 +45,11 @@ TEST(MainWindowStart, FolderTreeGetsItsRootFromTheHalfSecondTimer) {
     {
         app::FileRenameTool tool(tcl, prompts);
         // Construction runs no timers, however long it takes.
-        EXPECT_TRUE(tcl.call({tool.folder_tree, "children", ""}).elements().empty());
+        EXPECT_TRUE(tcl.call({tool.widgets().folder_tree, "children", ""}).elements().empty());
         tcl.pump_for(600);
-        auto top = tcl.call({tool.folder_tree, "children", ""}).strings();
+        auto top = tcl.call({tool.widgets().folder_tree, "children", ""}).strings();
         ASSERT_EQ(top.size(), 1u);
-        EXPECT_EQ(tcl.call({tool.folder_tree, "item", top[0], "-text"}).str(), "此电脑");
+        EXPECT_EQ(tcl.call({tool.widgets().folder_tree, "item", top[0], "-text"}).str(), "此电脑");
     }
     tcl.call({"destroy", "."});
 }
@@ -58,16 +58,16 @@ TEST_F(MainWindowTest, TipsPanelStaysTwoHundredHighAndScrollsWithTheWheel) {
     tcl.call({"update"});
     const std::string tips = ".main.content.paned.left.tips";
     EXPECT_EQ(tcl.call({"winfo", "height", tips}).as_int(), 200);
-    EXPECT_EQ(tcl.call({tool->tips_canvas, "yview"}).elements()[0].as_double(), 0.0);
-    tcl.call({"event", "generate", tool->file_tree, "<MouseWheel>", "-delta", -120});
+    EXPECT_EQ(tcl.call({tool->widgets().tips_canvas, "yview"}).elements()[0].as_double(), 0.0);
+    tcl.call({"event", "generate", tool->widgets().file_tree, "<MouseWheel>", "-delta", -120});
     tcl.pump();
-    EXPECT_GT(tcl.call({tool->tips_canvas, "yview"}).elements()[0].as_double(), 0.0);
-    tcl.call({"event", "generate", tool->file_tree, "<MouseWheel>", "-delta", 60});  // less than a notch
-    double after_small = tcl.call({tool->tips_canvas, "yview"}).elements()[0].as_double();
+    EXPECT_GT(tcl.call({tool->widgets().tips_canvas, "yview"}).elements()[0].as_double(), 0.0);
+    tcl.call({"event", "generate", tool->widgets().file_tree, "<MouseWheel>", "-delta", 60});  // less than a notch
+    double after_small = tcl.call({tool->widgets().tips_canvas, "yview"}).elements()[0].as_double();
     EXPECT_GT(after_small, 0.0);
-    tcl.call({"event", "generate", tool->file_tree, "<MouseWheel>", "-delta", 120});
+    tcl.call({"event", "generate", tool->widgets().file_tree, "<MouseWheel>", "-delta", 120});
     tcl.pump();
-    EXPECT_EQ(tcl.call({tool->tips_canvas, "yview"}).elements()[0].as_double(), 0.0);
+    EXPECT_EQ(tcl.call({tool->widgets().tips_canvas, "yview"}).elements()[0].as_double(), 0.0);
 }
 
 TEST_F(MainWindowTest, ListsRegularFilesSortedByStemWithTheirTexts) {
@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, ListsRegularFilesSortedByStemWithTheirTexts) {
 TEST_F(MainWindowTest, CancelledChooserChangesNothing) {
     tool->browse_folder();
     EXPECT_EQ(prompts.chooser_titles, std::vector<std::string>{"选择文件夹"});
-    EXPECT_FALSE(tool->current_folder);
+    EXPECT_FALSE(tool->current_folder());
     EXPECT_EQ(status(), "就绪 | 选择文件夹开始操作");
 }
 
@@ -144,11 +144,11 @@ TEST_F(MainWindowTest, SelectionAndSelectAllDriveTheStatusBar) {
     TempDir dir;
     for (const char* n : {"a", "b", "c"}) dir.write(n);
     choose_folder(dir.str());
-    auto ids = tcl.call({tool->file_tree, "children", ""});
-    tcl.call({tool->file_tree, "selection", "set", tk::Obj::list({ids.elements()[0], ids.elements()[2]})});
+    auto ids = tcl.call({tool->widgets().file_tree, "children", ""});
+    tcl.call({tool->widgets().file_tree, "selection", "set", tk::Obj::list({ids.elements()[0], ids.elements()[2]})});
     tcl.pump();
     EXPECT_EQ(status(), "已选择 2 个文件");
-    tcl.call({tool->file_tree, "selection", "set", ""});
+    tcl.call({tool->widgets().file_tree, "selection", "set", ""});
     tcl.pump();
     EXPECT_EQ(status(), "当前文件夹: " + dir.str());
 
@@ -157,12 +157,12 @@ TEST_F(MainWindowTest, SelectionAndSelectAllDriveTheStatusBar) {
     EXPECT_EQ(status(), "已选择 3 个文件");
     tool->refresh_files();  // a reload keeps the box ticked and selects nothing
     tcl.pump();
-    EXPECT_TRUE(tcl.get_var(tool->select_all_var).as_bool());
-    EXPECT_TRUE(tcl.call({tool->file_tree, "selection"}).elements().empty());
+    EXPECT_TRUE(tcl.get_var(tool->widgets().select_all_var).as_bool());
+    EXPECT_TRUE(tcl.call({tool->widgets().file_tree, "selection"}).elements().empty());
     EXPECT_EQ(status(), "文件列表已刷新");
     tcl.call({".main.content.paned.right.list.toolbar.all", "invoke"});
     tcl.pump();
-    EXPECT_FALSE(tcl.get_var(tool->select_all_var).as_bool());
+    EXPECT_FALSE(tcl.get_var(tool->widgets().select_all_var).as_bool());
     EXPECT_EQ(status(), "当前文件夹: " + dir.str());
 }
 
@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, RefreshBeforeAnyFolderDoesNothingAndAfterRemovalEmpties) 
 }
 
 TEST_F(MainWindowTest, CtrlMWarnsOrHandsOverExistingSelectedPathsInRowOrder) {
-    press(tool->file_tree, "<Control-m>");
+    press(tool->widgets().file_tree, "<Control-m>");
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::warning);
     EXPECT_EQ(prompts.boxes[0].title, "提示");
@@ -191,15 +191,14 @@ TEST_F(MainWindowTest, CtrlMWarnsOrHandsOverExistingSelectedPathsInRowOrder) {
     TempDir dir;
     for (const char* n : {"1.txt", "2.txt", "3.txt", "4.txt"}) dir.write(n);
     choose_folder(dir.str());
-    auto ids = tcl.call({tool->file_tree, "children", ""}).elements();
+    auto ids = tcl.call({tool->widgets().file_tree, "children", ""}).elements();
     // Bottom-up clicks.
-    tcl.call({tool->file_tree, "selection", "add", ids[3]});
-    tcl.call({tool->file_tree, "selection", "add", ids[2]});
-    tcl.call({tool->file_tree, "selection", "add", ids[0]});
+    tcl.call({tool->widgets().file_tree, "selection", "add", ids[3]});
+    tcl.call({tool->widgets().file_tree, "selection", "add", ids[2]});
+    tcl.call({tool->widgets().file_tree, "selection", "add", ids[0]});
     fs::remove(dir.path() / "3.txt");
-    tool->selected_files.clear();
-    press(tool->file_tree, "<Control-M>");
-    EXPECT_EQ(tool->selected_files, (std::vector<std::string>{dir.str() + "/1.txt", dir.str() + "/4.txt"}));
+    press(tool->widgets().file_tree, "<Control-M>");
+    EXPECT_EQ(tool->selected_files(), (std::vector<std::string>{dir.str() + "/1.txt", dir.str() + "/4.txt"}));
 
     fs::remove(dir.path() / "1.txt");
     fs::remove(dir.path() / "4.txt");
@@ -207,7 +206,7 @@ TEST_F(MainWindowTest, CtrlMWarnsOrHandsOverExistingSelectedPathsInRowOrder) {
     tool->show_rename_dialog();
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].text, "未找到有效的文件");
-    EXPECT_TRUE(tool->selected_files.empty());
+    EXPECT_TRUE(tool->selected_files().empty());
 }
 
 #ifndef _WIN32  // Windows names are UTF-16: no stray bytes to keep
@@ -219,10 +218,10 @@ TEST_F(MainWindowTest, NamesThatAreNotUtf8ListReadablyAndKeepTheirBytes) {
     Rows got = rows();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0][0], "caf\uFFFD \uFFFD\uFFFD\uFFFD\uFFFD");
-    tcl.call({tool->file_tree, "selection", "set", tcl.call({tool->file_tree, "children", ""})});
+    tcl.call({tool->widgets().file_tree, "selection", "set", tcl.call({tool->widgets().file_tree, "children", ""})});
     tool->show_rename_dialog();
-    ASSERT_EQ(tool->selected_files.size(), 1u);
-    EXPECT_EQ(platform::text_to_path(tool->selected_files[0]).native(), dir.str() + "/" + raw);
+    ASSERT_EQ(tool->selected_files().size(), 1u);
+    EXPECT_EQ(platform::text_to_path(tool->selected_files()[0]).native(), dir.str() + "/" + raw);
 }
 #endif
 
@@ -267,16 +266,16 @@ TEST_F(MainWindowTest, RenamesFromSelectionToDiskAndReloadsTheList) {
     dir.write("a.txt", "ay");
     dir.write("keep.md", "untouched");
     choose_folder(dir.str());
-    auto ids = tcl.call({tool->file_tree, "children", ""}).elements();
-    tcl.call({tool->file_tree, "selection", "set", tk::Obj::list({ids[0], ids[1]})});  // a.txt, b.txt
-    press(tool->file_tree, "<Control-m>");
+    auto ids = tcl.call({tool->widgets().file_tree, "children", ""}).elements();
+    tcl.call({tool->widgets().file_tree, "selection", "set", tk::Obj::list({ids[0], ids[1]})});  // a.txt, b.txt
+    press(tool->widgets().file_tree, "<Control-m>");
     auto* dialog = tool->rename_dialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->files, (std::vector<std::string>{dir.str() + "/a.txt", dir.str() + "/b.txt"}));
-    tcl.call({dialog->filename_entry, "delete", 0, "end"});
-    tcl.call({dialog->filename_entry, "insert", 0, "Trip_[C]"});
-    tcl.call({dialog->check_buttons.at("counter_var"), "invoke"});
-    tcl.call({dialog->apply_button, "invoke"});
+    EXPECT_EQ(dialog->files(), (std::vector<std::string>{dir.str() + "/a.txt", dir.str() + "/b.txt"}));
+    tcl.call({dialog->widgets().filename_entry, "delete", 0, "end"});
+    tcl.call({dialog->widgets().filename_entry, "insert", 0, "Trip_[C]"});
+    tcl.call({dialog->widgets().counter.button, "invoke"});
+    tcl.call({dialog->widgets().apply_button, "invoke"});
     tcl.pump();
     ASSERT_FALSE(prompts.boxes.empty());
     EXPECT_EQ(prompts.boxes.back().title, "成功");

@@ -51,7 +51,7 @@ TEST_F(PointerColours, RenameDialogButtonsKeepTheirColours) {
     renaming::RenameDialog dialog(tcl, prompts, ".", files, [] {});
     // Placed and made modal first: a window moving away under the pointer takes its hover along.
     for (int i = 0; i < 100 && tcl.call({"grab", "current"}).str() != dialog.dialog; ++i) tcl.pump_for(10);
-    for (const auto* button : {&dialog.confirm_button, &dialog.apply_button, &dialog.undo_button, &dialog.cancel_button})
+    for (const auto* button : {&dialog.widgets().confirm_button, &dialog.widgets().apply_button, &dialog.widgets().undo_button, &dialog.widgets().cancel_button})
         expect_same_colours_under_pointer(tcl, *button);
 }
 

@@ -54,9 +54,9 @@ TEST(RenameDialogFaults, FailuresOnEveryLayerAreSummarisedAndNothingIsLost) {
     int refreshed = 0;
     auto dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [&] { ++refreshed; });
     tcl.pump();
-    tcl.call({dlg->filename_entry, "delete", 0, "end"});
-    tcl.call({dlg->filename_entry, "insert", 0, "new_[C]"});
-    tcl.call({dlg->check_buttons.at("counter_var"), "invoke"});
+    tcl.call({dlg->widgets().filename_entry, "delete", 0, "end"});
+    tcl.call({dlg->widgets().filename_entry, "insert", 0, "new_[C]"});
+    tcl.call({dlg->widgets().counter.button, "invoke"});
     tcl.pump_for(30);
 
     // The file system cannot refuse to replace by itself, so every rename
@@ -78,7 +78,7 @@ TEST(RenameDialogFaults, FailuresOnEveryLayerAreSummarisedAndNothingIsLost) {
         if (step == RenameStep::no_replace_rename) return {EINVAL, std::generic_category()};
         return {};
     });
-    tcl.call({dlg->apply_button, "invoke"});
+    tcl.call({dlg->widgets().apply_button, "invoke"});
     tcl.pump();
 
     ASSERT_EQ(prompts.boxes.size(), 1u);

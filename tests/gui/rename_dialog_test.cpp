@@ -39,8 +39,8 @@ protected:
 
     Rows rows() {
         Rows out;
-        for (const auto& id : tcl.call({dlg->preview_tree, "children", ""}).elements())
-            out.push_back(tcl.call({dlg->preview_tree, "item", id, "-values"}).strings());
+        for (const auto& id : tcl.call({dlg->widgets().preview_tree, "children", ""}).elements())
+            out.push_back(tcl.call({dlg->widgets().preview_tree, "item", id, "-values"}).strings());
         return out;
     }
     std::vector<std::string> shown_names() {
@@ -90,11 +90,11 @@ TEST_F(RenameDialogTest, OneFileOpensWithItsStemAndBecomesModalAfterTheCentring)
     EXPECT_EQ(tcl.call({"wm", "transient", dlg->dialog}).str(), "");
     EXPECT_EQ(tcl.call({"wm", "title", dlg->dialog}).str(), "批量重命名");
     EXPECT_EQ(tcl.call({"wm", "resizable", dlg->dialog}).str(), "0 0");
-    EXPECT_EQ(text_of(dlg->filename_entry), "photo");
-    EXPECT_EQ(text_of(dlg->extension_entry), "E");
-    for (const auto* e : {&dlg->find_entry, &dlg->replace_entry, &dlg->range_entry}) EXPECT_EQ(text_of(*e), "");
-    for (const auto* e : {&dlg->start_entry, &dlg->step_entry, &dlg->digits_entry}) EXPECT_EQ(text_of(*e), "1");
-    EXPECT_EQ(tcl.call({dlg->preview_tree, "cget", "-columns"}).strings(),
+    EXPECT_EQ(text_of(dlg->widgets().filename_entry), "photo");
+    EXPECT_EQ(text_of(dlg->widgets().extension_entry), "E");
+    for (const auto* e : {&dlg->widgets().find_entry, &dlg->widgets().replace_entry, &dlg->widgets().range_entry}) EXPECT_EQ(text_of(*e), "");
+    for (const auto* e : {&dlg->widgets().start_entry, &dlg->widgets().step_entry, &dlg->widgets().digits_entry}) EXPECT_EQ(text_of(*e), "1");
+    EXPECT_EQ(tcl.call({dlg->widgets().preview_tree, "cget", "-columns"}).strings(),
               (std::vector<std::string>{"扩展新名称", "大小", "日期", "位置"}));
     auto st = platform::status(dir.path() / "photo.jpg");
     ASSERT_TRUE(st);
@@ -105,64 +105,64 @@ TEST_F(RenameDialogTest, OneFileOpensWithItsStemAndBecomesModalAfterTheCentring)
     EXPECT_EQ(tcl.call({"grab", "current"}).str(), dlg->dialog);
     EXPECT_EQ(tcl.call({"winfo", "width", dlg->dialog}).as_int(), 900);
     EXPECT_EQ(tcl.call({"winfo", "height", dlg->dialog}).as_int(), 850);
-    EXPECT_FALSE(tcl.call({dlg->filename_entry, "selection", "present"}).as_bool());
-    EXPECT_NE(tcl.call({"focus"}).str(), dlg->filename_entry);
+    EXPECT_FALSE(tcl.call({dlg->widgets().filename_entry, "selection", "present"}).as_bool());
+    EXPECT_NE(tcl.call({"focus"}).str(), dlg->widgets().filename_entry);
 }
 
 TEST_F(RenameDialogTest, SeveralStemsOpenWithNSelectedForOvertyping) {
     open({"a.txt", "b.jpg"}, false);
-    EXPECT_EQ(text_of(dlg->filename_entry), "N");
+    EXPECT_EQ(text_of(dlg->widgets().filename_entry), "N");
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"a.txt", "b.jpg"}));
     tcl.pump_for(220);
-    EXPECT_TRUE(tcl.call({dlg->filename_entry, "selection", "present"}).as_bool());
+    EXPECT_TRUE(tcl.call({dlg->widgets().filename_entry, "selection", "present"}).as_bool());
     // The dialog's focus is now the file-name entry, whether or not the X
     // server has given the application the keyboard yet.
-    EXPECT_EQ(tcl.call({"focus", "-lastfor", dlg->dialog}).str(), dlg->filename_entry);
+    EXPECT_EQ(tcl.call({"focus", "-lastfor", dlg->dialog}).str(), dlg->widgets().filename_entry);
     // The extension's "E" is selected whenever its entry gains the focus.
-    tcl.call({"focus", "-force", dlg->extension_entry});
+    tcl.call({"focus", "-force", dlg->widgets().extension_entry});
     tcl.call({"update"});
-    EXPECT_TRUE(tcl.call({dlg->extension_entry, "selection", "present"}).as_bool());
+    EXPECT_TRUE(tcl.call({dlg->widgets().extension_entry, "selection", "present"}).as_bool());
 }
 
 TEST_F(RenameDialogTest, TypingAndTogglingRecomputeThePreview) {
     open({"IMG_1.JPG", "[exec touch PWNED] $x.jpg", "c.txt"});
-    type(dlg->filename_entry, "Trip_[C]");
+    type(dlg->widgets().filename_entry, "Trip_[C]");
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"Trip_[C].JPG", "Trip_[C].jpg", "Trip_[C].txt"}));
-    tcl.call({dlg->check_buttons.at("counter_var"), "invoke"});
+    tcl.call({dlg->widgets().counter.button, "invoke"});
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"Trip_1.JPG", "Trip_2.jpg", "Trip_3.txt"}));
-    type(dlg->digits_entry, "３");  // full-width digits count
-    type(dlg->start_entry, "0");
-    type(dlg->step_entry, "5");
+    type(dlg->widgets().digits_entry, "３");  // full-width digits count
+    type(dlg->widgets().start_entry, "0");
+    type(dlg->widgets().step_entry, "5");
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"Trip_000.JPG", "Trip_005.jpg", "Trip_010.txt"}));
-    type(dlg->extension_entry, "png");
-    type(dlg->find_entry, "TRIP");
-    type(dlg->replace_entry, "Tour");
+    type(dlg->widgets().extension_entry, "png");
+    type(dlg->widgets().find_entry, "TRIP");
+    type(dlg->widgets().replace_entry, "Tour");
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"Tour_000.png", "Tour_005.png", "Tour_010.png"}));
-    tcl.call({dlg->check_buttons.at("case_var"), "invoke"});
+    tcl.call({dlg->widgets().case_sensitive.button, "invoke"});
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"Trip_000.png", "Trip_005.png", "Trip_010.png"}));
 
     // The range entry and "[扩展名]" recompute but change nothing.
     const Rows before = rows();
-    type(dlg->range_entry, "abc");
-    tcl.call({dlg->check_buttons.at("ext_var"), "invoke"});
+    type(dlg->widgets().range_entry, "abc");
+    tcl.call({dlg->widgets().extension.button, "invoke"});
     EXPECT_EQ(rows(), before);
 
     // Names that look like script stay text.
-    type(dlg->filename_entry, "N");
-    type(dlg->extension_entry, "E");
-    tcl.call({dlg->check_buttons.at("counter_var"), "invoke"});
+    type(dlg->widgets().filename_entry, "N");
+    type(dlg->widgets().extension_entry, "E");
+    tcl.call({dlg->widgets().counter.button, "invoke"});
     EXPECT_EQ(shown_names().at(1), "[exec touch PWNED] $x.jpg");
     EXPECT_FALSE(fs::exists("PWNED"));
 }
 
 TEST_F(RenameDialogTest, ABurstOfKeysEndsInThePreviewOfTheLastText) {
     open({"a.txt", "b.txt"});
-    tcl.call({"focus", "-force", dlg->filename_entry});
+    tcl.call({"focus", "-force", dlg->widgets().filename_entry});
     tcl.call({"update"});
     for (const char* text : {"x", "xy", "xyz"}) {
-        tcl.call({dlg->filename_entry, "delete", 0, "end"});
-        tcl.call({dlg->filename_entry, "insert", 0, text});
-        tcl.call({"event", "generate", dlg->filename_entry, "<KeyRelease>"});
+        tcl.call({dlg->widgets().filename_entry, "delete", 0, "end"});
+        tcl.call({dlg->widgets().filename_entry, "insert", 0, text});
+        tcl.call({"event", "generate", dlg->widgets().filename_entry, "<KeyRelease>"});
     }
     tcl.pump_for(40);
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"xyz.txt", "xyz.txt"}));
@@ -171,17 +171,17 @@ TEST_F(RenameDialogTest, ABurstOfKeysEndsInThePreviewOfTheLastText) {
 
 TEST_F(RenameDialogTest, ReturnAndCtrlMAskFirst) {
     open({"a.txt", "b.txt"});
-    type(dlg->filename_entry, "x");
+    type(dlg->widgets().filename_entry, "x");
     prompts.answers = {false};
-    press(dlg->find_entry, "<Return>");
+    press(dlg->widgets().find_entry, "<Return>");
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_TRUE(same_box(prompts.boxes[0], ui::BoxKind::question, "确认", "确定要应用重命名吗？"));
     EXPECT_EQ(folder(), (std::set<std::string>{"a.txt", "b.txt"}));
     EXPECT_TRUE(dlg->is_open());
-    EXPECT_EQ(text_of(dlg->filename_entry), "x");
+    EXPECT_EQ(text_of(dlg->widgets().filename_entry), "x");
 
     prompts.answers = {true};
-    press(dlg->filename_entry, "<Control-M>");
+    press(dlg->widgets().filename_entry, "<Control-M>");
     ASSERT_EQ(prompts.boxes.size(), 3u);
     EXPECT_EQ(prompts.boxes[1].title, "确认");
     EXPECT_TRUE(same_box(prompts.boxes[2], ui::BoxKind::information, "成功", "成功重命名 2 个文件！"));
@@ -193,13 +193,13 @@ TEST_F(RenameDialogTest, ReturnAndCtrlMAskFirst) {
 
 TEST_F(RenameDialogTest, CtrlLowerMAsksAndApplyButtonDoesNot) {
     open({"a.txt"});
-    type(dlg->filename_entry, "b");
+    type(dlg->widgets().filename_entry, "b");
     prompts.answers = {false};
-    press(dlg->extension_entry, "<Control-m>");
+    press(dlg->widgets().extension_entry, "<Control-m>");
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::question);
 
-    tcl.call({dlg->apply_button, "invoke"});
+    tcl.call({dlg->widgets().apply_button, "invoke"});
     ASSERT_EQ(prompts.boxes.size(), 2u);
     EXPECT_TRUE(same_box(prompts.boxes[1], ui::BoxKind::information, "成功", "成功重命名 1 个文件！"));
     EXPECT_EQ(folder(), std::set<std::string>{"b.txt"});
@@ -211,11 +211,11 @@ TEST_F(RenameDialogTest, CancelAndTheCloseBoxTouchNothing) {
     for (bool by_close_box : {false, true}) {
         SCOPED_TRACE(by_close_box ? "close box" : "取消");
         open({"a.txt", "b.txt"});
-        type(dlg->filename_entry, "zzz");
+        type(dlg->widgets().filename_entry, "zzz");
         if (by_close_box)
             close_box();
         else
-            tcl.call({dlg->cancel_button, "invoke"});
+            tcl.call({dlg->widgets().cancel_button, "invoke"});
         tcl.pump();
         EXPECT_FALSE(dlg->is_open());
         EXPECT_EQ(folder(), (std::set<std::string>{"a.txt", "b.txt"}));
@@ -228,15 +228,15 @@ TEST_F(RenameDialogTest, CancelAndTheCloseBoxTouchNothing) {
 
 TEST_F(RenameDialogTest, AFileDeletedAfterOpeningLeavesThePreviewAndApplyingIsRefused) {
     open({"a.txt", "b.txt", "c.txt"});
-    type(dlg->filename_entry, "[C]");
-    tcl.call({dlg->check_buttons.at("counter_var"), "invoke"});
+    type(dlg->widgets().filename_entry, "[C]");
+    tcl.call({dlg->widgets().counter.button, "invoke"});
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"1.txt", "2.txt", "3.txt"}));
     fs::remove(dir.path() / "b.txt");
     EXPECT_EQ(shown_names().size(), 3u);  // the preview does not follow the disk by itself
-    type(dlg->find_entry, "");            // any key release recomputes
+    type(dlg->widgets().find_entry, "");            // any key release recomputes
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"1.txt", "3.txt"}));  // c keeps its counter
 
-    tcl.call({dlg->apply_button, "invoke"});
+    tcl.call({dlg->widgets().apply_button, "invoke"});
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_TRUE(same_box(prompts.boxes[0], ui::BoxKind::error, "错误", "预览文件数量不匹配！"));
     EXPECT_EQ(folder(), (std::set<std::string>{"a.txt", "c.txt"}));
@@ -246,12 +246,12 @@ TEST_F(RenameDialogTest, AFileDeletedAfterOpeningLeavesThePreviewAndApplyingIsRe
 
 TEST_F(RenameDialogTest, FailuresAreSummarisedFiveLinesAtMost) {
     open({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt", "7.txt"});
-    type(dlg->filename_entry, "new");
+    type(dlg->widgets().filename_entry, "new");
     platform::set_rename_fault([](const fs::path& from, const fs::path&) -> std::error_code {
         if (from.filename() == "4.txt") return {};
         return std::make_error_code(std::errc::permission_denied);
     });
-    tcl.call({dlg->apply_button, "invoke"});
+    tcl.call({dlg->widgets().apply_button, "invoke"});
     const std::string denied = std::make_error_code(std::errc::permission_denied).message();
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_TRUE(same_box(prompts.boxes[0], ui::BoxKind::warning, "部分成功",
@@ -264,14 +264,14 @@ TEST_F(RenameDialogTest, FailuresAreSummarisedFiveLinesAtMost) {
 TEST_F(RenameDialogTest, UndoRightAfterOpening) {
     open({"a.txt", "b.txt"});
     prompts.answers = {false};
-    tcl.call({dlg->undo_button, "invoke"});
+    tcl.call({dlg->widgets().undo_button, "invoke"});
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_TRUE(same_box(prompts.boxes[0], ui::BoxKind::question, "撤消", "确定要撤消重命名操作吗？"));
     EXPECT_TRUE(dlg->is_open());
     EXPECT_EQ(refreshed, 0);
 
     prompts.answers = {true};
-    tcl.call({dlg->undo_button, "invoke"});
+    tcl.call({dlg->widgets().undo_button, "invoke"});
     ASSERT_EQ(prompts.boxes.size(), 3u);
     EXPECT_TRUE(same_box(prompts.boxes[2], ui::BoxKind::information, "撤消完成", "已撤消 0 个文件的重命名"));
     EXPECT_EQ(folder(), (std::set<std::string>{"a.txt", "b.txt"}));
@@ -282,10 +282,10 @@ TEST_F(RenameDialogTest, UndoRightAfterOpening) {
 TEST_F(RenameDialogTest, AStemThatIsNotUtf8IsShownReadablyAndAppliedByItsBytes) {
     const std::string gbk = "\xD6\xD0\xCE\xC4";  // not UTF-8
     open({gbk + ".txt"});
-    EXPECT_EQ(text_of(dlg->filename_entry), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(text_of(dlg->widgets().filename_entry), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(shown_names(), std::vector<std::string>{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt"});
-    type(dlg->extension_entry, "md");
-    tcl.call({dlg->apply_button, "invoke"});
+    type(dlg->widgets().extension_entry, "md");
+    tcl.call({dlg->widgets().apply_button, "invoke"});
 
     EXPECT_EQ(folder(), std::set<std::string>{gbk + ".md"});
 }

@@ -37,10 +37,10 @@ protected:
             paths.push_back(platform::path_to_text(dir.write("f" + std::to_string(i) + ".txt", std::to_string(i))));
         dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [&] { ++refreshed; });
         tcl.pump();
-        tcl.call({dlg->filename_entry, "delete", 0, "end"});
-        tcl.call({dlg->filename_entry, "insert", 0, "new"});
+        tcl.call({dlg->widgets().filename_entry, "delete", 0, "end"});
+        tcl.call({dlg->widgets().filename_entry, "insert", 0, "new"});
         dlg->update_preview();
-        tcl.call({"bind", dlg->progress_row, "<Map>", tcl.command([this] { progress_shown = true; }, "shown")});
+        tcl.call({"bind", dlg->widgets().progress_row, "<Map>", tcl.command([this] { progress_shown = true; }, "shown")});
     }
     void TearDown() override {
         // A probe that did not come due must not outlive the test's locals.
@@ -75,19 +75,19 @@ TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
     during_batch(800, [&] {
         probed = true;
         EXPECT_TRUE(dlg->applying());
-        EXPECT_TRUE(tcl.call({"winfo", "ismapped", dlg->progress_row}).as_bool());
-        EXPECT_TRUE(tcl.call({"winfo", "ismapped", dlg->progress_bar}).as_bool());
-        EXPECT_FALSE(tcl.call({"winfo", "ismapped", dlg->apply_button}).as_bool());
-        const std::string text = tcl.call({dlg->progress_label, "cget", "-text"}).str();
+        EXPECT_TRUE(tcl.call({"winfo", "ismapped", dlg->widgets().progress_row}).as_bool());
+        EXPECT_TRUE(tcl.call({"winfo", "ismapped", dlg->widgets().progress_bar}).as_bool());
+        EXPECT_FALSE(tcl.call({"winfo", "ismapped", dlg->widgets().apply_button}).as_bool());
+        const std::string text = tcl.call({dlg->widgets().progress_label, "cget", "-text"}).str();
         std::smatch m;
         ASSERT_TRUE(std::regex_match(text, m, std::regex("(\\d+)/120"))) << text;
         const int done = std::stoi(m[1]);
         EXPECT_GT(done, 0);
         EXPECT_LT(done, kFiles);
-        EXPECT_EQ(tcl.call({dlg->progress_bar, "cget", "-value"}).as_double(), done);
+        EXPECT_EQ(tcl.call({dlg->widgets().progress_bar, "cget", "-value"}).as_double(), done);
         // Every way of starting or leaving is refused while it runs.
         dlg->apply_rename();
-        tcl.call({dlg->confirm_button, "invoke"});
+        tcl.call({dlg->widgets().confirm_button, "invoke"});
         tcl.call({"event", "generate", dlg->dialog, "<Return>"});
         tcl.call({"wm", "protocol", dlg->dialog, "WM_DELETE_WINDOW"});
         dlg->close();
@@ -95,7 +95,7 @@ TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
         EXPECT_TRUE(dlg->is_open());
         EXPECT_TRUE(prompts.boxes.empty());
     });
-    tcl.call({dlg->apply_button, "invoke"});
+    tcl.call({dlg->widgets().apply_button, "invoke"});
     EXPECT_TRUE(probed) << "the event loop did not run while the batch did";
     EXPECT_TRUE(progress_shown);
     ASSERT_EQ(prompts.boxes.size(), 1u);
@@ -109,8 +109,8 @@ TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
 
 TEST_F(RenameProgress, AStoppedBatchReportsWhatItDid) {
     SlowRenames slow(10);
-    during_batch(700, [&] { tcl.call({dlg->stop_button, "invoke"}); });
-    tcl.call({dlg->apply_button, "invoke"});
+    during_batch(700, [&] { tcl.call({dlg->widgets().stop_button, "invoke"}); });
+    tcl.call({dlg->widgets().apply_button, "invoke"});
     ASSERT_EQ(prompts.boxes.size(), 1u);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(prompts.boxes[0].text, m, std::regex("成功重命名 (\\d+) 个文件！")))
@@ -129,7 +129,7 @@ TEST_F(RenameProgress, AStoppedBatchReportsWhatItDid) {
 }
 
 TEST_F(RenameProgress, AShortBatchNeverShowsIt) {
-    tcl.call({dlg->apply_button, "invoke"});
+    tcl.call({dlg->widgets().apply_button, "invoke"});
     EXPECT_FALSE(progress_shown);
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].text, "成功重命名 120 个文件！");

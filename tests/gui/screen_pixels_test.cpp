@@ -133,10 +133,10 @@ TEST_F(OnScreen, MainWindow) {
         {"pane header", left + ".header", Where::corner, kDark},
         {"status strip", ".status", Where::corner, kDark},
         {"folder pane", left + ".buttons", Where::corner, kPanel},
-        {"tips panel", tool->tips_canvas, Where::corner, 0xecf0f1},
+        {"tips panel", tool->widgets().tips_canvas, Where::corner, 0xecf0f1},
         {"file-list pane margin", right, Where::left_middle, kWhite},
         {"toolbar", right + ".list.toolbar", Where::corner, kPanel},
-        {"empty file list", tool->file_tree, Where::centre, kWhite},
+        {"empty file list", tool->widgets().file_tree, Where::centre, kWhite},
         {"📁 选择文件夹", left + ".buttons.browse", Where::left_middle, 0x3498db},
         {"🔄 刷新", right + ".list.toolbar.refresh", Where::left_middle, 0x95a5a6},
         {"✏️ 批量重名", right + ".list.toolbar.rename", Where::left_middle, 0x2ecc71},
@@ -150,15 +150,15 @@ TEST_F(OnScreen, RenameDialog) {
     ASSERT_TRUE(pump_until([&] { return tcl.call({"grab", "current"}).str() == dialog.dialog; }));
     std::vector<Spot> spots{
         {"window", dialog.dialog, Where::corner, 0xf5f5f5},
-        {"button bar", parent(dialog.confirm_button, 2), Where::corner, 0xf5f5f5},
-        {"确定", dialog.confirm_button, Where::left_middle, 0x4caf50},
-        {"应用", dialog.apply_button, Where::left_middle, 0x2196f3},
-        {"撤消(U)", dialog.undo_button, Where::left_middle, 0xf44336},
-        {"取消", dialog.cancel_button, Where::left_middle, 0x607d8b},
+        {"button bar", parent(dialog.widgets().confirm_button, 2), Where::corner, 0xf5f5f5},
+        {"确定", dialog.widgets().confirm_button, Where::left_middle, 0x4caf50},
+        {"应用", dialog.widgets().apply_button, Where::left_middle, 0x2196f3},
+        {"撤消(U)", dialog.widgets().undo_button, Where::left_middle, 0xf44336},
+        {"取消", dialog.widgets().cancel_button, Where::left_middle, 0x607d8b},
     };
-    for (const auto* entry : {&dialog.filename_entry, &dialog.extension_entry, &dialog.find_entry,
-                              &dialog.replace_entry, &dialog.range_entry, &dialog.start_entry, &dialog.step_entry,
-                              &dialog.digits_entry})
+    for (const auto* entry : {&dialog.widgets().filename_entry, &dialog.widgets().extension_entry, &dialog.widgets().find_entry,
+                              &dialog.widgets().replace_entry, &dialog.widgets().range_entry, &dialog.widgets().start_entry, &dialog.widgets().step_entry,
+                              &dialog.widgets().digits_entry})
         spots.push_back({"entry", *entry, Where::right_middle, kWhite});
     expect_on_screen(dialog.dialog, spots);
 }

@@ -27,7 +27,7 @@ using testsupport::TempDir;
 
 class WindowsDesktopTest : public testsupport::MainWindowTest {
 protected:
-    std::string tree() { return tool->folder_tree; }
+    std::string tree() { return tool->widgets().folder_tree; }
     std::vector<std::string> children(const std::string& node) { return tcl.call({tree(), "children", node}).strings(); }
     std::string text(const std::string& node) { return tcl.call({tree(), "item", node, "-text"}).str(); }
     void open(const std::string& node) {
@@ -113,19 +113,19 @@ protected:
     // Selects the rows of the file list at `indices` and presses Ctrl+M in
     // the main window; returns the dialog once it has settled (centred, modal).
     renaming::RenameDialog* rename_rows(const std::vector<std::size_t>& indices) {
-        auto ids = tcl.call({tool->file_tree, "children", ""}).strings();
+        auto ids = tcl.call({tool->widgets().file_tree, "children", ""}).strings();
         std::vector<tk::Obj> picked;
         for (auto i : indices) picked.emplace_back(ids.at(i));
-        tcl.call({tool->file_tree, "selection", "set", tk::Obj::list(picked)});
+        tcl.call({tool->widgets().file_tree, "selection", "set", tk::Obj::list(picked)});
         tcl.pump();
-        press(tool->file_tree, "<Control-m>");
+        press(tool->widgets().file_tree, "<Control-m>");
         tcl.pump_for(220);
         return tool->rename_dialog();
     }
     std::vector<std::string> preview_names(renaming::RenameDialog* dlg) {
         std::vector<std::string> out;
-        for (const auto& id : tcl.call({dlg->preview_tree, "children", ""}).elements())
-            out.push_back(tcl.call({dlg->preview_tree, "item", id, "-values"}).strings().at(0));
+        for (const auto& id : tcl.call({dlg->widgets().preview_tree, "children", ""}).elements())
+            out.push_back(tcl.call({dlg->widgets().preview_tree, "item", id, "-values"}).strings().at(0));
         return out;
     }
     // Exact names on disk (exists() would not tell a.txt from A.txt here), with contents.
@@ -215,15 +215,15 @@ TEST_F(WindowsDesktopTest, RenamesChineseNamesReachedThroughTheTreeWithACounter)
     auto* dlg = rename_rows({0, 2, 3});
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(dlg->is_open());
-    EXPECT_EQ(dlg->files, (std::vector<std::string>{folder + "\\会议记录.txt", folder + "\\报告 2024.docx",
+    EXPECT_EQ(dlg->files(), (std::vector<std::string>{folder + "\\会议记录.txt", folder + "\\报告 2024.docx",
                                                     folder + "\\照片.JPG"}));
-    type(dlg->filename_entry, "资料_[C]");
-    click(dlg->check_buttons.at("counter_var"));
-    EXPECT_TRUE(tcl.get_var(dlg->counter_var).as_bool());
-    type(dlg->digits_entry, "2");
+    type(dlg->widgets().filename_entry, "资料_[C]");
+    click(dlg->widgets().counter.button);
+    EXPECT_TRUE(tcl.get_var(dlg->widgets().counter.variable).as_bool());
+    type(dlg->widgets().digits_entry, "2");
     EXPECT_EQ(preview_names(dlg), (std::vector<std::string>{"资料_01.txt", "资料_02.docx", "资料_03.JPG"}));
 
-    click(dlg->apply_button);
+    click(dlg->widgets().apply_button);
     ASSERT_FALSE(prompts.boxes.empty());
     EXPECT_EQ(prompts.boxes.back().kind, ui::BoxKind::information);
     EXPECT_EQ(prompts.boxes.back().title, "成功");
@@ -245,9 +245,9 @@ TEST_F(WindowsDesktopTest, ACaseOnlyRenameChangesTheNameOnDisk) {
 
     auto* dlg = rename_rows({0});
     ASSERT_NE(dlg, nullptr);
-    type(dlg->filename_entry, "A");
+    type(dlg->widgets().filename_entry, "A");
     EXPECT_EQ(preview_names(dlg), std::vector<std::string>{"A.txt"});
-    click(dlg->apply_button);
+    click(dlg->widgets().apply_button);
     ASSERT_FALSE(prompts.boxes.empty());
     EXPECT_EQ(prompts.boxes.back().title, "成功");
     EXPECT_EQ(prompts.boxes.back().text, "成功重命名 1 个文件！");

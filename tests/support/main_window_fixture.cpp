@@ -17,14 +17,14 @@ void MainWindowTest::choose_folder(const std::string& folder) {
 
 std::vector<std::vector<std::string>> MainWindowTest::rows() {
     std::vector<std::vector<std::string>> out;
-    for (const auto& id : tcl.call({tool->file_tree, "children", ""}).elements())
-        out.push_back(tcl.call({tool->file_tree, "item", id, "-values"}).strings());
+    for (const auto& id : tcl.call({tool->widgets().file_tree, "children", ""}).elements())
+        out.push_back(tcl.call({tool->widgets().file_tree, "item", id, "-values"}).strings());
     return out;
 }
 
-std::string MainWindowTest::status() { return tcl.call({tool->status_bar, "cget", "-text"}).str(); }
+std::string MainWindowTest::status() { return tcl.call({tool->widgets().status_bar, "cget", "-text"}).str(); }
 
-std::string MainWindowTest::count_text() { return tcl.call({tool->file_count_label, "cget", "-text"}).str(); }
+std::string MainWindowTest::count_text() { return tcl.call({tool->widgets().file_count_label, "cget", "-text"}).str(); }
 
 void MainWindowTest::press(const std::string& widget, const std::string& event) {
     tcl.call({"focus", "-force", widget});
