@@ -34,6 +34,7 @@ constexpr int kProgressTickMs = 50;
 struct RenameDialog::Batch {
     std::vector<std::string> files;
     std::vector<std::string> new_names;
+    Renamer renamer;
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
@@ -42,13 +43,15 @@ struct RenameDialog::Batch {
 };
 
 RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& parent_path,
-                           std::vector<std::string> files_, std::function<void()> refresh_files_)
+                           std::vector<std::string> files_, std::function<void()> refresh_files_,
+                           Renamer renamer)
     : tcl(tcl_),
       prompts(prompts_),
       parent(parent_path),
       files(std::move(files_)),
       refresh_files(std::move(refresh_files_)),
       dialog(tcl_.child(parent_path, "rename")),
+      renamer_(std::move(renamer)),
       window_(tcl_, dialog) {
     tcl.call({"wm", "title", dialog, "批量重命名"});
     ui::apply_window_icon(tcl, dialog);
@@ -403,13 +406,14 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
     auto batch = std::make_shared<Batch>();
     batch->files = files;
     batch->new_names = new_names;
+    batch->renamer = renamer_;
     tk::Interp* interp = &tcl;  // outlives the worker: joined below
     std::thread worker([batch, interp] {
         try {
             ApplyControl control;
             control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
             control.stop = &batch->stop;
-            batch->result = apply_renames(batch->files, batch->new_names, control);
+            batch->result = apply_renames(batch->files, batch->new_names, control, batch->renamer);
         } catch (...) {
             batch->error = std::current_exception();
         }
@@ -470,7 +474,7 @@ void RenameDialog::undo_rename() {
     if (!is_open() || applying_) return;
     try {
         if (!prompts.ask_yes_no(dialog, "撤消", "确定要撤消重命名操作吗？")) return;
-        const UndoResult result = undo_renames(files, original_names);
+        const UndoResult result = undo_renames(files, original_names, std::cout, renamer_);
         prompts.info(dialog, "撤消完成", "已撤消 " + std::to_string(result.success_count) + " 个文件的重命名");
         close();
         if (refresh_files) refresh_files();
