@@ -16,6 +16,7 @@
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "platform/rename_steps.hpp"
 #include "rename/rename_dialog.hpp"
 #include "support/failing_renames.hpp"
 #include "support/prompt_recorder.hpp"

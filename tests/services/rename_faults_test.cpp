@@ -18,6 +18,7 @@
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "platform/rename_steps.hpp"
 #include "rename/rename_engine.hpp"
 #include "support/failing_renames.hpp"
 #include "support/temp_dir.hpp"

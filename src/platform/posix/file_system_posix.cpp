@@ -1,4 +1,5 @@
 #include "platform/file_system.hpp"
+#include "platform/rename_steps.hpp"
 
 #include "core/unicode_text.hpp"
 
