@@ -3,7 +3,6 @@
 // Failures throw std::system_error whose code().message() is the system's text.
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,18 +67,5 @@ std::int64_t now_seconds();
 
 // Whether access was refused (EACCES/EPERM and their Windows kin).
 bool is_access_denied(const std::error_code& code);
-
-// Test hook: when set, rename_no_replace consults it first and throws its
-// error instead of renaming. Lets tests make chosen renames fail.
-using RenameFault = std::function<std::error_code(const Path& from, const Path& to)>;
-void set_rename_fault(RenameFault fault);
-
-// Test hook: the system calls inside rename_no_replace, each of which can be
-// made to fail with a chosen error before it runs. Forcing EINVAL on
-// no_replace_rename walks the fallback taken on file systems that cannot
-// refuse to replace by themselves.
-enum class RenameStep { no_replace_rename, link, unlink_source, plain_rename };
-using RenameStepFault = std::function<std::error_code(RenameStep step, const Path& from, const Path& to)>;
-void set_rename_step_fault(RenameStepFault fault);
 
 }  // namespace platform

@@ -35,6 +35,7 @@ constexpr int kProgressTickMs = 50;
 struct RenameDialog::Batch {
     std::vector<std::string> files;
     std::vector<std::string> new_names;
+    Renamer renamer;
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
@@ -43,13 +44,15 @@ struct RenameDialog::Batch {
 };
 
 RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& parent_path,
-                           std::vector<std::string> files, std::function<void()> refresh_files)
+                           std::vector<std::string> files, std::function<void()> refresh_files,
+                           Renamer renamer)
     : dialog(tcl_.child(parent_path, "rename")),
       tcl(tcl_),
       prompts(prompts_),
       parent(parent_path),
       files_(std::move(files)),
       refresh_files_(std::move(refresh_files)),
+      renamer_(std::move(renamer)),
       window_(tcl_, dialog) {
     tcl.call({"wm", "title", dialog, "批量重命名"});
     ui::apply_window_icon(tcl, dialog);
@@ -399,13 +402,14 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
     auto batch = std::make_shared<Batch>();
     batch->files = files_;
     batch->new_names = new_names;
+    batch->renamer = renamer_;
     tk::Interp* interp = &tcl;  // outlives the worker: joined below
     std::thread worker([batch, interp] {
         try {
             ApplyControl control;
             control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
             control.stop = &batch->stop;
-            batch->result = apply_renames(batch->files, batch->new_names, control);
+            batch->result = apply_renames(batch->files, batch->new_names, control, batch->renamer);
         } catch (...) {
             batch->error = std::current_exception();
         }
@@ -466,7 +470,7 @@ void RenameDialog::undo_rename() {
     if (!is_open() || applying_) return;
     try {
         if (!prompts.ask_yes_no(dialog, "撤消", "确定要撤消重命名操作吗？")) return;
-        const UndoResult result = undo_renames(files_, original_names);
+        const UndoResult result = undo_renames(files_, original_names, std::cout, renamer_);
         prompts.info(dialog, "撤消完成", "已撤消 " + std::to_string(result.success_count) + " 个文件的重命名");
         close();
         if (refresh_files_) refresh_files_();

@@ -21,8 +21,10 @@ class RenameDialog {
 public:
     // `files` are full-path texts (lossless form of platform/file_names.hpp);
     // `refresh_files` is called after an apply or undo has closed the dialog.
+    // `renamer` renames each file, on the batch's worker thread when applying.
     RenameDialog(tk::Interp& tcl, ui::Prompts& prompts, const std::string& parent_path,
-                 std::vector<std::string> files, std::function<void()> refresh_files);
+                 std::vector<std::string> files, std::function<void()> refresh_files,
+                 Renamer renamer = platform::rename_no_replace);
     ~RenameDialog();
     RenameDialog(const RenameDialog&) = delete;
     RenameDialog& operator=(const RenameDialog&) = delete;
@@ -100,6 +102,7 @@ private:
     tk::Obj font_13, font_14, font_bold_14;
     Widgets w_;
 
+    Renamer renamer_;
     std::string update_cmd_;
     unsigned long preview_requests_ = 0;  // the latest key's number: earlier ones do nothing
     std::vector<std::string> preview_names_;

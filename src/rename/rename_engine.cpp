@@ -84,7 +84,7 @@ private:
 }  // namespace
 
 ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std::string>& new_names,
-                          const ApplyControl& control) {
+                          const ApplyControl& control, const Renamer& renamer) {
     if (files.size() != new_names.size())
         throw std::invalid_argument("apply_renames: one new name per file is needed");
     ApplyResult result;
@@ -103,7 +103,7 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
             try {
                 // Between the test above and this rename another program may take
                 // the name; the rename then fails instead of replacing that file.
-                platform::rename_no_replace(platform::text_to_path(old_path), platform::text_to_path(found.path));
+                renamer(platform::text_to_path(old_path), platform::text_to_path(found.path));
             } catch (...) {
                 search.settle(old_path, target, found, remember, false);
                 throw;
@@ -121,7 +121,7 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
 }
 
 UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::string>& original_names,
-                        std::ostream& console) {
+                        std::ostream& console, const Renamer& renamer) {
     if (files.size() != original_names.size())
         throw std::invalid_argument("undo_renames: one original name per file is needed");
     UndoResult result;
@@ -132,7 +132,7 @@ UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::
                 platform::join_path_text(platform::parent_path_text(files[i]), original_names[i]);
             const platform::Path restored_native = platform::text_to_path(restored);
             if (!platform::exists(current) || platform::exists(restored_native)) continue;
-            platform::rename_no_replace(current, restored_native);
+            renamer(current, restored_native);
             ++result.success_count;
             files[i] = std::move(restored);
         } catch (const std::exception& e) {

@@ -9,9 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_names.hpp"
+#include "platform/file_system.hpp"
 #include "rename/apply_summary.hpp"
 
 namespace renaming {
+
+// The rename of one file, never replacing anything; failures throw as
+// platform::rename_no_replace does. Tests pass one that fails or dawdles on
+// chosen files.
+using Renamer = std::function<void(const platform::Path& from, const platform::Path& to)>;
 
 // Watching and stopping a batch from outside. Both are used on the thread
 // that runs the batch.
@@ -28,7 +35,7 @@ struct ApplyControl {
 // fails keeps its name and its entry. Nothing is rolled back.
 // Throws std::invalid_argument when the two lists differ in length.
 ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std::string>& new_names,
-                          const ApplyControl& control = {});
+                          const ApplyControl& control = {}, const Renamer& renamer = platform::rename_no_replace);
 
 struct UndoResult {
     std::size_t success_count = 0;
@@ -40,7 +47,7 @@ struct UndoResult {
 // "撤消失败: {error}" to `console` and is not counted. files[i] becomes the
 // restored path of each file renamed back.
 UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::string>& original_names,
-                        std::ostream& console);
+                        std::ostream& console, const Renamer& renamer = platform::rename_no_replace);
 UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::string>& original_names);
 
 }  // namespace renaming

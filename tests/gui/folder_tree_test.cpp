@@ -4,7 +4,6 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "support/as_nobody.hpp"
 #include "support/listing_order.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -225,8 +225,7 @@ TEST_F(FolderTreeTest, OnlyAFolderHoldingASubFolderGetsAnIndicator) {
 }
 
 TEST_F(FolderTreeTest, AFolderThatCannotBeListedGetsNoIndicator) {
-    // HasSubfolder.AFolderThatCannotBeListedCountsAsNone covers root runs, as nobody.
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: folder permissions do not bind, so access is never denied";
+    if (testsupport::rerun_as_nobody()) return;
     tmp.mkdir("locked/inside");
     ::chmod((tmp.path() / "locked").c_str(), 0311);
     std::string home = open_computer_at(tmp.str());
@@ -247,7 +246,7 @@ TEST_F(FolderTreeTest, ARootGetsItsIndicatorFromAnySubFolderToo) {
 }
 
 TEST_F(FolderTreeTest, AFolderWithoutReadAccessShowsAccessDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: folder permissions do not bind, so access is never denied";
+    if (testsupport::rerun_as_nobody()) return;
     auto locked = tmp.mkdir("locked");
     tmp.mkdir("locked/inside");
     std::string home = open_computer_at(tmp.str());

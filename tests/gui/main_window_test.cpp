@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "rename/rename_dialog.hpp"
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "support/as_nobody.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, MissingAndUnreadableFolders) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX permission bits: Windows folders deny access through ACLs";
 #else
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not bind";
+    if (testsupport::rerun_as_nobody()) return;
     dir.write("locked/x.txt");
     ::chmod((dir.path() / "locked").c_str(), 0);
     choose_folder(dir.str() + "/locked");

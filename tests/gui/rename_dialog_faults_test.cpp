@@ -12,10 +12,13 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "platform/rename_steps.hpp"
 #include "rename/rename_dialog.hpp"
+#include "support/failing_renames.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/interp.hpp"
@@ -41,23 +44,8 @@ TEST(RenameDialogFaults, FailuresOnEveryLayerAreSummarisedAndNothingIsLost) {
     testsupport::PromptRecorder prompts;
     testsupport::TempDir dir;
     struct Guard {
-        ~Guard() {
-            platform::set_rename_fault(nullptr);
-            platform::set_rename_step_fault(nullptr);
-        }
+        ~Guard() { platform::set_rename_step_fault(nullptr); }
     } guard;
-
-    std::vector<std::string> paths;
-    for (int i = 1; i <= 8; ++i)
-        paths.push_back(platform::path_to_text(dir.write(std::to_string(i) + ".txt", "body " + std::to_string(i))));
-    dir.write("new_2.txt", "already here");
-    int refreshed = 0;
-    auto dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [&] { ++refreshed; });
-    tcl.pump();
-    tcl.call({dlg->widgets().filename_entry, "delete", 0, "end"});
-    tcl.call({dlg->widgets().filename_entry, "insert", 0, "new_[C]"});
-    tcl.call({dlg->widgets().counter.button, "invoke"});
-    tcl.pump_for(30);
 
     // The file system cannot refuse to replace by itself, so every rename
     // takes the link fallback; chosen files then fail at chosen steps.
@@ -67,11 +55,25 @@ TEST(RenameDialogFaults, FailuresOnEveryLayerAreSummarisedAndNothingIsLost) {
         {"4.txt", {EIO, RenameStep::unlink_source}},
         {"6.txt", {ENAMETOOLONG, std::nullopt}},
     };
-    platform::set_rename_fault([&](const fs::path& from, const fs::path&) -> std::error_code {
+    auto renamer = testsupport::failing_renamer([&](const fs::path& from, const fs::path&) -> std::error_code {
         auto it = faults.find(from.filename().string());
         if (it != faults.end() && !it->second.second) return {it->second.first, std::generic_category()};
         return {};
     });
+
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 8; ++i)
+        paths.push_back(platform::path_to_text(dir.write(std::to_string(i) + ".txt", "body " + std::to_string(i))));
+    dir.write("new_2.txt", "already here");
+    int refreshed = 0;
+    auto dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [&] { ++refreshed; },
+                                                        std::move(renamer));
+    tcl.pump();
+    tcl.call({dlg->widgets().filename_entry, "delete", 0, "end"});
+    tcl.call({dlg->widgets().filename_entry, "insert", 0, "new_[C]"});
+    tcl.call({dlg->widgets().counter.button, "invoke"});
+    tcl.pump_for(30);
+
     platform::set_rename_step_fault([&](RenameStep step, const fs::path& from, const fs::path&) -> std::error_code {
         auto it = faults.find(from.filename().string());
         if (it != faults.end() && it->second.second == step) return {it->second.first, std::generic_category()};

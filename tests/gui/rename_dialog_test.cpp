@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/preview_texts.hpp"
 #include "rename/rename_dialog.hpp"
+#include "support/failing_renames.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/interp.hpp"
@@ -24,16 +26,17 @@ protected:
     // exported its selection would lose it to whichever test selects next.
     RenameDialogTest() { tcl.call({"option", "add", "*exportSelection", 0}); }
     ~RenameDialogTest() override {
-        platform::set_rename_fault(nullptr);
         dlg.reset();
         tcl.pump();
     }
 
     // Creates the files (each holding its own name) and opens a dialog on them.
-    void open(const std::vector<std::string>& names, bool pump = true) {
+    void open(const std::vector<std::string>& names, bool pump = true,
+              renaming::Renamer renamer = platform::rename_no_replace) {
         std::vector<std::string> paths;
         for (const auto& n : names) paths.push_back(platform::path_to_text(dir.write(n, n)));
-        dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [this] { ++refreshed; });
+        dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [this] { ++refreshed; },
+                                                       std::move(renamer));
         if (pump) tcl.pump();
     }
 
@@ -245,12 +248,12 @@ TEST_F(RenameDialogTest, AFileDeletedAfterOpeningLeavesThePreviewAndApplyingIsRe
 }
 
 TEST_F(RenameDialogTest, FailuresAreSummarisedFiveLinesAtMost) {
-    open({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt", "7.txt"});
+    open({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt", "7.txt"}, true,
+         testsupport::failing_renamer([](const fs::path& from, const fs::path&) -> std::error_code {
+             if (from.filename() == "4.txt") return {};
+             return std::make_error_code(std::errc::permission_denied);
+         }));
     type(dlg->widgets().filename_entry, "new");
-    platform::set_rename_fault([](const fs::path& from, const fs::path&) -> std::error_code {
-        if (from.filename() == "4.txt") return {};
-        return std::make_error_code(std::errc::permission_denied);
-    });
     tcl.call({dlg->widgets().apply_button, "invoke"});
     const std::string denied = std::make_error_code(std::errc::permission_denied).message();
     ASSERT_EQ(prompts.boxes.size(), 1u);

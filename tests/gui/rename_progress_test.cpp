@@ -1,10 +1,12 @@
 // A long batch through the real rename dialog: its progress shows, the
 // windows keep answering, it cannot start twice, and it can be stopped.
-// Each rename is slowed through the file system's fault hook.
+// Each rename is slowed by the renamer the dialog is given.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -20,22 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SlowRenames {
-    explicit SlowRenames(int ms) {
-        platform::set_rename_fault([ms](const fs::path&, const fs::path&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            return std::error_code{};
-        });
-    }
-    ~SlowRenames() { platform::set_rename_fault(nullptr); }
-};
-
 class RenameProgress : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < kFiles; ++i)
             paths.push_back(platform::path_to_text(dir.write("f" + std::to_string(i) + ".txt", std::to_string(i))));
-        dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [&] { ++refreshed; });
+        dlg = std::make_unique<renaming::RenameDialog>(
+            tcl, prompts, ".", paths, [&] { ++refreshed; }, [this](const fs::path& from, const fs::path& to) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms.load()));
+                platform::rename_no_replace(from, to);
+            });
         tcl.pump();
         tcl.call({dlg->widgets().filename_entry, "delete", 0, "end"});
         tcl.call({dlg->widgets().filename_entry, "insert", 0, "new"});
@@ -63,6 +59,8 @@ protected:
     testsupport::PromptRecorder prompts;
     testsupport::TempDir dir;
     std::vector<std::string> paths;
+    // Each rename waits this long first, on the batch's worker thread.
+    std::atomic<int> pause_ms{0};
     std::unique_ptr<renaming::RenameDialog> dlg;
     std::vector<std::string> probes;
     bool progress_shown = false;
@@ -70,7 +68,7 @@ protected:
 };
 
 TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
-    SlowRenames slow(10);
+    pause_ms = 10;
     bool probed = false;
     during_batch(800, [&] {
         probed = true;
@@ -108,7 +106,7 @@ TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
 }
 
 TEST_F(RenameProgress, AStoppedBatchReportsWhatItDid) {
-    SlowRenames slow(10);
+    pause_ms = 10;
     during_batch(700, [&] { tcl.call({dlg->widgets().stop_button, "invoke"}); });
     tcl.call({dlg->widgets().apply_button, "invoke"});
     ASSERT_EQ(prompts.boxes.size(), 1u);

@@ -9,6 +9,7 @@
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "platform/rename_steps.hpp"
 #include "rename/rename_engine.hpp"
 #include "support/fat_disk.hpp"
 #include "support/temp_dir.hpp"

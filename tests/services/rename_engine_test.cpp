@@ -11,11 +11,13 @@
 #include "platform/file_system.hpp"
 #include "rename/naming_rules.hpp"
 #include "rename/rename_engine.hpp"
+#include "support/failing_renames.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::failing_renamer;
 using testsupport::read_file;
 using testsupport::TempDir;
 
@@ -28,12 +30,6 @@ std::set<std::string> tree_of(const fs::path& root) {
     }
     return out;
 }
-
-// Resets the fault hook even when a test fails half-way.
-struct FaultGuard {
-    explicit FaultGuard(platform::RenameFault fault) { platform::set_rename_fault(std::move(fault)); }
-    ~FaultGuard() { platform::set_rename_fault(nullptr); }
-};
 
 struct Batch {
     const char* title;
@@ -114,12 +110,12 @@ TEST(ApplyRenames, FailuresAreListedWithTheSystemMessageAndTheRestGoesOn) {
     }
     const auto original = files;
     // Files 0, 1, 3, 4, 6 and 7 fail with two different system errors.
-    FaultGuard guard([](const fs::path& from, const fs::path&) -> std::error_code {
+    const auto renamer = failing_renamer([](const fs::path& from, const fs::path&) -> std::error_code {
         std::string n = from.filename().string();
         if (n == "f2.txt" || n == "f5.txt") return {};
         return std::make_error_code(n == "f0.txt" ? std::errc::permission_denied : std::errc::device_or_resource_busy);
     });
-    auto result = renaming::apply_renames(files, new_names);
+    auto result = renaming::apply_renames(files, new_names, {}, renamer);
     EXPECT_EQ(result.success_count, 2u);
     const std::string denied = std::make_error_code(std::errc::permission_denied).message();
     const std::string busy = std::make_error_code(std::errc::device_or_resource_busy).message();
@@ -137,8 +133,9 @@ TEST(ApplyRenames, EveryFileFailing) {
     TempDir dir;
     std::vector<std::string> files{platform::path_to_text(dir.write("a.txt")),
                                    platform::path_to_text(dir.write("b.txt"))};
-    FaultGuard guard([](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::read_only_file_system); });
-    auto result = renaming::apply_renames(files, {"c.txt", "d.txt"});
+    const auto renamer = failing_renamer(
+        [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::read_only_file_system); });
+    auto result = renaming::apply_renames(files, {"c.txt", "d.txt"}, {}, renamer);
     EXPECT_EQ(result.success_count, 0u);
     EXPECT_EQ(result.failed_files.size(), 2u);
     EXPECT_EQ(tree_of(dir.path()), (std::set<std::string>{"a.txt", "b.txt"}));
@@ -149,11 +146,11 @@ TEST(ApplyRenames, ATargetAppearingBeforeTheRenameIsNeverOverwritten) {
     std::vector<std::string> files{platform::path_to_text(dir.write("a.txt", "mine")),
                                    platform::path_to_text(dir.write("b.txt", "b"))};
     // Another program takes the free name between the existence test and the rename.
-    FaultGuard guard([&](const fs::path& from, const fs::path& to) -> std::error_code {
+    const auto renamer = failing_renamer([&](const fs::path& from, const fs::path& to) -> std::error_code {
         if (from.filename() == "a.txt") std::ofstream(to) << "theirs";
         return {};
     });
-    auto result = renaming::apply_renames(files, {"x.txt", "y.txt"});
+    auto result = renaming::apply_renames(files, {"x.txt", "y.txt"}, {}, renamer);
     EXPECT_EQ(read_file(dir.path() / "x.txt"), "theirs");
     EXPECT_EQ(read_file(dir.path() / "a.txt"), "mine");
     EXPECT_EQ(read_file(dir.path() / "y.txt"), "b");
@@ -225,12 +222,12 @@ TEST(UndoRenames, NothingAppliedMeansNothingRenamed) {
 TEST(UndoRenames, AFailedRenameBackIsAConsoleLineAndTheRestGoesOn) {
     TempDir dir;
     std::vector<std::string> files{platform::path_to_text(dir.write("x.txt")), platform::path_to_text(dir.write("y.txt"))};
-    FaultGuard guard([](const fs::path& from, const fs::path&) -> std::error_code {
+    const auto renamer = failing_renamer([](const fs::path& from, const fs::path&) -> std::error_code {
         if (from.filename() == "x.txt") return std::make_error_code(std::errc::permission_denied);
         return {};
     });
     std::ostringstream console;
-    auto undone = renaming::undo_renames(files, {"a.txt", "b.txt"}, console);
+    auto undone = renaming::undo_renames(files, {"a.txt", "b.txt"}, console, renamer);
     EXPECT_EQ(undone.success_count, 1u);
     EXPECT_EQ(console.str(), "撤消失败: " + std::make_error_code(std::errc::permission_denied).message() + "\n");
     EXPECT_EQ(tree_of(dir.path()), (std::set<std::string>{"x.txt", "b.txt"}));

@@ -18,7 +18,9 @@
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "platform/rename_steps.hpp"
 #include "rename/rename_engine.hpp"
+#include "support/failing_renames.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -29,10 +31,7 @@ using testsupport::read_file;
 using testsupport::TempDir;
 
 struct HookGuard {
-    ~HookGuard() {
-        platform::set_rename_fault(nullptr);
-        platform::set_rename_step_fault(nullptr);
-    }
+    ~HookGuard() { platform::set_rename_step_fault(nullptr); }
 };
 
 std::string message_of(int err) { return std::error_code(err, std::generic_category()).message(); }
@@ -105,7 +104,7 @@ TEST(RenameFaults, OnlyTheFailingFilesKeepTheirNamesAndNothingIsLost) {
 
         std::map<std::string, const Fault*> by_file;
         for (const auto& f : c.faults) by_file[f.file] = &f;
-        platform::set_rename_fault([&](const fs::path& from, const fs::path&) -> std::error_code {
+        const auto renamer = testsupport::failing_renamer([&](const fs::path& from, const fs::path&) -> std::error_code {
             auto it = by_file.find(from.filename().string());
             if (it != by_file.end() && !it->second->step) return {it->second->err, std::generic_category()};
             return {};
@@ -119,7 +118,7 @@ TEST(RenameFaults, OnlyTheFailingFilesKeepTheirNamesAndNothingIsLost) {
         });
 
         const std::vector<std::string> listed = files;
-        const renaming::ApplyResult result = renaming::apply_renames(files, new_names);
+        const renaming::ApplyResult result = renaming::apply_renames(files, new_names, {}, renamer);
 
         std::vector<std::string> expected_failures;
         std::map<std::string, std::string> expected_after = {{"keep.txt", "the bystander"}};

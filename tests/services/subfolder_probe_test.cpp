@@ -4,16 +4,13 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "platform/file_system.hpp"
+#include "support/as_nobody.hpp"
 #include "support/listing_order.hpp"
 #include "support/temp_dir.hpp"
 
@@ -61,31 +58,16 @@ TEST(HasSubfolder, AnswersForWhatTheFolderHoldsWhereverItIsListed) {
     for (const auto& c : cases) EXPECT_EQ(platform::has_subfolder(tmp.path() / c.folder), c.expected) << c.folder;
 }
 
-// Runs `probe` without the power to read every folder: as root, in a child
-// that has become nobody; otherwise right here.
-bool unprivileged(const std::function<bool()>& probe) {
-    if (geteuid() != 0) return probe();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-        _exit(probe() ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) throw std::runtime_error("could not probe as nobody");
-    return WEXITSTATUS(status) == 1;
-}
-
 TEST(HasSubfolder, AFolderThatCannotBeListedCountsAsNone) {
+    if (testsupport::rerun_as_nobody()) return;
     TempDir tmp;
-    ::chmod(tmp.path().c_str(), 0755);  // nobody may pass through, not list
     const fs::path locked = tmp.mkdir("locked/inner");
     const fs::path open = tmp.mkdir("open/inner");
     ::chmod(locked.parent_path().c_str(), 0311);
     ::chmod(open.parent_path().c_str(), 0755);
 
-    EXPECT_FALSE(unprivileged([&] { return platform::has_subfolder(locked.parent_path()); }));
-    EXPECT_TRUE(unprivileged([&] { return platform::has_subfolder(open.parent_path()); }))
+    EXPECT_FALSE(platform::has_subfolder(locked.parent_path()));
+    EXPECT_TRUE(platform::has_subfolder(open.parent_path()))
         << "the same folder with read access, to show the refusal was the cause";
 }
 

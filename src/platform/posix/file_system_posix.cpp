@@ -1,4 +1,5 @@
 #include "platform/file_system.hpp"
+#include "platform/rename_steps.hpp"
 
 #include "core/unicode_text.hpp"
 
@@ -109,11 +110,6 @@ Path temporary_sibling(const Path& from) {
     }
 }
 
-RenameFault& rename_fault() {
-    static RenameFault fault;
-    return fault;
-}
-
 RenameStepFault& rename_step_fault() {
     static RenameStepFault fault;
     return fault;
@@ -209,7 +205,6 @@ bool has_subfolder(const Path& folder) {
     return false;
 }
 
-void set_rename_fault(RenameFault fault) { rename_fault() = std::move(fault); }
 void set_rename_step_fault(RenameStepFault fault) { rename_step_fault() = std::move(fault); }
 
 namespace {
@@ -271,9 +266,6 @@ void rename_letter_case(const Path& from, const Path& to) {
 }  // namespace
 
 void rename_no_replace(const Path& from, const Path& to) {
-    if (rename_fault()) {
-        if (std::error_code ec = rename_fault()(from, to)) throw std::system_error(ec);
-    }
     if (from.native() == to.native()) {
         // RENAME_NOREPLACE calls a path its own target (EEXIST); a rename onto
         // itself succeeds and changes nothing when the entry is there.

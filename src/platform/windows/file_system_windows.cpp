@@ -1,4 +1,5 @@
 #include "platform/file_system.hpp"
+#include "platform/rename_steps.hpp"
 
 #include <windows.h>
 
@@ -133,11 +134,6 @@ bool entry_is_directory(const Path& folder, const WIN32_FIND_DATAW& data) {
     return status_through_handle(child_of(folder, data.cFileName), s, err) && s.is_directory;
 }
 
-RenameFault& rename_fault() {
-    static RenameFault fault;
-    return fault;
-}
-
 RenameStepFault& rename_step_fault() {
     static RenameStepFault fault;
     return fault;
@@ -250,13 +246,9 @@ bool has_subfolder(const Path& folder) {
     return found;
 }
 
-void set_rename_fault(RenameFault fault) { rename_fault() = std::move(fault); }
 void set_rename_step_fault(RenameStepFault fault) { rename_step_fault() = std::move(fault); }
 
 void rename_no_replace(const Path& from, const Path& to) {
-    if (rename_fault()) {
-        if (std::error_code ec = rename_fault()(from, to)) throw std::system_error(ec);
-    }
     if (same_path(from, to)) {
         if (preferred(from) == preferred(to)) {
             // Onto itself: nothing changes, provided the entry is there.
