@@ -24,11 +24,6 @@ skipped=(
   # (WindowsDesktopTest checks that).
   'MainWindowTest\.CtrlMWarnsOrHandsOverExistingSelectedPathsInRowOrder'
   'MainWindowTest\.RenamesFromSelectionToDiskAndReloadsTheList'
-  # Expect POSIX message texts ("No such file or directory") and "/" in joined
-  # paths; WindowsRenames covers the same table with Windows' own messages.
-  'ApplyRenames\.RenamesInListOrderSteppingAroundTakenNames'
-  'ApplyRenames\.ATargetAppearingBeforeTheRenameIsNeverOverwritten'
-  'ApplyRenames\.AFileGoneSinceThePreviewFailsAlone'
   # Symbolic links need a privilege on Windows; and a file where a folder
   # should be is ENOENT there, not ENOTDIR.
   'MainWindowTest\.ListsRegularFilesSortedByStemWithTheirTexts'
