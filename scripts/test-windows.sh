@@ -20,13 +20,8 @@ skipped=(
   'ApplyRenames\.BytesThatAreNotUtf8AreKeptWhereTheNameIsUntouched'
   'RenameDialogTest\.AStemThatIsNotUtf8IsShownReadablyAndAppliedByItsBytes'
   'MainWindowTest\.HostileFolderNamesReachTheScreenAsText'
-  # Expect paths joined with "/"; the program joins with "\" on Windows
-  # (WindowsDesktopTest checks that).
-  'MainWindowTest\.CtrlMWarnsOrHandsOverExistingSelectedPathsInRowOrder'
-  'MainWindowTest\.RenamesFromSelectionToDiskAndReloadsTheList'
   # Symbolic links need a privilege on Windows; and a file where a folder
   # should be is ENOENT there, not ENOTDIR.
-  'MainWindowTest\.ListsRegularFilesSortedByStemWithTheirTexts'
   'ArchiveDownloadTest\.NeverReplacesAnythingThatHoldsTheName'
   'ArchiveDownloadTest\.AFileWhereTheFolderShouldBeFailsWithTheSystemsError'
   # The Python test server ends a body by closing the connection without TLS
