@@ -20,10 +20,6 @@ skipped=(
   'ApplyRenames\.BytesThatAreNotUtf8AreKeptWhereTheNameIsUntouched'
   'RenameDialogTest\.AStemThatIsNotUtf8IsShownReadablyAndAppliedByItsBytes'
   'MainWindowTest\.HostileFolderNamesReachTheScreenAsText'
-  # Symbolic links need a privilege on Windows; and a file where a folder
-  # should be is ENOENT there, not ENOTDIR.
-  'ArchiveDownloadTest\.NeverReplacesAnythingThatHoldsTheName'
-  'ArchiveDownloadTest\.AFileWhereTheFolderShouldBeFailsWithTheSystemsError'
   # The Python test server ends a body by closing the connection without TLS
   # close_notify, which curl's Schannel back end reports as a receive failure
   # (OpenSSL on Linux lets it pass). Real servers send close_notify.
