@@ -69,7 +69,5 @@ wine cmd /c exit >/dev/null 2>&1 || true
 cd "$build"
 status=0
 exclude=$(IFS='|'; echo "${skipped[*]}")
-# Now and then Wine's certificate check rejects the test CA's good chain
-# ("CertGetCertificateChain error mask: 0x8"): a failed test gets one more try.
-ctest --output-on-failure -j2 --timeout 300 --repeat until-pass:2 -E "$exclude" || status=$?
+ctest --output-on-failure -j2 --timeout 300 -E "$exclude" || status=$?
 exit $status
