@@ -20,20 +20,6 @@ skipped=(
   'ApplyRenames\.BytesThatAreNotUtf8AreKeptWhereTheNameIsUntouched'
   'RenameDialogTest\.AStemThatIsNotUtf8IsShownReadablyAndAppliedByItsBytes'
   'MainWindowTest\.HostileFolderNamesReachTheScreenAsText'
-  # Expect paths joined with "/"; the program joins with "\" on Windows
-  # (WindowsDesktopTest checks that).
-  'MainWindowTest\.CtrlMWarnsOrHandsOverExistingSelectedPathsInRowOrder'
-  'MainWindowTest\.RenamesFromSelectionToDiskAndReloadsTheList'
-  # Expect POSIX message texts ("No such file or directory") and "/" in joined
-  # paths; WindowsRenames covers the same table with Windows' own messages.
-  'ApplyRenames\.RenamesInListOrderSteppingAroundTakenNames'
-  'ApplyRenames\.ATargetAppearingBeforeTheRenameIsNeverOverwritten'
-  'ApplyRenames\.AFileGoneSinceThePreviewFailsAlone'
-  # Symbolic links need a privilege on Windows; and a file where a folder
-  # should be is ENOENT there, not ENOTDIR.
-  'MainWindowTest\.ListsRegularFilesSortedByStemWithTheirTexts'
-  'ArchiveDownloadTest\.NeverReplacesAnythingThatHoldsTheName'
-  'ArchiveDownloadTest\.AFileWhereTheFolderShouldBeFailsWithTheSystemsError'
   # The Python test server ends a body by closing the connection without TLS
   # close_notify, which curl's Schannel back end reports as a receive failure
   # (OpenSSL on Linux lets it pass). Real servers send close_notify.
@@ -83,7 +69,5 @@ wine cmd /c exit >/dev/null 2>&1 || true
 cd "$build"
 status=0
 exclude=$(IFS='|'; echo "${skipped[*]}")
-# Now and then Wine's certificate check rejects the test CA's good chain
-# ("CertGetCertificateChain error mask: 0x8"): a failed test gets one more try.
-ctest --output-on-failure -j2 --timeout 300 --repeat until-pass:2 -E "$exclude" || status=$?
+ctest --output-on-failure -j2 --timeout 300 -E "$exclude" || status=$?
 exit $status

@@ -77,11 +77,13 @@ TEST_F(MainWindowTest, ListsRegularFilesSortedByStemWithTheirTexts) {
     dir.write("a.jpg");
     dir.write("archive.tar.gz");
     dir.write(".gitignore");
-    dir.write("notes.");
     dir.mkdir("sub.d");
+#ifndef _WIN32  // Windows drops a name's trailing dot, and its symbolic links take a privilege
+    dir.write("notes.");
     fs::create_symlink("b.txt", dir.path() / "link.txt");
     fs::create_symlink("nowhere", dir.path() / "dangling");
     fs::create_symlink("loop", dir.path() / "loop");
+#endif
     auto listing = platform::list_names(dir.path());
     bool upper_first = std::find(listing.begin(), listing.end(), "A.txt") <
                        std::find(listing.begin(), listing.end(), "a.jpg");
@@ -89,22 +91,27 @@ TEST_F(MainWindowTest, ListsRegularFilesSortedByStemWithTheirTexts) {
     choose_folder(dir.str());
 
     Rows got = rows();
-    ASSERT_EQ(got.size(), 7u);
-    std::vector<std::string> stems;
-    for (const auto& r : got) stems.push_back(r[0] + r[1]);
     std::vector<std::string> a_pair = upper_first ? std::vector<std::string>{"A.txt", "a.jpg"}
                                                   : std::vector<std::string>{"a.jpg", "A.txt"};
-    EXPECT_EQ(stems, (std::vector<std::string>{".gitignore", a_pair[0], a_pair[1], "archive.tar.gz", "b.txt",
-                                               "link.txt", "notes."}));
+    std::vector<std::string> expected{".gitignore", a_pair[0], a_pair[1], "archive.tar.gz", "b.txt"};
+#ifndef _WIN32
+    expected.insert(expected.end(), {"link.txt", "notes."});  // not the broken and looping links
+#endif
+    ASSERT_EQ(got.size(), expected.size());
+    std::vector<std::string> stems;
+    for (const auto& r : got) stems.push_back(r[0] + r[1]);
+    EXPECT_EQ(stems, expected);
     const auto& a_txt = upper_first ? got[1] : got[2];
     EXPECT_EQ(a_txt[2], "1.5 KB");
-    EXPECT_EQ(a_txt[4], dir.str() + "/A.txt");
+    EXPECT_EQ(a_txt[4], platform::join_path_text(dir.str(), "A.txt"));
     EXPECT_EQ(got[3][0], "archive.tar");
     EXPECT_EQ(got[3][1], ".gz");
+#ifndef _WIN32
     EXPECT_EQ(got[6][1], ".");
+#endif
     EXPECT_EQ(got[4][2], "5 B");
     EXPECT_EQ(got[4][3].size(), std::string("2025-03-07 14:05").size());
-    EXPECT_EQ(count_text(), "7 个文件");
+    EXPECT_EQ(count_text(), std::to_string(expected.size()) + " 个文件");
     EXPECT_EQ(status(), "当前文件夹: " + dir.str());
     EXPECT_TRUE(prompts.boxes.empty());
 }
@@ -198,7 +205,8 @@ TEST_F(MainWindowTest, CtrlMWarnsOrHandsOverExistingSelectedPathsInRowOrder) {
     tcl.call({tool->widgets().file_tree, "selection", "add", ids[0]});
     fs::remove(dir.path() / "3.txt");
     press(tool->widgets().file_tree, "<Control-M>");
-    EXPECT_EQ(tool->selected_files(), (std::vector<std::string>{dir.str() + "/1.txt", dir.str() + "/4.txt"}));
+    EXPECT_EQ(tool->selected_files(), (std::vector<std::string>{platform::join_path_text(dir.str(), "1.txt"),
+                                                                platform::join_path_text(dir.str(), "4.txt")}));
 
     fs::remove(dir.path() / "1.txt");
     fs::remove(dir.path() / "4.txt");
@@ -271,7 +279,8 @@ TEST_F(MainWindowTest, RenamesFromSelectionToDiskAndReloadsTheList) {
     press(tool->widgets().file_tree, "<Control-m>");
     auto* dialog = tool->rename_dialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->files(), (std::vector<std::string>{dir.str() + "/a.txt", dir.str() + "/b.txt"}));
+    EXPECT_EQ(dialog->files(), (std::vector<std::string>{platform::join_path_text(dir.str(), "a.txt"),
+                                                         platform::join_path_text(dir.str(), "b.txt")}));
     tcl.call({dialog->widgets().filename_entry, "delete", 0, "end"});
     tcl.call({dialog->widgets().filename_entry, "insert", 0, "Trip_[C]"});
     tcl.call({dialog->widgets().counter.button, "invoke"});

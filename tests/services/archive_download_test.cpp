@@ -99,10 +99,14 @@ TEST_F(ArchiveDownloadTest, NeverReplacesAnythingThatHoldsTheName) {
     server_->set_route("/a.zip", r);
     dir.write("Filora_Tool_v1.0.8.zip", "old file");
     dir.mkdir("Filora_Tool_v1.0.8_1.zip");
+    fs::path free_name = dir.path() / "Filora_Tool_v1.0.8_2.zip";
+#ifndef _WIN32  // a symbolic link takes a privilege on Windows
     fs::create_symlink(dir.path() / "elsewhere", dir.path() / "Filora_Tool_v1.0.8_2.zip");  // dangling
+    free_name = dir.path() / "Filora_Tool_v1.0.8_3.zip";
+#endif
 
     fs::path got = download("/a.zip");
-    EXPECT_EQ(got, dir.path() / "Filora_Tool_v1.0.8_3.zip");
+    EXPECT_EQ(got, free_name);
     EXPECT_EQ(read_file(got), "new");
     EXPECT_EQ(read_file(dir.path() / "Filora_Tool_v1.0.8.zip"), "old file");
     EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
@@ -165,7 +169,12 @@ TEST_F(ArchiveDownloadTest, AFileWhereTheFolderShouldBeFailsWithTheSystemsError)
                          [](auto, auto, auto) { return true; }, {}, options());
         ADD_FAILURE();
     } catch (const std::system_error& e) {
+#ifdef _WIN32
+        // Windows reports a file on the way as a path that is not there.
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory) << e.what();
+#else
         EXPECT_EQ(e.code(), std::errc::not_a_directory) << e.what();
+#endif
         EXPECT_NE(std::string(e.what()).find("Filora_Tool_v1.0.8.zip"), std::string::npos);
     }
 }

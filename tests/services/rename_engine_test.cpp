@@ -14,6 +14,10 @@
 #include "support/failing_renames.hpp"
 #include "support/temp_dir.hpp"
 
+#ifdef _WIN32
+#include "platform/windows/win_error.hpp"
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,6 +34,19 @@ std::set<std::string> tree_of(const fs::path& root) {
     }
     return out;
 }
+
+// The system's own texts for the failures a rename meets, as the program lists
+// them: Windows tells a missing file from a missing folder on the way to the
+// new name, where POSIX has ENOENT for both.
+#ifdef _WIN32
+std::string no_such_file_text() { return platform::win32_error_code(ERROR_FILE_NOT_FOUND).message(); }
+std::string no_such_folder_text() { return platform::win32_error_code(ERROR_PATH_NOT_FOUND).message(); }
+std::string name_taken_text() { return platform::win32_error_code(ERROR_ALREADY_EXISTS).message(); }
+#else
+std::string no_such_file_text() { return std::make_error_code(std::errc::no_such_file_or_directory).message(); }
+std::string no_such_folder_text() { return no_such_file_text(); }
+std::string name_taken_text() { return std::make_error_code(std::errc::file_exists).message(); }
+#endif
 
 struct Batch {
     const char* title;
@@ -60,8 +77,9 @@ TEST(ApplyRenames, RenamesInListOrderSteppingAroundTakenNames) {
         {"a name made of digits", {}, {{"a", "001"}, {"b", "002"}}, {"001", "002"}, 2, {}},
         {"a separator moves the file into an existing sub-folder", {"sub/"},
          {{"a.txt", "sub/a.txt"}}, {"sub/a.txt"}, 1, {}},
+        // The numbered name is joined to the folder with the system's separator.
         {"into a sub-folder whose name is taken there", {"sub/a.txt"},
-         {{"a.txt", "sub/a.txt"}}, {"sub/a_1.txt"}, 1, {}},
+         {{"a.txt", "sub/a.txt"}}, {platform::join_path_text("sub", "a_1.txt")}, 1, {}},
         {"a NUL in a new name fails that file instead of cutting the name", {},
          {{"a.txt", std::string("b\0c.txt", 7)}, {"d.txt", "e.txt"}}, {"a.txt", "e.txt"}, 1,
          {"a.txt: " + std::make_error_code(std::errc::invalid_argument).message()}},
@@ -71,7 +89,7 @@ TEST(ApplyRenames, RenamesInListOrderSteppingAroundTakenNames) {
          {{"p", "x.txt"}, {"x_1.txt", "x.txt"}}, {"x_2.txt", "x_1.txt"}, 2, {}},
         {"a missing sub-folder fails that file only", {},
          {{"a.txt", "nowhere/a.txt"}, {"b.txt", "c.txt"}}, {"a.txt", "c.txt"}, 1,
-         {"a.txt: No such file or directory"}},
+         {"a.txt: " + no_such_folder_text()}},
     };
     for (const auto& b : batches) {
         SCOPED_TRACE(b.title);
@@ -155,8 +173,7 @@ TEST(ApplyRenames, ATargetAppearingBeforeTheRenameIsNeverOverwritten) {
     EXPECT_EQ(read_file(dir.path() / "a.txt"), "mine");
     EXPECT_EQ(read_file(dir.path() / "y.txt"), "b");
     EXPECT_EQ(result.success_count, 1u);
-    EXPECT_EQ(result.failed_files,
-              std::vector<std::string>{"a.txt: " + std::make_error_code(std::errc::file_exists).message()});
+    EXPECT_EQ(result.failed_files, std::vector<std::string>{"a.txt: " + name_taken_text()});
     EXPECT_EQ(files[0], platform::path_to_text(dir.path() / "a.txt"));
 }
 
@@ -166,7 +183,7 @@ TEST(ApplyRenames, AFileGoneSinceThePreviewFailsAlone) {
                                    platform::path_to_text(dir.write("b.txt"))};
     auto result = renaming::apply_renames(files, {"x.txt", "y.txt"});
     EXPECT_EQ(result.success_count, 1u);
-    EXPECT_EQ(result.failed_files, std::vector<std::string>{"gone.txt: No such file or directory"});
+    EXPECT_EQ(result.failed_files, std::vector<std::string>{"gone.txt: " + no_such_file_text()});
 }
 
 TEST(ApplyRenames, BytesThatAreNotUtf8AreKeptWhereTheNameIsUntouched) {

@@ -39,7 +39,41 @@ CERT_NAMES = sys.argv[2] if len(sys.argv) > 2 else "IP:127.0.0.1,DNS:localhost"
 PATTERN = bytes(range(256)) * 256  # 64 KiB
 
 
+def ecdsa_signature_is_full_length(cert_file):
+    """Whether r and s of the certificate's ECDSA signature each fill P-256's 32 bytes."""
+    with open(os.path.join(WORKDIR, cert_file)) as f:
+        der = ssl.PEM_cert_to_DER_cert(f.read())
+
+    def element(data, at):  # contents and end of the DER element starting at `at`
+        length, at = data[at + 1], at + 2
+        if length & 0x80:
+            count = length & 0x7F
+            length, at = int.from_bytes(data[at:at + count], "big"), at + count
+        return data[at:at + length], at + length
+
+    certificate, _ = element(der, 0)
+    _, at = element(certificate, 0)     # tbsCertificate
+    _, at = element(certificate, at)    # signatureAlgorithm
+    bits, _ = element(certificate, at)  # signatureValue: a BIT STRING
+    signature, _ = element(bits, 1)     # past its unused-bits byte: SEQUENCE { r, s }
+    r, at = element(signature, 0)
+    s, _ = element(signature, at)
+    return all(len(n.lstrip(b"\0")) == 32 for n in (r, s))
+
+
 def make_certificates():
+    # Wine's crypt32 (8.0) takes an ECDSA signature whose r or s is shorter
+    # than 32 bytes (a leading zero byte: one signature in 128) for a bad one,
+    # and curl's Schannel back end then refuses the good chain with
+    # "CertGetCertificateChain error mask: 0x00000008"
+    # (CERT_TRUST_IS_NOT_SIGNATURE_VALID). Such certificates are made again.
+    while True:
+        issue_certificates()
+        if all(ecdsa_signature_is_full_length(c) for c in ("ca.crt", "server.crt")):
+            return
+
+
+def issue_certificates():
     def run(*args):
         subprocess.run(["openssl", *args], cwd=WORKDIR, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
