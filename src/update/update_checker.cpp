@@ -51,11 +51,11 @@ struct PromptRequest {
 }  // namespace
 
 struct UpdateChecker::Shared : std::enable_shared_from_this<Shared> {
-    Shared(UpdateChecker& owner, std::string ca) : tcl(&owner.tcl), checker(&owner), ca_file(std::move(ca)) {}
+    Shared(UpdateChecker& owner, CheckerSettings s) : tcl(&owner.tcl), checker(&owner), settings(std::move(s)) {}
 
     tk::Interp* const tcl;         // compared on any thread, called on the GUI thread only
     UpdateChecker* const checker;  // GUI thread only, and only while alive
-    const std::string ca_file;
+    const CheckerSettings settings;
 
     std::mutex mutex;
     std::condition_variable workers_done;
@@ -94,7 +94,7 @@ struct UpdateChecker::Shared : std::enable_shared_from_this<Shared> {
     HttpsOptions request_options(std::chrono::milliseconds stall,
                                  std::chrono::milliseconds total = std::chrono::milliseconds{0}) const {
         HttpsOptions options;
-        options.ca_file = ca_file;
+        options.ca_file = settings.ca_file;
         options.connect_timeout = 10s;
         options.stall_timeout = stall;
         options.total_timeout = total;
@@ -341,14 +341,14 @@ struct DownloadJob {
 // ---------------------------------------------------------------- checker
 
 UpdateChecker::UpdateChecker(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& root_path,
-                             std::string current_version_, std::string base_url, std::string ca_file)
+                             std::string current_version_, CheckerSettings settings)
     : tcl(tcl_),
       prompts(prompts_),
       root(root_path),
-      version_url(base_url + kVersionRecordPath),
-      download_url(base_url + kReleasesPath),
+      version_url(settings.base_url + kVersionRecordPath),
+      download_url(settings.base_url + kReleasesPath),
       current_version(current_version_.empty() ? std::string(filora::kVersion) : std::move(current_version_)),
-      shared_(std::make_shared<Shared>(*this, std::move(ca_file))),
+      shared_(std::make_shared<Shared>(*this, std::move(settings))),
       download_cancelled(shared_->download_cancelled) {
     init_https();
 }
@@ -406,9 +406,8 @@ void UpdateChecker::_download_update(const std::string& archive_url, const std::
         // download up for long, and a cancel ends it at once.
         job->probe_options = shared_->request_options(10s, 10s);
         job->probe_options.keep_going = [shared = shared_] { return shared->alive && !shared->download_cancelled; };
-        // The transfer has no deadline of its own; a server silent for a
-        // minute is taken as gone rather than waited on for ever.
-        job->transfer_options = shared_->request_options(transfer_stall_timeout);
+        // The transfer has no deadline of its own, only its stall bound.
+        job->transfer_options = shared_->request_options(shared_->settings.transfer_stall);
         WorkerTicket ticket(shared_);
         std::thread([job, ticket = std::move(ticket)] { job->run(); }).detach();
     } catch (const std::exception& e) {

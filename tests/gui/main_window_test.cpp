@@ -43,7 +43,7 @@ TEST(MainWindowStart, FolderTreeGetsItsRootFromTheHalfSecondTimer) {
     tk::Interp tcl;
     testsupport::PromptRecorder prompts;
     {
-        app::FileRenameTool tool(tcl, prompts);
+        app::FileRenameTool tool(tcl, prompts, testsupport::offline_settings());
         // Construction runs no timers, however long it takes.
         EXPECT_TRUE(tcl.call({tool.folder_tree, "children", ""}).elements().empty());
         tcl.pump_for(600);

@@ -21,6 +21,7 @@
 #include "app/file_rename_tool.hpp"
 #include "platform/file_names.hpp"
 #include "rename/rename_dialog.hpp"
+#include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/interp.hpp"
@@ -153,7 +154,7 @@ void expect_main_window_and_rename_dialog_fit(int width, int height, std::option
     tk::Interp tcl;
     if (work) publish_work_area(display, *work);
     testsupport::PromptRecorder prompts;
-    auto tool = std::make_unique<app::FileRenameTool>(tcl, prompts);
+    auto tool = std::make_unique<app::FileRenameTool>(tcl, prompts, testsupport::offline_settings());
     tcl.pump_for(300);
     EXPECT_EQ(tcl.call({"wm", "resizable", "."}).str(), "1 1");
     EXPECT_GE(window_top(tcl), area.y) << "the menu bar is off screen";

@@ -69,7 +69,7 @@ TEST_F(UpdateChannelTest, AnUntrustedOrMisnamedServerIsRefused) {
     server_->set_route(update::kVersionRecordPath, Route{.body = record("v9.9.9")});
     {
         SCOPED_TRACE("untrusted certificate: the system's store knows nothing of the test CA");
-        update::UpdateChecker untrusted(tcl, recorder, ".", "v1.0.7", server_->base_url());
+        update::UpdateChecker untrusted(tcl, recorder, ".", "v1.0.7", {.base_url = server_->base_url()});
         EXPECT_FALSE(untrusted.check_for_updates(false));
         ASSERT_EQ(boxes().size(), 1u);
         expect_failure_box(boxes()[0], kCannotConnect);
@@ -79,7 +79,8 @@ TEST_F(UpdateChannelTest, AnUntrustedOrMisnamedServerIsRefused) {
         SCOPED_TRACE("a trusted certificate for another host");
         testsupport::HttpsServer misnamed("DNS:updates.example.com");
         misnamed.set_route(update::kVersionRecordPath, Route{.body = record("v9.9.9")});
-        update::UpdateChecker c(tcl, recorder, ".", "v1.0.7", misnamed.base_url(), misnamed.ca_file());
+        update::UpdateChecker c(tcl, recorder, ".", "v1.0.7",
+                                {.base_url = misnamed.base_url(), .ca_file = misnamed.ca_file()});
         recorder.boxes.clear();
         EXPECT_FALSE(c.check_for_updates(false));
         ASSERT_EQ(boxes().size(), 1u);

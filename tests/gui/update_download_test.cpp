@@ -242,11 +242,11 @@ TEST_F(UpdateDownloadTest, BrokenTransfersCloseTheWindowAndReportButKeepThePart)
     stalled.stall_after = 20000;
     serve_archive("stall.zip", stalled);
 
+    checker_settings.transfer_stall = 1500ms;
     int n = 0;
     for (const char* name : {"short.zip", "drop.zip", "stall.zip", "missing.zip"}) {
         SCOPED_TRACE(name);
         recorder.boxes.clear();
-        checker().transfer_stall_timeout = 1500ms;
         accept(",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/" + name) + "\"");
         auto window = windows_titled("下载更新").back();
         ASSERT_TRUE(wait_box());
@@ -317,7 +317,7 @@ TEST_F(UpdateDownloadTest, ADownloadsEntryThatIsAFileFailsTheDownload) {
 }
 
 TEST_F(UpdateDownloadTest, AWindowThatCannotBeBuiltIsReportedAndNothingIsFetched) {
-    update::UpdateChecker orphan(tcl, recorder, ".gone", "v1.0.7", server_->base_url(), server_->ca_file());
+    update::UpdateChecker orphan(tcl, recorder, ".gone", "v1.0.7", checker_settings);
     orphan._download_update(server_->url("/never-fetched.zip"), "v1.0.8");
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].kind, BoxKind::error);

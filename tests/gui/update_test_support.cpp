@@ -14,6 +14,8 @@ std::string record(const std::string& version, const std::string& extra) {
 UpdateGuiTest::UpdateGuiTest() {
     home_switch_ = std::make_unique<testsupport::HomeSwitch>(home.path());
     server_->clear_routes();
+    checker_settings.base_url = server_->base_url();
+    checker_settings.ca_file = server_->ca_file();
 }
 
 UpdateGuiTest::~UpdateGuiTest() {
@@ -23,9 +25,9 @@ UpdateGuiTest::~UpdateGuiTest() {
 
 update::UpdateChecker& UpdateGuiTest::checker(const std::string& base_url) {
     if (!checker_) {
-        checker_ = std::make_unique<update::UpdateChecker>(
-            tcl, recorder, ".", "v1.0.7", base_url.empty() ? server_->base_url() : base_url,
-            server_->ca_file());
+        update::CheckerSettings settings = checker_settings;
+        if (!base_url.empty()) settings.base_url = base_url;
+        checker_ = std::make_unique<update::UpdateChecker>(tcl, recorder, ".", "v1.0.7", settings);
     }
     return *checker_;
 }

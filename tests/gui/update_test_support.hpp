@@ -38,8 +38,12 @@ protected:
     UpdateGuiTest();
     ~UpdateGuiTest() override;
 
-    // A checker for the running version v1.0.7 against base_url (the local server by default).
+    // A checker for the running version v1.0.7 with checker_settings, against
+    // base_url when one is given.
     update::UpdateChecker& checker(const std::string& base_url = {});
+    // The local server, trusted, and the released waits; a test changes them
+    // before its first checker().
+    update::CheckerSettings checker_settings;
     // The version record the server hands out.
     void serve_record(const std::string& bytes, int status = 0);
     void serve_archive(const std::string& file_name, const testsupport::Route& route);

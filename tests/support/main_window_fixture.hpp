@@ -12,6 +12,10 @@
 
 namespace testsupport {
 
+// A main window whose update server is a local port nobody listens on: its
+// checks fail at once and never reach the network.
+app::FileRenameTool::Settings offline_settings();
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest();

@@ -1,0 +1,20 @@
+#pragma once
+// Where the update checker finds its server and how long it waits on it.
+// The defaults are the released program's; the tests point the checker at a
+// server of their own and shorten the waits they sit through.
+#include <chrono>
+#include <string>
+
+namespace update {
+
+struct CheckerSettings {
+    // The version record and the release archives live under it.
+    std::string base_url = FILORA_UPDATE_BASE_URL;
+    // A CA file to trust instead of the system's store. Empty: the system's store.
+    std::string ca_file;
+    // A download fails when nothing arrives for this long: a server silent
+    // for a minute is taken as gone rather than waited on for ever.
+    std::chrono::milliseconds transfer_stall{60000};
+};
+
+}  // namespace update
