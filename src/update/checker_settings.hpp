@@ -12,6 +12,8 @@ struct CheckerSettings {
     std::string base_url = FILORA_UPDATE_BASE_URL;
     // A CA file to trust instead of the system's store. Empty: the system's store.
     std::string ca_file;
+    // The fetch of the version record fails when nothing arrives for this long.
+    std::chrono::milliseconds check_stall{10000};
     // A download fails when nothing arrives for this long: a server silent
     // for a minute is taken as gone rather than waited on for ever.
     std::chrono::milliseconds transfer_stall{60000};

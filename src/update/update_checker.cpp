@@ -139,7 +139,8 @@ struct Check {
         try {
             // On the GUI thread the windows freeze while the record is fetched.
             const auto whole = shared->on_gui_thread() ? kCheckLimitOnGuiThread : kCheckLimitOnWorker;
-            std::string body = https_get(version_url, kVersionRecordLimit, shared->request_options(10s, whole));
+            std::string body = https_get(version_url, kVersionRecordLimit,
+                                         shared->request_options(shared->settings.check_stall, whole));
             VersionRecord record = parse_version_record(decode_body(body).text);
 
             if (record.version.empty()) {

@@ -117,6 +117,8 @@ TEST_F(UpdateChannelTest, RedirectsAwayFromHttpsAndLoopsAreRefused) {
 }
 
 TEST_F(UpdateChannelTest, EndlessHugeAndStalledRecordsEndInTheirBox) {
+    // The stalls end at the check's stall bound, shortened from the released 10 s.
+    checker_settings.check_stall = 1s;
     Route endless;  // no length, and it never ends
     endless.generate = 1LL << 40;
     endless.no_content_length = true;
@@ -148,7 +150,7 @@ TEST_F(UpdateChannelTest, EndlessHugeAndStalledRecordsEndInTheirBox) {
         server_->set_route(update::kVersionRecordPath, c.route);
         const auto started = std::chrono::steady_clock::now();
         expect_failure_box(check_on_worker(checker()), c.prefix);
-        // Each network wait is bounded by 10 s; allow for a slow machine.
+        // Each network wait is bounded by the stall bound; allow for a slow machine.
         EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     }
     EXPECT_TRUE(prompts_seen.empty());
