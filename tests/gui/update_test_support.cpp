@@ -43,15 +43,6 @@ void UpdateGuiTest::serve_archive(const std::string& file_name, const testsuppor
     server_->set_route(std::string(update::kReleasesPath) + "/" + file_name, route);
 }
 
-bool UpdateGuiTest::pump_until(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        tcl.pump_for(10);
-    }
-    return true;
-}
-
 std::vector<std::string> UpdateGuiTest::windows_titled(const std::string& title) {
     std::vector<std::string> out;
     for (const auto& w : tcl.call({"winfo", "children", "."}).strings())

@@ -17,6 +17,7 @@
 #include "support/https_server.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
+#include "support/waiting.hpp"
 #include "ui/interp.hpp"
 #include "update/download_window.hpp"
 #include "update/update_checker.hpp"
@@ -49,7 +50,9 @@ protected:
     void serve_archive(const std::string& file_name, const testsupport::Route& route);
 
     // Services events until pred holds or the time is up; returns pred().
-    bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds limit = testsupport::kWaitLimit) {
+        return testsupport::pump_until(tcl, pred, limit);
+    }
 
     // Answers the next prompt ("立即更新" when yes) as soon as it shows, and notes what it showed.
     void answer_prompt(bool yes);
