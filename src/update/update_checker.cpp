@@ -426,6 +426,11 @@ void UpdateChecker::_cancel_download(const std::string& progress_window) {
     prompts.info(root, "下载取消", "下载已取消");
 }
 
+bool UpdateChecker::workers_running() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->workers > 0;
+}
+
 std::vector<const DownloadWindow*> UpdateChecker::download_windows() const {
     std::vector<const DownloadWindow*> open;
     for (const auto& w : windows_)

@@ -59,6 +59,9 @@ public:
     void _cancel_download(const std::string& progress_window);
     // The progress windows still open, oldest first.
     std::vector<const DownloadWindow*> download_windows() const;
+    // Whether a check or download worker is still running. What a worker
+    // posts is queued before it counts as ended.
+    bool workers_running() const;
 
     tk::Interp& tcl;
     ui::Prompts& prompts;

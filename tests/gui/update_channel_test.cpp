@@ -169,7 +169,7 @@ TEST_F(UpdateChannelTest, ARecordThatDripsInEndsAtTheBoundOnTheWholeCheck) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(checker().check_for_updates(true));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s + 3s);
-    tcl.pump_for(200);
+    ASSERT_TRUE(workers_done());
     EXPECT_TRUE(boxes().empty());
 
     const auto on_demand = std::chrono::steady_clock::now();

@@ -282,7 +282,7 @@ TEST_F(UpdateDownloadTest, CancelClosesAtOnceAndNothingElseFollows) {
     EXPECT_EQ(boxes()[0].kind, BoxKind::information);
     EXPECT_EQ(boxes()[0].title, "下载取消");
     EXPECT_EQ(boxes()[0].text, "下载已取消");
-    tcl.pump_for(1500);
+    ASSERT_TRUE(workers_done());
     EXPECT_EQ(boxes().size(), 1u) << "no error box after a cancel";
     auto part = downloads() / "Filora_Tool_v1.0.8.zip";
     ASSERT_TRUE(fs::exists(part));
@@ -299,7 +299,7 @@ TEST_F(UpdateDownloadTest, CancelClosesAtOnceAndNothingElseFollows) {
     accept(",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/quick.zip") + "\"");
     auto second = windows_titled("下载更新").back();
     tcl.call({*find_by_text(second, "取消"), "invoke"});
-    tcl.pump_for(1500);
+    ASSERT_TRUE(workers_done());
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "下载取消");
 }
@@ -324,7 +324,7 @@ TEST_F(UpdateDownloadTest, AWindowThatCannotBeBuiltIsReportedAndNothingIsFetched
     EXPECT_EQ(boxes()[0].title, "更新失败");
     EXPECT_EQ(boxes()[0].text.rfind("更新过程中发生错误：", 0), 0u) << boxes()[0].text;
     EXPECT_TRUE(windows_titled("下载更新").empty());
-    tcl.pump_for(300);
+    EXPECT_FALSE(orphan.workers_running()) << "a download started";
     for (const auto& line : server_->requests()) EXPECT_EQ(line.find("never-fetched"), std::string::npos);
 }
 

@@ -43,6 +43,12 @@ void UpdateGuiTest::serve_archive(const std::string& file_name, const testsuppor
     server_->set_route(std::string(update::kReleasesPath) + "/" + file_name, route);
 }
 
+bool UpdateGuiTest::workers_done() {
+    if (!pump_until([&] { return !checker_ || !checker_->workers_running(); })) return false;
+    tcl.pump();
+    return true;
+}
+
 std::vector<std::string> UpdateGuiTest::windows_titled(const std::string& title) {
     std::vector<std::string> out;
     for (const auto& w : tcl.call({"winfo", "children", "."}).strings())

@@ -49,6 +49,8 @@ protected:
     void serve_record(const std::string& bytes, int status = 0);
     void serve_archive(const std::string& file_name, const testsupport::Route& route);
 
+    // Waits until checker_'s workers have ended and runs what they posted.
+    bool workers_done();
     // Services events until pred holds or the time is up; returns pred().
     bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds limit = testsupport::kWaitLimit) {
         return testsupport::pump_until(tcl, pred, limit);
