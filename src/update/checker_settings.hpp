@@ -17,6 +17,10 @@ struct CheckerSettings {
     // A download fails when nothing arrives for this long: a server silent
     // for a minute is taken as gone rather than waited on for ever.
     std::chrono::milliseconds transfer_stall{60000};
+    // How long the checker, as it goes, waits for its workers to end. Each of
+    // their waits gives up within about a second once told to stop; the
+    // bound only guards against a name lookup that does not.
+    std::chrono::milliseconds workers_end_wait{12000};
 };
 
 }  // namespace update

@@ -368,7 +368,8 @@ UpdateChecker::~UpdateChecker() {
     // Every wait of a worker gives up within about a second once alive is
     // false; the bound only guards against a resolver that does not.
     std::unique_lock lock(shared_->mutex);
-    shared_->workers_done.wait_for(lock, 12s, [&] { return shared_->workers == 0; });
+    shared_->workers_done.wait_for(lock, shared_->settings.workers_end_wait,
+                                   [&] { return shared_->workers == 0; });
 }
 
 bool UpdateChecker::check_for_updates(bool silent) {

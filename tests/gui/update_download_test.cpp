@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -374,6 +373,9 @@ TEST_F(UpdateDownloadTest, WhatADownloadReportsToMayGoBeforeIt) {
 // The scenario runs in a child process (this binary, re-run with a filter).
 TEST_F(UpdateDownloadTest, ClosingTheMainWindowMidDownloadEndsTheProcessPromptly) {
     if (std::getenv("FILORA_UPDATE_EXIT_CHILD")) {
+        // The checker waits for its workers as long as they take: the child
+        // ends only if they stop when told, not once a bound has run out.
+        checker_settings.workers_end_wait = std::chrono::hours(1);
         Route endless;
         endless.generate = 1LL << 40;
         endless.chunk = 16384;
@@ -401,30 +403,17 @@ TEST_F(UpdateDownloadTest, ClosingTheMainWindowMidDownloadEndsTheProcessPromptly
     ::unsetenv("FILORA_UPDATE_EXIT_CHILD");
     posix_spawn_file_actions_destroy(&actions);
 
-    // Time from the moment the child reports the transfer under way.
-    auto started = std::chrono::steady_clock::now();
-    bool transferring = false;
     int status = 0;
-    pid_t done = 0;
-    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0) {
-        if (!transferring && read_file(out_file).find("CHILD-TRANSFERRING") != std::string::npos) {
-            transferring = true;
-            started = std::chrono::steady_clock::now();
-        }
-        if (std::chrono::steady_clock::now() - started > 60s) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            FAIL() << "the child did not end";
-        }
-        std::this_thread::sleep_for(10ms);
+    pid_t ended = 0;
+    if (!testsupport::eventually([&] { return (ended = ::waitpid(pid, &status, WNOHANG)) != 0; }, 120s)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the child did not end: " << read_file(out_file);
     }
-    if (!transferring) transferring = read_file(out_file).find("CHILD-TRANSFERRING") != std::string::npos;
-    auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_TRUE(transferring) << read_file(out_file);
+    ASSERT_EQ(ended, pid);
+    EXPECT_NE(read_file(out_file).find("CHILD-TRANSFERRING"), std::string::npos) << read_file(out_file);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    // Far below the 12 s the checker would wait for a worker that ignored the stop.
-    EXPECT_LT(took, 8s);
 }
 
 #endif
