@@ -46,7 +46,8 @@ TEST(MainWindowStart, FolderTreeGetsItsRootFromTheHalfSecondTimer) {
         app::FileRenameTool tool(tcl, prompts, testsupport::offline_settings());
         // Construction runs no timers, however long it takes.
         EXPECT_TRUE(tcl.call({tool.folder_tree, "children", ""}).elements().empty());
-        tcl.pump_for(600);
+        ASSERT_TRUE(testsupport::pump_until(
+            tcl, [&] { return !tcl.call({tool.folder_tree, "children", ""}).elements().empty(); }));
         auto top = tcl.call({tool.folder_tree, "children", ""}).strings();
         ASSERT_EQ(top.size(), 1u);
         EXPECT_EQ(tcl.call({tool.folder_tree, "item", top[0], "-text"}).str(), "此电脑");
