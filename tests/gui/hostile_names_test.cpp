@@ -93,8 +93,13 @@ protected:
         const std::string all = select_all_button();
         if (all.empty()) return nullptr;
         tcl.call({all, "invoke"});
+        return press_ctrl_m();
+    }
+
+    // Ctrl+M in the file list; the rename dialog it opened, or none.
+    renaming::RenameDialog* press_ctrl_m() {
         press(tool->file_tree, "<Control-m>");
-        tcl.pump_for(30);
+        pump_until([&] { return tool->rename_dialog() && tool->rename_dialog()->is_open(); });
         return tool->rename_dialog();
     }
 
@@ -104,7 +109,7 @@ protected:
         tcl.call({entry, "delete", 0, "end"});
         tcl.call({entry, "insert", 0, text});
         tcl.call({"event", "generate", entry, "<KeyRelease>"});
-        tcl.pump_for(40);
+        EXPECT_TRUE(pump_until([&] { return !tool->rename_dialog()->preview_pending(); }));
     }
 
     // Applies with `rules` already typed into the dialog, then checks the
@@ -208,11 +213,9 @@ TEST_F(HostileNamesTest, ANameSpelledLikeAStandInIsRenamedAndNotItsTwin) {
     const std::size_t row = listed[0].at(2) == "19 B" ? 0 : 1;
     ASSERT_EQ(listed[row].at(2), "19 B");
     tcl.call({tool->file_tree, "selection", "set", ids[row]});
-    press(tool->file_tree, "<Control-m>");
-    tcl.pump_for(30);
+    auto* dlg = press_ctrl_m();
     ASSERT_EQ(tool->selected_files.size(), 1u);
     EXPECT_EQ(platform::text_to_path(tool->selected_files[0]), twins.path() / (spelled + ".txt"));
-    auto* dlg = tool->rename_dialog();
     ASSERT_NE(dlg, nullptr);
     type(dlg->extension_entry, "md");
     tcl.call({dlg->apply_button, "invoke"});
@@ -232,8 +235,7 @@ TEST_F(HostileNamesTest, ANameSpelledLikeAStandInIsRenamedAndNotItsTwin) {
     tcl.pump();
     ASSERT_EQ(rows().size(), 2u);
     tcl.call({tool->file_tree, "selection", "set", tcl.call({tool->file_tree, "children", ""})});
-    press(tool->file_tree, "<Control-m>");
-    tcl.pump_for(30);
+    press_ctrl_m();
     std::set<platform::Path> handed;
     for (const auto& f : tool->selected_files) handed.insert(platform::text_to_path(f));
     EXPECT_EQ(handed, (std::set<platform::Path>{twins.path() / (spelled + ".md"), twins.path() / (twin + ".txt")}));
@@ -266,7 +268,6 @@ TEST_F(HostileNamesTest, RenameWithAHostileFindAndReplaceOverTheWholeName) {
     type(dlg->find_entry, rules.find_text);
     type(dlg->replace_entry, rules.replace_text);
     tcl.call({dlg->check_buttons.at("fullname_var"), "invoke"});
-    tcl.pump_for(30);
     apply_and_check(dlg, rules);
 }
 
