@@ -96,10 +96,11 @@ protected:
         return press_ctrl_m();
     }
 
-    // Ctrl+M in the file list; the rename dialog it opened, or none.
+    // Ctrl+M in the file list; the rename dialog it opened, or none. Its
+    // placement comes first: making it modal may move the keyboard focus.
     renaming::RenameDialog* press_ctrl_m() {
         press(tool->file_tree, "<Control-m>");
-        pump_until([&] { return tool->rename_dialog() && tool->rename_dialog()->is_open(); });
+        pump_until([&] { return tool->rename_dialog() && !tool->rename_dialog()->settling(); });
         return tool->rename_dialog();
     }
 
