@@ -13,6 +13,7 @@
 #include "app/file_rename_tool.hpp"
 #include "bench_util.hpp"
 #include "browse/folder_listing.hpp"
+#include "main_window_settings.hpp"
 #include "ui/interp.hpp"
 
 namespace {
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
 
     tk::Interp tcl;
     SilentPrompts prompts;
-    app::FileRenameTool tool(tcl, prompts);
+    app::FileRenameTool tool(tcl, prompts, bench::main_window_settings());
     tcl.pump();
     const std::string folder = dir.string();
 

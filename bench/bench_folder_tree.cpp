@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/file_rename_tool.hpp"
+#include "main_window_settings.hpp"
 #include "ui/interp.hpp"
 
 namespace {
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
 
     tk::Interp tcl;
     SilentPrompts prompts;
-    app::FileRenameTool tool(tcl, prompts);
+    app::FileRenameTool tool(tcl, prompts, bench::main_window_settings());
     tcl.pump_for(700);  // the start-up timer gives the tree its root
     const std::string& tree = tool.widgets().folder_tree;
     tcl.eval_literal(kPlainInsertLoop);

@@ -20,7 +20,7 @@ const char* const kTips[] = {
 
 }  // namespace
 
-FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_)
+FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_, const Settings& settings)
     : tcl(interp), prompts(prompts_), window_(interp, root) {
     // 1. The root window is the interpreter's ".".
     version_ = kVersion;
@@ -37,11 +37,12 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_)
     font_32 = ui::font(32, "bold");
     current_folder_.reset();
     selected_files_.clear();
-    update_checker_ = std::make_unique<update::UpdateChecker>(tcl, prompts, root, version_);
+    update_checker_ = std::make_unique<update::UpdateChecker>(tcl, prompts, root, version_, settings.update);
     create_widgets();
     setup_bindings();
     center_window();
-    window_.after(2000, [this] { update_checker_->check_for_updates(true); });
+    window_.after(static_cast<int>(settings.update_check_delay.count()),
+                  [this] { update_checker_->check_for_updates(true); });
 }
 
 FileRenameTool::~FileRenameTool() = default;

@@ -2,6 +2,7 @@
 // The main window: title area, folder tree, file list, tips, menu, status bar.
 // Its file-list operations live in browse/file_list.cpp and its folder-tree
 // operations in browse/folder_tree.cpp.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 #include "ui/window.hpp"
+#include "update/checker_settings.hpp"
 
 namespace update {
 class UpdateChecker;
@@ -31,8 +33,16 @@ inline constexpr const char* kProductTitle = "澄序·批量文件重命名工�
 
 class FileRenameTool {
 public:
+    // What the main window takes from its starter. The defaults are the
+    // released program's.
+    struct Settings {
+        update::CheckerSettings update;
+        // The silent update check runs this long after the window is built.
+        std::chrono::milliseconds update_check_delay{2000};
+    };
+
     // Builds the whole main window on the interpreter's root window.
-    FileRenameTool(tk::Interp& tcl, ui::Prompts& prompts);
+    FileRenameTool(tk::Interp& tcl, ui::Prompts& prompts, const Settings& settings);
     ~FileRenameTool();
     FileRenameTool(const FileRenameTool&) = delete;
     FileRenameTool& operator=(const FileRenameTool&) = delete;

@@ -24,7 +24,8 @@ int main() {
     }
     ui::TkPrompts prompts(*tcl);
     return app::run_guarded(&prompts, [&] {
-        app::FileRenameTool tool(*tcl, prompts);
+        // The released update server and waits.
+        app::FileRenameTool tool(*tcl, prompts, app::FileRenameTool::Settings{});
         tool.run();
     });
 }

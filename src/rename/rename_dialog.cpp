@@ -268,7 +268,9 @@ void RenameDialog::safe_update_preview() {
     // reads the inputs as they finally stand.
     const unsigned long key = ++preview_requests_;
     window_.after(10, [this, key] {
-        if (key == preview_requests_) update_preview();
+        if (key != preview_requests_) return;
+        previewed_ = key;
+        update_preview();
     });
 }
 

@@ -48,6 +48,11 @@ public:
     bool is_open() const;
     // Whether a batch is being applied (the dialog then takes no new work).
     bool applying() const { return applying_; }
+    // Whether the last key's preview has yet to run.
+    bool preview_pending() const { return previewed_ != preview_requests_; }
+    // Whether a timer of the dialog has yet to run: its placement after
+    // opening, or a key's preview.
+    bool settling() const { return window_.timers_pending(); }
     // New names of the preview rows, in row order: what applying renames to.
     const std::vector<std::string>& preview_names() const { return preview_names_; }
     // The listed files where they are now (full-path texts, list order):
@@ -105,6 +110,7 @@ private:
     Renamer renamer_;
     std::string update_cmd_;
     unsigned long preview_requests_ = 0;  // the latest key's number: earlier ones do nothing
+    unsigned long previewed_ = 0;         // the number of the key whose preview ran last
     std::vector<std::string> preview_names_;
     std::string buttons_;
     bool applying_ = false;

@@ -91,6 +91,8 @@ void Window::after_idle(std::function<void()> fn) { after(-1, std::move(fn)); }
 
 void Window::on_close(std::function<void()> fn) { state_->close_handlers.push_back(std::move(fn)); }
 
+bool Window::timers_pending() const { return !state_->pending.empty(); }
+
 void Window::close() {
     if (!state_->open) return;
     tcl_.call({"destroy", path_});

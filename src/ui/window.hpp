@@ -47,6 +47,8 @@ public:
     void after_idle(std::function<void()> fn);
     // Runs when the Tk window ends, before its commands go; in the order added.
     void on_close(std::function<void()> fn);
+    // Whether a timer or idle call made by after() has yet to run.
+    bool timers_pending() const;
 
     // Destroys the Tk window (and so runs the close handlers); nothing when closed.
     void close();

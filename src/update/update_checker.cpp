@@ -51,11 +51,11 @@ struct PromptRequest {
 }  // namespace
 
 struct UpdateChecker::Shared : std::enable_shared_from_this<Shared> {
-    Shared(UpdateChecker& owner, std::string ca) : tcl(&owner.tcl), checker(&owner), ca_file(std::move(ca)) {}
+    Shared(UpdateChecker& owner, CheckerSettings s) : tcl(&owner.tcl), checker(&owner), settings(std::move(s)) {}
 
     tk::Interp* const tcl;         // compared on any thread, called on the GUI thread only
     UpdateChecker* const checker;  // GUI thread only, and only while alive
-    const std::string ca_file;
+    const CheckerSettings settings;
 
     std::mutex mutex;
     std::condition_variable workers_done;
@@ -94,7 +94,7 @@ struct UpdateChecker::Shared : std::enable_shared_from_this<Shared> {
     HttpsOptions request_options(std::chrono::milliseconds stall,
                                  std::chrono::milliseconds total = std::chrono::milliseconds{0}) const {
         HttpsOptions options;
-        options.ca_file = ca_file;
+        options.ca_file = settings.ca_file;
         options.connect_timeout = 10s;
         options.stall_timeout = stall;
         options.total_timeout = total;
@@ -139,7 +139,8 @@ struct Check {
         try {
             // On the GUI thread the windows freeze while the record is fetched.
             const auto whole = shared->on_gui_thread() ? kCheckLimitOnGuiThread : kCheckLimitOnWorker;
-            std::string body = https_get(version_url, kVersionRecordLimit, shared->request_options(10s, whole));
+            std::string body = https_get(version_url, kVersionRecordLimit,
+                                         shared->request_options(shared->settings.check_stall, whole));
             VersionRecord record = parse_version_record(decode_body(body).text);
 
             if (record.version.empty()) {
@@ -341,14 +342,14 @@ struct DownloadJob {
 // ---------------------------------------------------------------- checker
 
 UpdateChecker::UpdateChecker(tk::Interp& tcl_, ui::Prompts& prompts_, const std::string& root_path,
-                             std::string current_version_, std::string base_url, std::string ca_file)
+                             std::string current_version_, CheckerSettings settings)
     : tcl(tcl_),
       prompts(prompts_),
       root(root_path),
-      version_url(base_url + kVersionRecordPath),
-      download_url(base_url + kReleasesPath),
+      version_url(settings.base_url + kVersionRecordPath),
+      download_url(settings.base_url + kReleasesPath),
       current_version(current_version_.empty() ? std::string(filora::kVersion) : std::move(current_version_)),
-      shared_(std::make_shared<Shared>(*this, std::move(ca_file))),
+      shared_(std::make_shared<Shared>(*this, std::move(settings))),
       download_cancelled(shared_->download_cancelled) {
     init_https();
 }
@@ -367,7 +368,8 @@ UpdateChecker::~UpdateChecker() {
     // Every wait of a worker gives up within about a second once alive is
     // false; the bound only guards against a resolver that does not.
     std::unique_lock lock(shared_->mutex);
-    shared_->workers_done.wait_for(lock, 12s, [&] { return shared_->workers == 0; });
+    shared_->workers_done.wait_for(lock, shared_->settings.workers_end_wait,
+                                   [&] { return shared_->workers == 0; });
 }
 
 bool UpdateChecker::check_for_updates(bool silent) {
@@ -406,9 +408,8 @@ void UpdateChecker::_download_update(const std::string& archive_url, const std::
         // download up for long, and a cancel ends it at once.
         job->probe_options = shared_->request_options(10s, 10s);
         job->probe_options.keep_going = [shared = shared_] { return shared->alive && !shared->download_cancelled; };
-        // The transfer has no deadline of its own; a server silent for a
-        // minute is taken as gone rather than waited on for ever.
-        job->transfer_options = shared_->request_options(transfer_stall_timeout);
+        // The transfer has no deadline of its own, only its stall bound.
+        job->transfer_options = shared_->request_options(shared_->settings.transfer_stall);
         WorkerTicket ticket(shared_);
         std::thread([job, ticket = std::move(ticket)] { job->run(); }).detach();
     } catch (const std::exception& e) {
@@ -424,6 +425,11 @@ void UpdateChecker::_cancel_download(const std::string& progress_window) {
     download_cancelled = true;
     if (tcl.widget_exists(progress_window)) tcl.call({"destroy", progress_window});
     prompts.info(root, "下载取消", "下载已取消");
+}
+
+bool UpdateChecker::workers_running() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->workers > 0;
 }
 
 std::vector<const DownloadWindow*> UpdateChecker::download_windows() const {

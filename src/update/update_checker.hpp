@@ -21,6 +21,7 @@
 
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
+#include "update/checker_settings.hpp"
 #include "update/https_client.hpp"
 #include "update/version_record.hpp"
 
@@ -40,8 +41,7 @@ inline constexpr std::chrono::seconds kCheckLimitOnWorker{30};
 class UpdateChecker {
 public:
     UpdateChecker(tk::Interp& tcl, ui::Prompts& prompts, const std::string& root_path,
-                  std::string current_version, std::string base_url = FILORA_UPDATE_BASE_URL,
-                  std::string ca_file = {});
+                  std::string current_version, CheckerSettings settings);
     ~UpdateChecker();
     UpdateChecker(const UpdateChecker&) = delete;
     UpdateChecker& operator=(const UpdateChecker&) = delete;
@@ -59,9 +59,9 @@ public:
     void _cancel_download(const std::string& progress_window);
     // The progress windows still open, oldest first.
     std::vector<const DownloadWindow*> download_windows() const;
-
-    // A transfer that receives nothing for this long fails (tests shorten it).
-    std::chrono::milliseconds transfer_stall_timeout{60000};
+    // Whether a check or download worker is still running. What a worker
+    // posts is queued before it counts as ended.
+    bool workers_running() const;
 
     tk::Interp& tcl;
     ui::Prompts& prompts;

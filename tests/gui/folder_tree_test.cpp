@@ -53,9 +53,8 @@ protected:
     // The start-up timer gives the tree its root; waiting for it keeps it
     // from firing again in the middle of a test.
     void SetUp() override {
-        for (int waited = 0; waited < 5000 && tcl.call({tree(), "children", ""}).elements().empty(); waited += 50)
-            tcl.pump_for(50);
-        ASSERT_EQ(tcl.call({tree(), "children", ""}).elements().size(), 1u) << "no root after 5 s";
+        pump_until([&] { return !tcl.call({tree(), "children", ""}).elements().empty(); });
+        ASSERT_EQ(tcl.call({tree(), "children", ""}).elements().size(), 1u) << "no root";
         tcl.call({"update"});
     }
 

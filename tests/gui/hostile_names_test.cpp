@@ -93,8 +93,14 @@ protected:
         const std::string all = select_all_button();
         if (all.empty()) return nullptr;
         tcl.call({all, "invoke"});
+        return press_ctrl_m();
+    }
+
+    // Ctrl+M in the file list; the rename dialog it opened, or none. Its
+    // placement comes first: making it modal may move the keyboard focus.
+    renaming::RenameDialog* press_ctrl_m() {
         press(tool->widgets().file_tree, "<Control-m>");
-        tcl.pump_for(30);
+        pump_until([&] { return tool->rename_dialog() && !tool->rename_dialog()->settling(); });
         return tool->rename_dialog();
     }
 
@@ -104,7 +110,7 @@ protected:
         tcl.call({entry, "delete", 0, "end"});
         tcl.call({entry, "insert", 0, text});
         tcl.call({"event", "generate", entry, "<KeyRelease>"});
-        tcl.pump_for(40);
+        EXPECT_TRUE(pump_until([&] { return !tool->rename_dialog()->preview_pending(); }));
     }
 
     // Applies with `rules` already typed into the dialog, then checks the
@@ -208,11 +214,9 @@ TEST_F(HostileNamesTest, ANameSpelledLikeAStandInIsRenamedAndNotItsTwin) {
     const std::size_t row = listed[0].at(2) == "19 B" ? 0 : 1;
     ASSERT_EQ(listed[row].at(2), "19 B");
     tcl.call({tool->widgets().file_tree, "selection", "set", ids[row]});
-    press(tool->widgets().file_tree, "<Control-m>");
-    tcl.pump_for(30);
+    auto* dlg = press_ctrl_m();
     ASSERT_EQ(tool->selected_files().size(), 1u);
     EXPECT_EQ(platform::text_to_path(tool->selected_files()[0]), twins.path() / (spelled + ".txt"));
-    auto* dlg = tool->rename_dialog();
     ASSERT_NE(dlg, nullptr);
     type(dlg->widgets().extension_entry, "md");
     tcl.call({dlg->widgets().apply_button, "invoke"});
@@ -232,8 +236,7 @@ TEST_F(HostileNamesTest, ANameSpelledLikeAStandInIsRenamedAndNotItsTwin) {
     tcl.pump();
     ASSERT_EQ(rows().size(), 2u);
     tcl.call({tool->widgets().file_tree, "selection", "set", tcl.call({tool->widgets().file_tree, "children", ""})});
-    press(tool->widgets().file_tree, "<Control-m>");
-    tcl.pump_for(30);
+    press_ctrl_m();
     std::set<platform::Path> handed;
     for (const auto& f : tool->selected_files()) handed.insert(platform::text_to_path(f));
     EXPECT_EQ(handed, (std::set<platform::Path>{twins.path() / (spelled + ".md"), twins.path() / (twin + ".txt")}));
@@ -266,7 +269,6 @@ TEST_F(HostileNamesTest, RenameWithAHostileFindAndReplaceOverTheWholeName) {
     type(dlg->widgets().find_entry, rules.find_text);
     type(dlg->widgets().replace_entry, rules.replace_text);
     tcl.call({dlg->widgets().fullname.button, "invoke"});
-    tcl.pump_for(30);
     apply_and_check(dlg, rules);
 }
 

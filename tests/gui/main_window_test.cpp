@@ -43,10 +43,11 @@ TEST(MainWindowStart, FolderTreeGetsItsRootFromTheHalfSecondTimer) {
     tk::Interp tcl;
     testsupport::PromptRecorder prompts;
     {
-        app::FileRenameTool tool(tcl, prompts);
+        app::FileRenameTool tool(tcl, prompts, testsupport::offline_settings());
         // Construction runs no timers, however long it takes.
         EXPECT_TRUE(tcl.call({tool.widgets().folder_tree, "children", ""}).elements().empty());
-        tcl.pump_for(600);
+        ASSERT_TRUE(testsupport::pump_until(
+            tcl, [&] { return !tcl.call({tool.widgets().folder_tree, "children", ""}).elements().empty(); }));
         auto top = tcl.call({tool.widgets().folder_tree, "children", ""}).strings();
         ASSERT_EQ(top.size(), 1u);
         EXPECT_EQ(tcl.call({tool.widgets().folder_tree, "item", top[0], "-text"}).str(), "此电脑");

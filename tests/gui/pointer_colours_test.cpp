@@ -32,7 +32,7 @@ void expect_same_colours_under_pointer(tk::Interp& tcl, const std::string& butto
     tcl.call({"update"});
     const auto w = tcl.call({"winfo", "width", button}).as_int(), h = tcl.call({"winfo", "height", button}).as_int();
     tcl.call({"event", "generate", button, "<Motion>", "-warp", 1, "-x", w / 2, "-y", h / 2});
-    for (int i = 0; i < 200 && tcl.call({button, "cget", "-state"}).str() != "active"; ++i) tcl.pump_for(10);
+    testsupport::pump_until(tcl, [&] { return tcl.call({button, "cget", "-state"}).str() == "active"; });
     ASSERT_EQ(tcl.call({button, "cget", "-state"}).str(), "active") << "the pointer never reached the button";
     EXPECT_EQ(tcl.call({button, "cget", "-activebackground"}).str(), tcl.call({button, "cget", "-background"}).str());
     EXPECT_EQ(tcl.call({button, "cget", "-activeforeground"}).str(), tcl.call({button, "cget", "-foreground"}).str());
@@ -50,7 +50,7 @@ TEST_F(PointerColours, RenameDialogButtonsKeepTheirColours) {
     const std::vector<std::string> files{platform::path_to_text(dir.write("a.txt", "a"))};
     renaming::RenameDialog dialog(tcl, prompts, ".", files, [] {});
     // Placed and made modal first: a window moving away under the pointer takes its hover along.
-    for (int i = 0; i < 100 && tcl.call({"grab", "current"}).str() != dialog.dialog; ++i) tcl.pump_for(10);
+    testsupport::pump_until(tcl, [&] { return !dialog.settling(); });
     for (const auto* button : {&dialog.widgets().confirm_button, &dialog.widgets().apply_button, &dialog.widgets().undo_button, &dialog.widgets().cancel_button})
         expect_same_colours_under_pointer(tcl, *button);
 }

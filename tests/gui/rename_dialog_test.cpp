@@ -12,6 +12,7 @@
 #include "support/failing_renames.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
+#include "support/waiting.hpp"
 #include "ui/interp.hpp"
 
 namespace {
@@ -66,7 +67,15 @@ protected:
         tcl.call({entry, "delete", 0, "end"});
         tcl.call({entry, "insert", 0, text});
         tcl.call({"event", "generate", entry, "<KeyRelease>"});
-        tcl.pump_for(40);
+        EXPECT_TRUE(preview_done());
+    }
+    // Waits for the last key's preview.
+    bool preview_done() {
+        return testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); });
+    }
+    // Waits until the dialog has been placed and made modal, and its text selected.
+    bool settled() {
+        return testsupport::pump_until(tcl, [&] { return !dlg->settling(); });
     }
     void press(const std::string& widget, const std::string& event) {
         tcl.call({"focus", "-force", widget});
@@ -103,7 +112,7 @@ TEST_F(RenameDialogTest, OneFileOpensWithItsStemAndBecomesModalAfterTheCentring)
     ASSERT_TRUE(st);
     EXPECT_EQ(rows(), (Rows{{"photo.jpg", "9", renaming::preview_date_text(platform::local_time(st->mtime)),
                              renaming::preview_location_text(dir.str())}}));
-    tcl.pump_for(220);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(tcl.call({"wm", "transient", dlg->dialog}).str(), ".");
     EXPECT_EQ(tcl.call({"grab", "current"}).str(), dlg->dialog);
     EXPECT_EQ(tcl.call({"winfo", "width", dlg->dialog}).as_int(), 900);
@@ -116,7 +125,7 @@ TEST_F(RenameDialogTest, SeveralStemsOpenWithNSelectedForOvertyping) {
     open({"a.txt", "b.jpg"}, false);
     EXPECT_EQ(text_of(dlg->widgets().filename_entry), "N");
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"a.txt", "b.jpg"}));
-    tcl.pump_for(220);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(tcl.call({dlg->widgets().filename_entry, "selection", "present"}).as_bool());
     // The dialog's focus is now the file-name entry, whether or not the X
     // server has given the application the keyboard yet.
@@ -167,7 +176,7 @@ TEST_F(RenameDialogTest, ABurstOfKeysEndsInThePreviewOfTheLastText) {
         tcl.call({dlg->widgets().filename_entry, "insert", 0, text});
         tcl.call({"event", "generate", dlg->widgets().filename_entry, "<KeyRelease>"});
     }
-    tcl.pump_for(40);
+    ASSERT_TRUE(preview_done());
     EXPECT_EQ(shown_names(), (std::vector<std::string>{"xyz.txt", "xyz.txt"}));
     EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"xyz.txt", "xyz.txt"}));
 }

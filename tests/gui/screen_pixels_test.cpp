@@ -48,7 +48,10 @@ constexpr std::uint32_t kDark = 0x2c3e50, kWhite = 0xffffff, kPanel = 0xf8f9fa;
 // The main window, with the local update server behind it; every other window opens over it.
 class OnScreen : public updatetest::UpdateGuiTest {
 protected:
-    OnScreen() : tool(std::make_unique<app::FileRenameTool>(tcl, recorder)) { tcl.pump(); }
+    OnScreen()
+        : tool(std::make_unique<app::FileRenameTool>(tcl, recorder, app::FileRenameTool::Settings{checker_settings})) {
+        tcl.pump();
+    }
     ~OnScreen() override { tool.reset(); }
 
     int winfo(const char* what, const std::string& widget) { return static_cast<int>(tcl.call({"winfo", what, widget}).as_int()); }

@@ -21,6 +21,7 @@
 #include "app/file_rename_tool.hpp"
 #include "platform/file_names.hpp"
 #include "rename/rename_dialog.hpp"
+#include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/interp.hpp"
@@ -153,8 +154,12 @@ void expect_main_window_and_rename_dialog_fit(int width, int height, std::option
     tk::Interp tcl;
     if (work) publish_work_area(display, *work);
     testsupport::PromptRecorder prompts;
-    auto tool = std::make_unique<app::FileRenameTool>(tcl, prompts);
-    tcl.pump_for(300);
+    auto tool = std::make_unique<app::FileRenameTool>(tcl, prompts, testsupport::offline_settings());
+    // Until the window is shown and laid out.
+    testsupport::pump_until(tcl, [&] {
+        return tcl.call({"wm", "resizable", "."}).str() == "1 1" && window_top(tcl) >= area.y &&
+               lost_widgets(tcl, ".", area).empty();
+    });
     EXPECT_EQ(tcl.call({"wm", "resizable", "."}).str(), "1 1");
     EXPECT_GE(window_top(tcl), area.y) << "the menu bar is off screen";
     EXPECT_EQ(lost_widgets(tcl, ".", area), std::vector<std::string>{});
@@ -163,8 +168,11 @@ void expect_main_window_and_rename_dialog_fit(int width, int height, std::option
     const std::vector<std::string> files{platform::path_to_text(dir.write("a.txt", "a")),
                                          platform::path_to_text(dir.write("b.txt", "b"))};
     renaming::RenameDialog dialog(tcl, prompts, ".", files, [] {});
-    for (int i = 0; i < 100 && tcl.call({"grab", "current"}).str() != dialog.dialog; ++i) tcl.pump_for(10);
-    tcl.pump_for(100);
+    // Until it is placed, modal and laid out.
+    testsupport::pump_until(tcl, [&] {
+        return !dialog.settling() && tcl.call({"wm", "resizable", dialog.dialog}).str() == "1 1" &&
+               lost_widgets(tcl, dialog.dialog, area).empty();
+    });
     EXPECT_EQ(tcl.call({"wm", "resizable", dialog.dialog}).str(), "1 1");
     EXPECT_EQ(lost_widgets(tcl, dialog.dialog, area), std::vector<std::string>{});
     tool.reset();

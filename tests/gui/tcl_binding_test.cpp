@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/waiting.hpp"
 #include "ui/interp.hpp"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(TclBinding, CallbackExceptionsAreReportedAndTheLoopGoesOn) {
     testing::internal::CaptureStderr();
     tcl.call({"after", "0", failing});
     tcl.call({"after", "0", counting});
-    tcl.pump_for(30);
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return after_calls > 0; }));
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("boom"), std::string::npos);
     EXPECT_NE(err.find("Traceback"), std::string::npos);
@@ -93,7 +94,7 @@ TEST_F(TclBinding, CallbackExceptionsAreReportedAndTheLoopGoesOn) {
 TEST_F(TclBinding, BackgroundErrorsGoToStderrNotADialog) {
     testing::internal::CaptureStderr();
     tcl.call({"after", "0", "error bgfail"});
-    tcl.pump_for(30);
+    tcl.call({"update"});  // runs the due timer, then the error's report at idle
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("bgfail"), std::string::npos);
     EXPECT_FALSE(tcl.widget_exists(".bgerrorDialog"));
@@ -110,9 +111,15 @@ TEST_F(TclBinding, CallbacksReceiveSubstitutedFieldsAsWords) {
 
 TEST_F(TclBinding, PostedWorkRunsOnTheGuiThread) {
     std::thread::id ran_on;
-    std::thread worker([&] { tcl.post([&] { ran_on = std::this_thread::get_id(); }); });
+    bool ran = false;
+    std::thread worker([&] {
+        tcl.post([&] {
+            ran_on = std::this_thread::get_id();
+            ran = true;
+        });
+    });
     worker.join();
-    tcl.pump_for(20);
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return ran; }));
     EXPECT_EQ(ran_on, std::this_thread::get_id());
 }
 

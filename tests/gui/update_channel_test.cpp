@@ -69,7 +69,7 @@ TEST_F(UpdateChannelTest, AnUntrustedOrMisnamedServerIsRefused) {
     server_->set_route(update::kVersionRecordPath, Route{.body = record("v9.9.9")});
     {
         SCOPED_TRACE("untrusted certificate: the system's store knows nothing of the test CA");
-        update::UpdateChecker untrusted(tcl, recorder, ".", "v1.0.7", server_->base_url());
+        update::UpdateChecker untrusted(tcl, recorder, ".", "v1.0.7", {.base_url = server_->base_url()});
         EXPECT_FALSE(untrusted.check_for_updates(false));
         ASSERT_EQ(boxes().size(), 1u);
         expect_failure_box(boxes()[0], kCannotConnect);
@@ -79,7 +79,8 @@ TEST_F(UpdateChannelTest, AnUntrustedOrMisnamedServerIsRefused) {
         SCOPED_TRACE("a trusted certificate for another host");
         testsupport::HttpsServer misnamed("DNS:updates.example.com");
         misnamed.set_route(update::kVersionRecordPath, Route{.body = record("v9.9.9")});
-        update::UpdateChecker c(tcl, recorder, ".", "v1.0.7", misnamed.base_url(), misnamed.ca_file());
+        update::UpdateChecker c(tcl, recorder, ".", "v1.0.7",
+                                {.base_url = misnamed.base_url(), .ca_file = misnamed.ca_file()});
         recorder.boxes.clear();
         EXPECT_FALSE(c.check_for_updates(false));
         ASSERT_EQ(boxes().size(), 1u);
@@ -116,6 +117,8 @@ TEST_F(UpdateChannelTest, RedirectsAwayFromHttpsAndLoopsAreRefused) {
 }
 
 TEST_F(UpdateChannelTest, EndlessHugeAndStalledRecordsEndInTheirBox) {
+    // The stalls end at the check's stall bound, shortened from the released 10 s.
+    checker_settings.check_stall = 1s;
     Route endless;  // no length, and it never ends
     endless.generate = 1LL << 40;
     endless.no_content_length = true;
@@ -147,7 +150,7 @@ TEST_F(UpdateChannelTest, EndlessHugeAndStalledRecordsEndInTheirBox) {
         server_->set_route(update::kVersionRecordPath, c.route);
         const auto started = std::chrono::steady_clock::now();
         expect_failure_box(check_on_worker(checker()), c.prefix);
-        // Each network wait is bounded by 10 s; allow for a slow machine.
+        // Each network wait is bounded by the stall bound; allow for a slow machine.
         EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     }
     EXPECT_TRUE(prompts_seen.empty());
@@ -166,7 +169,7 @@ TEST_F(UpdateChannelTest, ARecordThatDripsInEndsAtTheBoundOnTheWholeCheck) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(checker().check_for_updates(true));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s + 3s);
-    tcl.pump_for(200);
+    ASSERT_TRUE(workers_done());
     EXPECT_TRUE(boxes().empty());
 
     const auto on_demand = std::chrono::steady_clock::now();

@@ -25,7 +25,7 @@ TEST_F(UpdateGuiTest, ANewerVersionIsOfferedSilentlyAndOnDemandAndDeclinedLeaves
     answer_prompt(false);
     checker().check_in_background();
     ASSERT_TRUE(pump_until([&] { return prompts_seen.size() == 2; }));
-    tcl.pump_for(300);
+    ASSERT_TRUE(workers_done());
     EXPECT_TRUE(boxes().empty());
     EXPECT_FALSE(progress_window());
     EXPECT_TRUE(windows_titled("发现新版本").empty());

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -117,6 +116,18 @@ TEST_F(UpdateDownloadTest, EveryLineOfTheWindowShowsWhileDownloadingAtNormalAndL
     slow.chunk = 8192;
     slow.delay = 0.05;
     serve_archive("Filora_Tool_v1.0.8.zip", slow);
+    // Tk keeps the scaling with the display, for every later interpreter of
+    // this process: it is put back however the test ends.
+    struct RestoreScaling {
+        tk::Interp& tcl;
+        const double scaling;
+        ~RestoreScaling() {
+            try {
+                tcl.call({"tk", "scaling", scaling});
+            } catch (...) {
+            }
+        }
+    } restore{tcl, tcl.call({"tk", "scaling"}).as_double()};
     for (double dpi : {96.0, 144.0}) {
         SCOPED_TRACE(dpi);
         recorder.boxes.clear();
@@ -242,11 +253,11 @@ TEST_F(UpdateDownloadTest, BrokenTransfersCloseTheWindowAndReportButKeepThePart)
     stalled.stall_after = 20000;
     serve_archive("stall.zip", stalled);
 
+    checker_settings.transfer_stall = 1500ms;
     int n = 0;
     for (const char* name : {"short.zip", "drop.zip", "stall.zip", "missing.zip"}) {
         SCOPED_TRACE(name);
         recorder.boxes.clear();
-        checker().transfer_stall_timeout = 1500ms;
         accept(",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/" + name) + "\"");
         auto window = windows_titled("下载更新").back();
         ASSERT_TRUE(wait_box());
@@ -282,7 +293,7 @@ TEST_F(UpdateDownloadTest, CancelClosesAtOnceAndNothingElseFollows) {
     EXPECT_EQ(boxes()[0].kind, BoxKind::information);
     EXPECT_EQ(boxes()[0].title, "下载取消");
     EXPECT_EQ(boxes()[0].text, "下载已取消");
-    tcl.pump_for(1500);
+    ASSERT_TRUE(workers_done());
     EXPECT_EQ(boxes().size(), 1u) << "no error box after a cancel";
     auto part = downloads() / "Filora_Tool_v1.0.8.zip";
     ASSERT_TRUE(fs::exists(part));
@@ -299,7 +310,7 @@ TEST_F(UpdateDownloadTest, CancelClosesAtOnceAndNothingElseFollows) {
     accept(",\"download_url\":\"" + server_->url(std::string(update::kReleasesPath) + "/quick.zip") + "\"");
     auto second = windows_titled("下载更新").back();
     tcl.call({*find_by_text(second, "取消"), "invoke"});
-    tcl.pump_for(1500);
+    ASSERT_TRUE(workers_done());
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "下载取消");
 }
@@ -317,14 +328,14 @@ TEST_F(UpdateDownloadTest, ADownloadsEntryThatIsAFileFailsTheDownload) {
 }
 
 TEST_F(UpdateDownloadTest, AWindowThatCannotBeBuiltIsReportedAndNothingIsFetched) {
-    update::UpdateChecker orphan(tcl, recorder, ".gone", "v1.0.7", server_->base_url(), server_->ca_file());
+    update::UpdateChecker orphan(tcl, recorder, ".gone", "v1.0.7", checker_settings);
     orphan._download_update(server_->url("/never-fetched.zip"), "v1.0.8");
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].kind, BoxKind::error);
     EXPECT_EQ(boxes()[0].title, "更新失败");
     EXPECT_EQ(boxes()[0].text.rfind("更新过程中发生错误：", 0), 0u) << boxes()[0].text;
     EXPECT_TRUE(windows_titled("下载更新").empty());
-    tcl.pump_for(300);
+    EXPECT_FALSE(orphan.workers_running()) << "a download started";
     for (const auto& line : server_->requests()) EXPECT_EQ(line.find("never-fetched"), std::string::npos);
 }
 
@@ -374,6 +385,9 @@ TEST_F(UpdateDownloadTest, WhatADownloadReportsToMayGoBeforeIt) {
 // The scenario runs in a child process (this binary, re-run with a filter).
 TEST_F(UpdateDownloadTest, ClosingTheMainWindowMidDownloadEndsTheProcessPromptly) {
     if (std::getenv("FILORA_UPDATE_EXIT_CHILD")) {
+        // The checker waits for its workers as long as they take: the child
+        // ends only if they stop when told, not once a bound has run out.
+        checker_settings.workers_end_wait = std::chrono::hours(1);
         Route endless;
         endless.generate = 1LL << 40;
         endless.chunk = 16384;
@@ -401,30 +415,17 @@ TEST_F(UpdateDownloadTest, ClosingTheMainWindowMidDownloadEndsTheProcessPromptly
     ::unsetenv("FILORA_UPDATE_EXIT_CHILD");
     posix_spawn_file_actions_destroy(&actions);
 
-    // Time from the moment the child reports the transfer under way.
-    auto started = std::chrono::steady_clock::now();
-    bool transferring = false;
     int status = 0;
-    pid_t done = 0;
-    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0) {
-        if (!transferring && read_file(out_file).find("CHILD-TRANSFERRING") != std::string::npos) {
-            transferring = true;
-            started = std::chrono::steady_clock::now();
-        }
-        if (std::chrono::steady_clock::now() - started > 60s) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            FAIL() << "the child did not end";
-        }
-        std::this_thread::sleep_for(10ms);
+    pid_t ended = 0;
+    if (!testsupport::eventually([&] { return (ended = ::waitpid(pid, &status, WNOHANG)) != 0; }, 120s)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the child did not end: " << read_file(out_file);
     }
-    if (!transferring) transferring = read_file(out_file).find("CHILD-TRANSFERRING") != std::string::npos;
-    auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_TRUE(transferring) << read_file(out_file);
+    ASSERT_EQ(ended, pid);
+    EXPECT_NE(read_file(out_file).find("CHILD-TRANSFERRING"), std::string::npos) << read_file(out_file);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    // Far below the 12 s the checker would wait for a worker that ignored the stop.
-    EXPECT_LT(took, 8s);
 }
 
 #endif

@@ -14,6 +14,8 @@ std::string record(const std::string& version, const std::string& extra) {
 UpdateGuiTest::UpdateGuiTest() {
     home_switch_ = std::make_unique<testsupport::HomeSwitch>(home.path());
     server_->clear_routes();
+    checker_settings.base_url = server_->base_url();
+    checker_settings.ca_file = server_->ca_file();
 }
 
 UpdateGuiTest::~UpdateGuiTest() {
@@ -23,9 +25,9 @@ UpdateGuiTest::~UpdateGuiTest() {
 
 update::UpdateChecker& UpdateGuiTest::checker(const std::string& base_url) {
     if (!checker_) {
-        checker_ = std::make_unique<update::UpdateChecker>(
-            tcl, recorder, ".", "v1.0.7", base_url.empty() ? server_->base_url() : base_url,
-            server_->ca_file());
+        update::CheckerSettings settings = checker_settings;
+        if (!base_url.empty()) settings.base_url = base_url;
+        checker_ = std::make_unique<update::UpdateChecker>(tcl, recorder, ".", "v1.0.7", settings);
     }
     return *checker_;
 }
@@ -41,12 +43,9 @@ void UpdateGuiTest::serve_archive(const std::string& file_name, const testsuppor
     server_->set_route(std::string(update::kReleasesPath) + "/" + file_name, route);
 }
 
-bool UpdateGuiTest::pump_until(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        tcl.pump_for(10);
-    }
+bool UpdateGuiTest::workers_done() {
+    if (!pump_until([&] { return !checker_ || !checker_->workers_running(); })) return false;
+    tcl.pump();
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "support/https_server.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
+#include "support/waiting.hpp"
 #include "ui/interp.hpp"
 #include "update/download_window.hpp"
 #include "update/update_checker.hpp"
@@ -38,14 +39,22 @@ protected:
     UpdateGuiTest();
     ~UpdateGuiTest() override;
 
-    // A checker for the running version v1.0.7 against base_url (the local server by default).
+    // A checker for the running version v1.0.7 with checker_settings, against
+    // base_url when one is given.
     update::UpdateChecker& checker(const std::string& base_url = {});
+    // The local server, trusted, and the released waits; a test changes them
+    // before its first checker().
+    update::CheckerSettings checker_settings;
     // The version record the server hands out.
     void serve_record(const std::string& bytes, int status = 0);
     void serve_archive(const std::string& file_name, const testsupport::Route& route);
 
+    // Waits until checker_'s workers have ended and runs what they posted.
+    bool workers_done();
     // Services events until pred holds or the time is up; returns pred().
-    bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds limit = testsupport::kWaitLimit) {
+        return testsupport::pump_until(tcl, pred, limit);
+    }
 
     // Answers the next prompt ("立即更新" when yes) as soon as it shows, and notes what it showed.
     void answer_prompt(bool yes);

@@ -11,6 +11,7 @@
 #include "app/file_rename_tool.hpp"
 #include "platform/file_names.hpp"
 #include "rename/rename_dialog.hpp"
+#include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/window_style.hpp"
@@ -95,7 +96,7 @@ TEST_F(WindowStyle, AMissingUiFamilyIsStoodInForInEveryWindow) {
     EXPECT_EQ(tcl.call({"font", "names"}).strings().size(), fonts_before);
 
     testsupport::PromptRecorder prompts;
-    app::FileRenameTool tool(tcl, prompts);
+    app::FileRenameTool tool(tcl, prompts, testsupport::offline_settings());
     testsupport::TempDir dir;
     renaming::RenameDialog rename(tcl, prompts, ".", {platform::path_to_text(dir.write("a.txt", "a"))}, [] {});
     auto about = about::AboutDialog::open(tcl, ".", [](const std::string&) {});

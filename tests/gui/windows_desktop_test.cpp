@@ -38,7 +38,7 @@ protected:
         tcl.pump();
     }
     std::string computer() {
-        for (int waited = 0; waited < 5000 && children("").empty(); waited += 50) tcl.pump_for(50);
+        pump_until([&] { return !children("").empty(); });
         return children("").at(0);
     }
     // The path a drive or folder node stands for, as the tree shows it.
@@ -107,7 +107,7 @@ protected:
         tcl.call({entry, "delete", 0, "end"});
         tcl.call({entry, "insert", 0, typed});
         tcl.call({"event", "generate", entry, "<KeyRelease>"});
-        tcl.pump_for(40);
+        EXPECT_TRUE(pump_until([&] { return !tool->rename_dialog()->preview_pending(); }));
     }
 
     // Selects the rows of the file list at `indices` and presses Ctrl+M in
@@ -119,7 +119,7 @@ protected:
         tcl.call({tool->widgets().file_tree, "selection", "set", tk::Obj::list(picked)});
         tcl.pump();
         press(tool->widgets().file_tree, "<Control-m>");
-        tcl.pump_for(220);
+        pump_until([&] { return tool->rename_dialog() && !tool->rename_dialog()->settling(); });
         return tool->rename_dialog();
     }
     std::vector<std::string> preview_names(renaming::RenameDialog* dlg) {

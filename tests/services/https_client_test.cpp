@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/https_server.hpp"
+#include "support/waiting.hpp"
 
 namespace {
 
@@ -260,6 +261,7 @@ public:
     bool ended = false;
     std::size_t stop_after = SIZE_MAX;
     std::atomic<bool> keep{true};
+    std::atomic<std::size_t> received{0};  // body.size(), for another thread to watch
     void on_response(std::int64_t length) override {
         ++responses;
         announced = length;
@@ -267,6 +269,7 @@ public:
     bool on_data(const char* data, std::size_t size) override {
         EXPECT_EQ(responses, 1);
         body.append(data, size);
+        received = body.size();
         return body.size() < stop_after;
     }
     void on_end() override { ended = true; }
@@ -318,7 +321,8 @@ TEST_F(HttpsClientTest, AStreamStopsWhenAskedEvenWhileNothingArrives) {
     server_->set_route("/stall", stall);
     Collector b;
     std::thread cancel([&] {
-        std::this_thread::sleep_for(300ms);
+        // Once the ten bytes are in, the server sends nothing more.
+        testsupport::eventually([&] { return b.received >= 10; });
         b.keep = false;
     });
     // Without polling while idle this would end as a time-out, not as aborted.

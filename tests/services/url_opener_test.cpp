@@ -15,6 +15,7 @@
 
 #include "platform/url_opener.hpp"
 #include "support/temp_dir.hpp"
+#include "support/waiting.hpp"
 
 namespace {
 
@@ -35,16 +36,7 @@ std::string quoted(const std::string& text) {  // for the test's own shell scrip
     return out + "'";
 }
 
-// Polls for a condition the child process brings about; the limit only keeps
-// a broken build from hanging.
-template <class Condition>
-bool eventually(Condition done) {
-    for (int i = 0; i < 1000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using testsupport::eventually;
 
 // Children of this process that have ended but were never collected.
 int zombie_children() {
@@ -130,6 +122,7 @@ TEST_F(UrlOpenerTest, RefusedAddressesNeverReachTheOpener) {
                             "https://x/\nsecond", "https://x/\x1b[2J", "/usr/bin/xterm", "https://", "mailto:"}) {
         EXPECT_FALSE(platform::open_url(url)) << url;
     }
+    // Time for an opener that was started after all to write its log.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(fs::exists(log_));
 }

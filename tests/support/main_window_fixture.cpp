@@ -1,8 +1,20 @@
 #include "support/main_window_fixture.hpp"
 
+#include <string>
+
+#include "support/https_server.hpp"
+
 namespace testsupport {
 
-MainWindowTest::MainWindowTest() : tool(std::make_unique<app::FileRenameTool>(tcl, prompts)) { tcl.pump(); }
+app::FileRenameTool::Settings offline_settings() {
+    app::FileRenameTool::Settings settings;
+    settings.update.base_url = "https://127.0.0.1:" + std::to_string(unused_local_port());
+    return settings;
+}
+
+MainWindowTest::MainWindowTest() : tool(std::make_unique<app::FileRenameTool>(tcl, prompts, offline_settings())) {
+    tcl.pump();
+}
 
 MainWindowTest::~MainWindowTest() {
     tool.reset();

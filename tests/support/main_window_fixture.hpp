@@ -2,15 +2,22 @@
 // A real main window on a fresh interpreter, with recorded prompts.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/file_rename_tool.hpp"
 #include "support/prompt_recorder.hpp"
+#include "support/waiting.hpp"
 #include "ui/interp.hpp"
 
 namespace testsupport {
+
+// A main window whose update server is a local port nobody listens on: its
+// checks fail at once and never reach the network.
+app::FileRenameTool::Settings offline_settings();
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -25,6 +32,10 @@ protected:
     std::string count_text();
     // Gives an application widget the keyboard focus and sends a key to it.
     void press(const std::string& widget, const std::string& event);
+    // Services events until done() holds or the time is up; returns done().
+    bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit) {
+        return testsupport::pump_until(tcl, done, limit);
+    }
 
     tk::Interp tcl;
     PromptRecorder prompts;
