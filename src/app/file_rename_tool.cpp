@@ -47,6 +47,8 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_, const 
 
 FileRenameTool::~FileRenameTool() = default;
 
+const update::UpdateChecker& FileRenameTool::update_checker() const { return *update_checker_; }
+
 void FileRenameTool::run() { tcl.run(); }
 
 void FileRenameTool::center_window() { ui::center_window(tcl, root, "1200x900"); }

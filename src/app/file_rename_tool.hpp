@@ -76,6 +76,8 @@ public:
     // The rename dialog opened last (for tests), or none.
     renaming::RenameDialog* rename_dialog() const { return rename_dialog_.get(); }
 
+    // The checker behind "检查更新" and the silent start-up check.
+    const update::UpdateChecker& update_checker() const;
     // The folder listed now (lossless text), if any.
     const std::optional<std::string>& current_folder() const { return current_folder_; }
     // The paths handed to the rename dialog last (full paths, lossless text).

@@ -72,7 +72,7 @@ TEST_F(MainWindowUpdates, AltUChecksOnDemandAndShowsTheOutcome) {
         tcl.call({"update"});
         tcl.call({"event", "generate", tool->widgets().file_tree, c.key});
         // The check runs on a worker; what it posted runs once it has ended.
-        ASSERT_TRUE(pump_until([&] { return record_requests() > asked && !tool->update_checker->workers_running(); }));
+        ASSERT_TRUE(pump_until([&] { return record_requests() > asked && !tool->update_checker().workers_running(); }));
         tcl.pump();
 
         EXPECT_EQ(record_requests(), asked + 1);
