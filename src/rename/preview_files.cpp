@@ -2,19 +2,19 @@
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
+#include "platform/parallel.hpp"
 
 namespace renaming {
 
 std::vector<std::optional<PreviewFile>> read_preview_files(const std::vector<std::string>& files) {
-    std::vector<std::optional<PreviewFile>> found;
-    found.reserve(files.size());
-    for (const auto& path : files) {
-        const auto status = platform::status(platform::text_to_path(path));
-        if (status)
-            found.push_back(PreviewFile{status->size, status->mtime});
-        else
-            found.emplace_back();
-    }
+    std::vector<std::optional<PreviewFile>> found(files.size());
+    // One status read per file, each waiting on the kernel alone: all cores ask.
+    platform::for_slices(files.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (const auto status = platform::status(platform::text_to_path(files[i])))
+                found[i] = PreviewFile{status->size, status->mtime};
+        }
+    });
     return found;
 }
 

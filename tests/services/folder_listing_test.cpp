@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "browse/folder_listing.hpp"
@@ -26,6 +28,26 @@ TEST(ReadFolder, ListsRegularFilesWithTheirStatusByStemIgnoringCase) {
         EXPECT_EQ(listing.names[at], expected[row].first);
         EXPECT_EQ(listing.status[at].size, expected[row].second);
         EXPECT_EQ(listing.full_path(row), platform::join_path_text(folder, expected[row].first));
+    }
+}
+
+// Big enough that the status reads are shared among threads: every file,
+// each with its own status, and no folder.
+TEST(ReadFolder, AFolderOfThousandsListsEachFileWithItsOwnStatus) {
+    testsupport::TempDir dir;
+    constexpr std::size_t kFiles = 9000;
+    for (std::size_t i = 0; i < kFiles; ++i) dir.write("f" + std::to_string(i) + ".txt", std::string(i % 97, 'x'));
+    dir.mkdir("sub");
+#ifndef _WIN32
+    std::filesystem::create_symlink("nowhere", dir.path() / "dangling");
+#endif
+    const browse::FolderListing listing = browse::read_folder(platform::path_to_text(dir.path()));
+    ASSERT_EQ(listing.names.size(), kFiles);
+    for (std::size_t at = 0; at < kFiles; ++at) {
+        const std::string& name = listing.names[at];
+        const std::size_t i = std::stoul(name.substr(1));
+        EXPECT_EQ(listing.status[at].size, i % 97) << name;
+        EXPECT_TRUE(listing.status[at].is_regular) << name;
     }
 }
 

@@ -25,4 +25,24 @@ TEST(ReadPreviewFiles, SizeAndModificationTimeOfEachFileAndNothingForOneThatIsGo
     }
 }
 
+// Enough files to be read by several threads: each answer stays with its file.
+TEST(ReadPreviewFiles, ThousandsOfFilesKeepTheirOwnAnswers) {
+    testsupport::TempDir dir;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < 9000; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        files.push_back(platform::path_to_text(i % 7 == 3 ? dir.path() / name : dir.write(name, std::string(i % 97, 'x'))));
+    }
+    const auto found = renaming::read_preview_files(files);
+    ASSERT_EQ(found.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i % 7 == 3) {
+            EXPECT_FALSE(found[i]) << files[i];
+        } else {
+            ASSERT_TRUE(found[i]) << files[i];
+            EXPECT_EQ(found[i]->size, i % 97) << files[i];
+        }
+    }
+}
+
 }  // namespace

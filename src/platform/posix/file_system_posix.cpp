@@ -2,6 +2,7 @@
 #include "platform/rename_steps.hpp"
 
 #include "core/unicode_text.hpp"
+#include "platform/parallel.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,6 +36,29 @@ FileStatus from_stat(const struct stat& st) {
     s.is_regular = S_ISREG(st.st_mode);
     s.is_directory = S_ISDIR(st.st_mode);
     return s;
+}
+
+// The status the file list shows (type, size, modification time) of an entry
+// of the open folder `fd`, following links; false with errno on failure. Only
+// those fields are asked for, which spares network file systems the rest.
+bool listing_status(int fd, const char* name, FileStatus& out) {
+    static std::atomic<bool> no_statx{false};
+    if (!no_statx.load(std::memory_order_relaxed)) {
+        struct statx stx;
+        if (::statx(fd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME, &stx) == 0) {
+            out.size = stx.stx_size;
+            out.mtime = stx.stx_mtime.tv_sec;
+            out.is_regular = S_ISREG(stx.stx_mode);
+            out.is_directory = S_ISDIR(stx.stx_mode);
+            return true;
+        }
+        if (errno != ENOSYS) return false;
+        no_statx = true;  // a kernel or sandbox without statx
+    }
+    struct stat st;
+    if (fstatat(fd, name, &st, 0) != 0) return false;
+    out = from_stat(st);
+    return true;
 }
 
 struct DirCloser {
@@ -168,19 +192,33 @@ std::vector<Path> list_names(const Path& folder, std::size_t limit) {
 
 std::vector<ListedFile> list_regular_files(const Path& folder) {
     auto d = open_dir(folder);
-    int fd = dirfd(d.get());
+    const int fd = dirfd(d.get());
+    std::vector<NativeName> names;
+    while (dirent* e = next_entry(d.get()))
+        if (e->d_type != DT_DIR) names.emplace_back(e->d_name);
+
+    // The status reads wait on the kernel, not on each other: all cores ask.
+    struct Read {
+        FileStatus status;
+        int error = 0;
+    };
+    std::vector<Read> reads(names.size());
+    for_slices(names.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!listing_status(fd, names[i].c_str(), reads[i].status)) reads[i].error = errno;
+        }
+    });
+
     std::vector<ListedFile> files;
-    while (dirent* e = next_entry(d.get())) {
-        if (e->d_type == DT_DIR) continue;
-        struct stat st;
-        if (fstatat(fd, e->d_name, &st, 0) != 0) {
+    files.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (const int err = reads[i].error) {
             // A link that leads nowhere, or an entry gone since the listing,
             // is not a regular file of this folder.
-            if (errno == ENOENT || errno == ELOOP) continue;
-            throw_errno(errno);
+            if (err == ENOENT || err == ELOOP) continue;
+            throw_errno(err);
         }
-        if (!S_ISREG(st.st_mode)) continue;
-        files.push_back({NativeName(e->d_name), from_stat(st)});
+        if (reads[i].status.is_regular) files.push_back({std::move(names[i]), reads[i].status});
     }
     return files;
 }
