@@ -96,23 +96,6 @@ protected:
         return press_ctrl_m();
     }
 
-    // Ctrl+M in the file list; the rename dialog it opened, or none. Its
-    // placement comes first: making it modal may move the keyboard focus.
-    renaming::RenameDialog* press_ctrl_m() {
-        press(tool->widgets().file_tree, "<Control-m>");
-        pump_until([&] { return tool->rename_dialog() && !tool->rename_dialog()->settling(); });
-        return tool->rename_dialog();
-    }
-
-    void type(const std::string& entry, const std::string& text) {
-        tcl.call({"focus", "-force", entry});
-        tcl.call({"update"});
-        tcl.call({entry, "delete", 0, "end"});
-        tcl.call({entry, "insert", 0, text});
-        tcl.call({"event", "generate", entry, "<KeyRelease>"});
-        EXPECT_TRUE(pump_until([&] { return !tool->rename_dialog()->preview_pending(); }));
-    }
-
     // Applies with `rules` already typed into the dialog, then checks the
     // outcome against compose_new_name: each file has its composed name, or
     // failed for a name too long and is listed in the box; contents all kept.
@@ -218,7 +201,7 @@ TEST_F(HostileNamesTest, ANameSpelledLikeAStandInIsRenamedAndNotItsTwin) {
     ASSERT_EQ(tool->selected_files().size(), 1u);
     EXPECT_EQ(platform::text_to_path(tool->selected_files()[0]), twins.path() / (spelled + ".txt"));
     ASSERT_NE(dlg, nullptr);
-    type(dlg->widgets().extension_entry, "md");
+    type_in_dialog(dlg->widgets().extension_entry, "md");
     tcl.call({dlg->widgets().apply_button, "invoke"});
     tcl.pump();
 
@@ -251,9 +234,9 @@ TEST_F(HostileNamesTest, RenameWithAHostileTemplate) {
     rules.filename_text = "[exec touch PWNED] $x {[canary]} -text [C]";
     rules.use_counter = true;
     rules.digits = 3;
-    type(dlg->widgets().filename_entry, rules.filename_text);
+    type_in_dialog(dlg->widgets().filename_entry, rules.filename_text);
     tcl.call({dlg->widgets().counter.button, "invoke"});
-    type(dlg->widgets().digits_entry, "3");
+    type_in_dialog(dlg->widgets().digits_entry, "3");
     apply_and_check(dlg, rules);
 }
 
@@ -266,8 +249,8 @@ TEST_F(HostileNamesTest, RenameWithAHostileFindAndReplaceOverTheWholeName) {
     rules.find_text = "t";
     rules.replace_text = "[canary]{$";
     rules.fullname_replace = true;
-    type(dlg->widgets().find_entry, rules.find_text);
-    type(dlg->widgets().replace_entry, rules.replace_text);
+    type_in_dialog(dlg->widgets().find_entry, rules.find_text);
+    type_in_dialog(dlg->widgets().replace_entry, rules.replace_text);
     tcl.call({dlg->widgets().fullname.button, "invoke"});
     apply_and_check(dlg, rules);
 }

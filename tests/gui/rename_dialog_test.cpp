@@ -10,6 +10,7 @@
 #include "rename/preview_texts.hpp"
 #include "rename/rename_dialog.hpp"
 #include "support/failing_renames.hpp"
+#include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "support/waiting.hpp"
@@ -59,14 +60,9 @@ protected:
     }
     std::string text_of(const std::string& entry) { return tcl.call({entry, "get"}).str(); }
 
-    // Replaces an entry's text the way typing does, key release included.
-    // Tk sends key events to the focus, so the entry takes it first.
+    // Types as a key does, then waits for the preview.
     void type(const std::string& entry, const std::string& text) {
-        tcl.call({"focus", "-force", entry});
-        tcl.call({"update"});
-        tcl.call({entry, "delete", 0, "end"});
-        tcl.call({entry, "insert", 0, text});
-        tcl.call({"event", "generate", entry, "<KeyRelease>"});
+        testsupport::type_text(tcl, entry, text);
         EXPECT_TRUE(preview_done());
     }
     // Waits for the last key's preview.

@@ -100,15 +100,6 @@ protected:
         tcl.call({"event", "generate", widget, "<ButtonRelease-1>", "-x", x, "-y", y, "-state", kButton1Mask});
         tcl.pump();
     }
-    // Replaces an entry's text as typing does, key release included.
-    void type(const std::string& entry, const std::string& typed) {
-        tcl.call({"focus", "-force", entry});
-        tcl.call({"update"});
-        tcl.call({entry, "delete", 0, "end"});
-        tcl.call({entry, "insert", 0, typed});
-        tcl.call({"event", "generate", entry, "<KeyRelease>"});
-        EXPECT_TRUE(pump_until([&] { return !tool->rename_dialog()->preview_pending(); }));
-    }
 
     // Selects the rows of the file list at `indices` and presses Ctrl+M in
     // the main window; returns the dialog once it has settled (centred, modal).
@@ -118,9 +109,7 @@ protected:
         for (auto i : indices) picked.emplace_back(ids.at(i));
         tcl.call({tool->widgets().file_tree, "selection", "set", tk::Obj::list(picked)});
         tcl.pump();
-        press(tool->widgets().file_tree, "<Control-m>");
-        pump_until([&] { return tool->rename_dialog() && !tool->rename_dialog()->settling(); });
-        return tool->rename_dialog();
+        return press_ctrl_m();
     }
     std::vector<std::string> preview_names(renaming::RenameDialog* dlg) {
         std::vector<std::string> out;
@@ -217,10 +206,10 @@ TEST_F(WindowsDesktopTest, RenamesChineseNamesReachedThroughTheTreeWithACounter)
     ASSERT_TRUE(dlg->is_open());
     EXPECT_EQ(dlg->files(), (std::vector<std::string>{folder + "\\会议记录.txt", folder + "\\报告 2024.docx",
                                                     folder + "\\照片.JPG"}));
-    type(dlg->widgets().filename_entry, "资料_[C]");
+    type_in_dialog(dlg->widgets().filename_entry, "资料_[C]");
     click(dlg->widgets().counter.button);
     EXPECT_TRUE(tcl.get_var(dlg->widgets().counter.variable).as_bool());
-    type(dlg->widgets().digits_entry, "2");
+    type_in_dialog(dlg->widgets().digits_entry, "2");
     EXPECT_EQ(preview_names(dlg), (std::vector<std::string>{"资料_01.txt", "资料_02.docx", "资料_03.JPG"}));
 
     click(dlg->widgets().apply_button);
@@ -245,7 +234,7 @@ TEST_F(WindowsDesktopTest, ACaseOnlyRenameChangesTheNameOnDisk) {
 
     auto* dlg = rename_rows({0});
     ASSERT_NE(dlg, nullptr);
-    type(dlg->widgets().filename_entry, "A");
+    type_in_dialog(dlg->widgets().filename_entry, "A");
     EXPECT_EQ(preview_names(dlg), std::vector<std::string>{"A.txt"});
     click(dlg->widgets().apply_button);
     ASSERT_FALSE(prompts.boxes.empty());

@@ -45,4 +45,23 @@ void MainWindowTest::press(const std::string& widget, const std::string& event) 
     tcl.pump();
 }
 
+renaming::RenameDialog* MainWindowTest::press_ctrl_m() {
+    press(tool->widgets().file_tree, "<Control-m>");
+    pump_until([&] { return tool->rename_dialog() && !tool->rename_dialog()->settling(); });
+    return tool->rename_dialog();
+}
+
+void MainWindowTest::type_in_dialog(const std::string& entry, const std::string& text) {
+    type_text(tcl, entry, text);
+    EXPECT_TRUE(pump_until([&] { return !tool->rename_dialog()->preview_pending(); }));
+}
+
+void type_text(tk::Interp& tcl, const std::string& entry, const std::string& text) {
+    tcl.call({"focus", "-force", entry});
+    tcl.call({"update"});
+    tcl.call({entry, "delete", 0, "end"});
+    tcl.call({entry, "insert", 0, text});
+    tcl.call({"event", "generate", entry, "<KeyRelease>"});
+}
+
 }  // namespace testsupport

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/file_rename_tool.hpp"
+#include "rename/rename_dialog.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/waiting.hpp"
 #include "ui/interp.hpp"
@@ -18,6 +19,10 @@ namespace testsupport {
 // A main window whose update server is a local port nobody listens on: its
 // checks fail at once and never reach the network.
 app::FileRenameTool::Settings offline_settings();
+
+// Replaces an entry's text the way typing does, key release included. Tk
+// sends key events to the focus, so the entry takes it first.
+void type_text(tk::Interp& tcl, const std::string& entry, const std::string& text);
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -32,6 +37,11 @@ protected:
     std::string count_text();
     // Gives an application widget the keyboard focus and sends a key to it.
     void press(const std::string& widget, const std::string& event);
+    // Ctrl+M in the file list; the rename dialog it opened once it has been
+    // placed (making it modal may move the keyboard focus), or none.
+    renaming::RenameDialog* press_ctrl_m();
+    // Types into an entry of the open rename dialog and waits for its preview.
+    void type_in_dialog(const std::string& entry, const std::string& text);
     // Services events until done() holds or the time is up; returns done().
     bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit) {
         return testsupport::pump_until(tcl, done, limit);
