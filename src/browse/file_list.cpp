@@ -1,5 +1,6 @@
 // The file list of the main window (right pane).
 #include <algorithm>
+#include <charconv>
 #include <system_error>
 
 #include "app/file_rename_tool.hpp"
@@ -14,25 +15,26 @@ namespace app {
 
 namespace {
 
-std::string row_id(std::size_t index) { return "f" + std::to_string(index); }
-
 std::vector<tk::Obj> objects_of(const std::vector<std::string>& texts) {
     return {texts.begin(), texts.end()};
 }
 
-// One Tcl list of id, values, id, values... Texts the rows share are one Tcl object each.
-tk::Obj table_rows(const browse::FileRows& model) {
+// Appends the rows, each under the id "f" + its position. Texts the rows
+// share are one Tcl object each; a row's own objects are made just before it
+// goes in, so the table alone holds them.
+void append_rows(tk::Interp& tcl, const std::string& tree, const browse::FileRows& model) {
     const std::vector<tk::Obj> exts = objects_of(model.exts);
     const std::vector<tk::Obj> sizes = objects_of(model.sizes);
     const std::vector<tk::Obj> dates = objects_of(model.dates);
-    tk::ListBuilder flat;
+    ui::RowAppender table(tcl, tree);
+    char id[24] = "f";
     for (std::size_t k = 0; k < model.rows.size(); ++k) {
         const auto& row = model.rows[k];
         const auto texts = model.texts(k);
-        flat.add(std::string_view(row_id(k)));
-        flat.add(tk::Obj::list({texts[0], exts[row.ext], sizes[row.size], dates[row.date], texts[4]}));
+        const auto id_end = std::to_chars(id + 1, id + sizeof id, k).ptr;
+        table.append(std::string_view(id, static_cast<std::size_t>(id_end - id)),
+                     tk::Obj::list({texts[0], exts[row.ext], sizes[row.size], dates[row.date], texts[4]}));
     }
-    return flat.build();
 }
 
 }  // namespace
@@ -69,9 +71,7 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         return;
     }
 
-    // The row texts are let go before the rows go in, which takes the most memory.
-    const tk::Obj rows = table_rows(browse::file_rows(listing, platform::local_time, platform::display_text));
-    ui::fill_table_with_ids(tcl, w_.file_tree, rows);
+    append_rows(tcl, w_.file_tree, browse::file_rows(listing, platform::local_time, platform::display_text));
     show_count(listing.order.size());
     listing_ = std::move(listing);
 }

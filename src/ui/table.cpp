@@ -2,34 +2,54 @@
 
 namespace ui {
 
-namespace {
-
-constexpr char kFillProc[] = R"tcl(
-namespace eval ::filora {}
-proc ::filora::fill_table {tree rows with_ids} {
-    if {$with_ids} {
-        foreach {id values} $rows { $tree insert {} end -id $id -values $values }
-    } else {
-        foreach values $rows { $tree insert {} end -values $values }
-    }
-}
-)tcl";
-
-void fill(tk::Interp& tcl, const std::string& tree, const tk::Obj& rows, bool with_ids) {
-    if (tcl.call({"info", "procs", "::filora::fill_table"}).str().empty()) tcl.eval_literal(kFillProc);
-    tcl.call({"::filora::fill_table", tree, rows, with_ids ? 1 : 0});
-}
-
-}  // namespace
-
 void clear_table(tk::Interp& tcl, const std::string& tree) {
     tcl.call({tree, "delete", tcl.call({tree, "children", ""})});
 }
 
-void fill_table(tk::Interp& tcl, const std::string& tree, const tk::Obj& rows) { fill(tcl, tree, rows, false); }
+RowAppender::RowAppender(tk::Interp& tcl, const std::string& tree)
+    : tcl_(tcl), tree_(tree), insert_("insert"), root_(""), end_("end"), id_option_("-id"),
+      values_option_("-values"), id_(Tcl_NewObj()) {
+    Tcl_IncrRefCount(id_);
+    // A command made with a string procedure has no object procedure to call.
+    direct_ = Tcl_GetCommandInfo(tcl.raw(), Tcl_GetString(tree_.get()), &info_) == 1 && info_.isNativeObjectProc;
+}
 
-void fill_table_with_ids(tk::Interp& tcl, const std::string& tree, const tk::Obj& ids_and_rows) {
-    fill(tcl, tree, ids_and_rows, true);
+RowAppender::~RowAppender() {
+    Tcl_ResetResult(tcl_.raw());  // the last item id
+    Tcl_DecrRefCount(id_);
+}
+
+void RowAppender::append(const tk::Obj& values) {
+    Tcl_Obj* const words[] = {tree_.get(), insert_.get(), root_.get(), end_.get(), values_option_.get(), values.get()};
+    insert(words, 6);
+}
+
+void RowAppender::append(std::string_view id, const tk::Obj& values) {
+    if (Tcl_IsShared(id_)) {  // something kept the last id: it must stay as it is
+        Tcl_DecrRefCount(id_);
+        id_ = Tcl_NewObj();
+        Tcl_IncrRefCount(id_);
+    }
+    Tcl_SetStringObj(id_, id.data(), static_cast<int>(id.size()));
+    Tcl_Obj* const words[] = {tree_.get(), insert_.get(), root_.get(),        end_.get(),
+                              id_option_.get(), id_,     values_option_.get(), values.get()};
+    insert(words, 8);
+}
+
+void RowAppender::insert(Tcl_Obj* const* words, int count) {
+    Tcl_Interp* interp = tcl_.raw();
+    const int rc = direct_ ? info_.objProc(info_.objClientData, interp, count, words)
+                           : Tcl_EvalObjv(interp, count, words, TCL_EVAL_GLOBAL);
+    if (rc != TCL_OK) {
+        std::string info;
+        if (const char* ei = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY)) info = ei;
+        throw tk::TclError(tk::string_of(Tcl_GetObjResult(interp)), info);
+    }
+}
+
+void fill_table(tk::Interp& tcl, const std::string& tree, const tk::Obj& rows) {
+    RowAppender table(tcl, tree);
+    for (const tk::Obj& values : rows.elements()) table.append(values);
 }
 
 }  // namespace ui

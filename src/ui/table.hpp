@@ -1,8 +1,10 @@
 #pragma once
-// Filling a ttk::treeview: the rows are built in C++ as one Tcl list and one
-// small Tcl procedure inserts them all, one Tcl call for the whole table
-// (about twice as fast as one call per row).
+// Filling a ttk::treeview. Rows go in one at a time through the widget's own
+// command procedure, called directly: no script, no command look-up and no
+// list of all rows in between, so each row's objects are made just before
+// it goes in and nothing but the table holds them afterwards.
 #include <string>
+#include <string_view>
 
 #include "ui/interp.hpp"
 
@@ -11,11 +13,32 @@ namespace ui {
 // Removes every row of the table.
 void clear_table(tk::Interp& tcl, const std::string& tree);
 
+// Appends rows at the end of one table. Make it, append, let it go; nothing
+// else may run in Tcl meanwhile.
+class RowAppender {
+public:
+    RowAppender(tk::Interp& tcl, const std::string& tree);
+    ~RowAppender();
+    RowAppender(const RowAppender&) = delete;
+    RowAppender& operator=(const RowAppender&) = delete;
+
+    // A row of column values (a Tcl list); Tk names the item.
+    void append(const tk::Obj& values);
+    // The same under the item id `id` (ASCII).
+    void append(std::string_view id, const tk::Obj& values);
+
+private:
+    void insert(Tcl_Obj* const* words, int count);
+
+    tk::Interp& tcl_;
+    Tcl_CmdInfo info_{};
+    bool direct_ = false;
+    tk::Obj tree_, insert_, root_, end_, id_option_, values_option_;
+    Tcl_Obj* id_;  // reused while Tk keeps no reference to it
+};
+
 // Appends rows at the end of the table, each a list of its column values;
 // Tk names the items.
 void fill_table(tk::Interp& tcl, const std::string& tree, const tk::Obj& rows);
-
-// The same with each row's item id before its values: {id values id values ...}.
-void fill_table_with_ids(tk::Interp& tcl, const std::string& tree, const tk::Obj& ids_and_rows);
 
 }  // namespace ui

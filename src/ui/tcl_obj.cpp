@@ -93,17 +93,30 @@ Obj::Obj(long value) : Obj(Tcl_NewWideIntObj(value), true) {}
 Obj::Obj(long long value) : Obj(Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(value)), true) {}
 Obj::Obj(double value) : Obj(Tcl_NewDoubleObj(value), true) {}
 
-Obj Obj::list(const std::vector<Obj>& items) {
-    Tcl_Obj* l = Tcl_NewListObj(0, nullptr);
-    for (const auto& item : items) Tcl_ListObjAppendElement(nullptr, l, item.get());
-    return Obj(l, true);
+namespace {
+
+// A list of exactly these items: appending one by one would leave spare room
+// in each row a table keeps.
+template <class Items>
+Tcl_Obj* exact_list(const Items& items) {
+    constexpr std::size_t kOnStack = 8;
+    Tcl_Obj* on_stack[kOnStack];
+    std::vector<Tcl_Obj*> on_heap;
+    Tcl_Obj** raw = on_stack;
+    if (items.size() > kOnStack) {
+        on_heap.resize(items.size());
+        raw = on_heap.data();
+    }
+    std::size_t n = 0;
+    for (const auto& item : items) raw[n++] = item.get();
+    return Tcl_NewListObj(static_cast<int>(n), raw);
 }
 
-Obj Obj::list(std::initializer_list<Obj> items) {
-    Tcl_Obj* l = Tcl_NewListObj(0, nullptr);
-    for (const auto& item : items) Tcl_ListObjAppendElement(nullptr, l, item.get());
-    return Obj(l, true);
-}
+}  // namespace
+
+Obj Obj::list(const std::vector<Obj>& items) { return Obj(exact_list(items), true); }
+
+Obj Obj::list(std::initializer_list<Obj> items) { return Obj(exact_list(items), true); }
 
 Obj Obj::borrow(Tcl_Obj* raw) { return Obj(raw, true); }
 

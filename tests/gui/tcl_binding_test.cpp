@@ -5,6 +5,7 @@
 
 #include "support/waiting.hpp"
 #include "ui/interp.hpp"
+#include "ui/table.hpp"
 
 namespace {
 
@@ -61,6 +62,46 @@ TEST_F(TclBinding, HostileTextsRoundTripThroughWidgetsUnchanged) {
         ++i;
     }
     tcl.pump();
+}
+
+// Rows reach the table as given, in order, under their ids; a table whose
+// command a script wraps gets them through the wrapper; a refused row stops
+// the filling with Tk's message and leaves the rows before it.
+TEST_F(TclBinding, RowAppenderInsertsThroughTheWidgetCommandAsItStands) {
+    for (const bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "wrapped command" : "widget command");
+        tcl.call({"toplevel", ".t"});
+        tcl.call({"ttk::treeview", ".t.tree", "-columns", tk::Obj::list({"a", "b"}), "-show", "headings"});
+        tcl.set_var("wrapped_calls", 0);
+        if (wrapped) {
+            tcl.call({"rename", ".t.tree", "::wrapped_tree"});
+            tcl.call({"proc", ".t.tree", "args", "incr ::wrapped_calls; uplevel 1 [list ::wrapped_tree {*}$args]"});
+        }
+        {
+            ui::RowAppender table(tcl, ".t.tree");
+            int i = 0;
+            for (const char* text : kHostile) table.append("r" + std::to_string(i++), tk::Obj::list({text, "x"}));
+            table.append(tk::Obj::list({"unnamed", "y"}));
+            try {
+                table.append("r0", tk::Obj::list({"again", "z"}));
+                ADD_FAILURE() << "a second row under one id went in";
+            } catch (const tk::TclError& e) {
+                EXPECT_NE(std::string(e.what()).find("r0"), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_EQ(tcl.get_var("wrapped_calls").as_int(), wrapped ? static_cast<long long>(std::size(kHostile)) + 2 : 0);
+        const auto ids = tcl.call({".t.tree", "children", ""}).strings();
+        ASSERT_EQ(ids.size(), std::size(kHostile) + 1);
+        for (std::size_t i = 0; i < std::size(kHostile); ++i) {
+            EXPECT_EQ(ids[i], "r" + std::to_string(i));
+            EXPECT_EQ(tcl.call({".t.tree", "item", ids[i], "-values"}).strings(),
+                      (std::vector<std::string>{kHostile[i], "x"}));
+        }
+        EXPECT_EQ(tcl.call({".t.tree", "item", ids.back(), "-values"}).strings(),
+                  (std::vector<std::string>{"unnamed", "y"}));
+        tcl.call({"destroy", ".t"});
+        if (wrapped) tcl.call({"rename", ".t.tree", ""});
+    }
 }
 
 TEST_F(TclBinding, TextsBeyondTheBasicPlaneSurviveTclStringCommands) {
