@@ -1,6 +1,7 @@
 // Listing a big folder into the real main window, beside its floors:
 // a plain readdir+stat loop, and a plain Tcl loop inserting the same rows.
-// Needs an X display (run under xvfb-run). Argument: number of files (100000).
+// Needs an X display (run under xvfb-run). Arguments: number of files (100000),
+// runs (5), and "only-load" to run the listing alone, for a profiler.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +51,11 @@ int main(int argc, char** argv) {
     app::FileRenameTool tool(tcl, prompts, bench::main_window_settings());
     tcl.pump();
     const std::string folder = dir.string();
+    if (argc > 3 && std::string(argv[3]) == "only-load") {
+        for (int i = 0; i < runs; ++i) tool.load_files(folder);
+        std::filesystem::remove_all(dir);
+        return 0;
+    }
 
     auto floor_read = bench::measure(runs, nullptr, [&] {
         DIR* d = opendir(folder.c_str());

@@ -1,0 +1,84 @@
+// Memory of the whole process with a big folder listed in the real main
+// window, then with all its files selected and the rename dialog open on them,
+// its preview complete. Prints the resident size after each step and the peak.
+// Needs an X display (run under xvfb-run). Argument: number of files (100000).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/file_rename_tool.hpp"
+#include "bench_util.hpp"
+#include "main_window_settings.hpp"
+#include "rename/rename_dialog.hpp"
+#include "ui/interp.hpp"
+
+namespace {
+
+class SilentPrompts : public ui::Prompts {
+public:
+    bool show(ui::BoxKind, const std::string&, const std::string&, const std::string&) override { return false; }
+    std::string choose_directory(const std::string&, const std::string&) override { return {}; }
+};
+
+double rss_mib() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double mib = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        long kb;
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) mib = kb / 1024.0;
+    }
+    std::fclose(f);
+    return mib;
+}
+
+void print_step(const char* step) {
+    std::printf("| %-46s | %7.0f MiB | peak so far %7.0f MiB |\n", step, rss_mib(), bench::peak_rss_mib());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+    auto dir = std::filesystem::temp_directory_path() / ("filora-bench-mem-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < n; ++i) {
+        std::string name = dir / ("photo_" + std::to_string((i * 7919) % n) + (i % 3 ? ".jpg" : ".PNG"));
+        int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0644);
+        ::close(fd);
+    }
+
+    std::printf("Memory, %d files (resident now, peak so far)\n", n);
+    print_step("process started, files made");
+    tk::Interp tcl;
+    SilentPrompts prompts;
+    app::FileRenameTool tool(tcl, prompts, bench::main_window_settings());
+    tcl.pump();
+    print_step("main window shown");
+
+    tool.load_files(dir.string());
+    tcl.pump();
+    print_step("folder listed");
+
+    tcl.set_var(tool.widgets().select_all_var, 1);
+    tool.toggle_select_all();
+    tcl.pump();
+    print_step("all rows selected");
+
+    tool.show_rename_dialog();
+    renaming::RenameDialog* dialog = tool.rename_dialog();
+    if (!dialog) std::abort();
+    tcl.wait_until([&] { return !dialog->preview_pending() && !dialog->settling(); }, 10, [] {});
+    tcl.pump();
+    if (dialog->preview_names().size() != static_cast<std::size_t>(n)) std::abort();
+    print_step("rename dialog open, preview complete");
+    std::printf("peak RSS: %.0f MiB\n", bench::peak_rss_mib());
+
+    std::filesystem::remove_all(dir);
+    return 0;
+}
