@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <numeric>
 #include <unordered_map>
 
 #include "core/file_name_parts.hpp"
@@ -84,10 +83,42 @@ std::vector<std::uint32_t> order_by_stem(const std::vector<std::string>& names) 
         else
             keys.push_back({core::split_name(names[i]).stem, true});
     }
+    // Each entry carries the first 16 bytes of its key, lower-cased, as two
+    // big-endian numbers: most comparisons end there without reaching for
+    // the names scattered in memory. The position breaks ties, which keeps
+    // equal keys in listing order without a stable sort.
+    struct Entry {
+        std::uint64_t head[2];
+        std::uint32_t size;  // of the key, up to 16 counts in full
+        std::uint32_t at;
+    };
+    std::vector<Entry> entries(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const StemKey& key = keys[i];
+        Entry& e = entries[i];
+        e.head[0] = e.head[1] = 0;
+        const std::size_t n = std::min<std::size_t>(key.text.size(), 16);
+        for (std::size_t j = 0; j < n; ++j) {
+            auto c = static_cast<unsigned char>(key.text[j]);
+            if (key.fold_ascii && c >= 'A' && c <= 'Z') c += 32;
+            e.head[j / 8] |= std::uint64_t{c} << (8 * (7 - j % 8));
+        }
+        e.size = static_cast<std::uint32_t>(std::min<std::size_t>(key.text.size(), 17));
+        e.at = static_cast<std::uint32_t>(i);
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        if (a.size <= 16 || b.size <= 16) {  // one key ends within the heads
+            if (a.size != b.size) return a.size < b.size;
+        } else {
+            if (key_less(keys[a.at], keys[b.at])) return true;
+            if (key_less(keys[b.at], keys[a.at])) return false;
+        }
+        return a.at < b.at;
+    });
     std::vector<std::uint32_t> order(names.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return key_less(keys[a], keys[b]); });
+    for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].at;
     return order;
 }
 

@@ -41,6 +41,19 @@ TEST(OrderByStem, CaseInsensitiveStableAndIgnoresExtension) {
     // Beyond ASCII the full lower-case mapping applies; ASCII and other stems mix in code point order.
     const std::vector<std::string> mixed = {"ΣΑ.txt", "σα.txt", "z", "İ", "i"};
     EXPECT_EQ(browse::order_by_stem(mixed), (std::vector<std::uint32_t>{4, 3, 2, 0, 1}));
+    // Long stems that agree in their first 16 bytes, or end there.
+    const std::vector<std::string> long_stems = {
+        "holiday_photo_2024_b.jpg",  // 0
+        "HOLIDAY_PHOTO_2024_A.png",  // 1
+        "holiday_photo_20.txt",      // 2: ends at byte 16
+        "Holiday_Photo_2024_a.jpg",  // 3: equal to 1 ignoring case
+        "holiday_photo_2",           // 4: ends at byte 15
+        "holiday_photo_20",          // 5: equal to 2
+        "holiday_photo_2024_ab",     // 6
+        "holiday_photo_2024_Ä",      // 7: beyond ASCII from byte 19
+        "holiday_photo_2024_ä",      // 8
+    };
+    EXPECT_EQ(browse::order_by_stem(long_stems), (std::vector<std::uint32_t>{4, 2, 5, 1, 3, 6, 0, 7, 8}));
 }
 
 // Minutes and seconds of the day 2025-03-07, counted in the test's own zone.
