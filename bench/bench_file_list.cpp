@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto floor_read = bench::measure(runs, nullptr, [&] {
+    auto floor_read = [&] {
         DIR* d = opendir(folder.c_str());
         int fd = dirfd(d);
         struct stat st;
@@ -66,8 +67,7 @@ int main(int argc, char** argv) {
             if (fstatat(fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) ++count;
         closedir(d);
         if (count == 0) std::abort();
-    });
-    auto read_rows = bench::measure(runs, nullptr, [&] { browse::read_folder(folder); });
+    };
 
     // The same row texts the list shows, built beforehand: the loop only inserts.
     std::vector<tk::Obj> values;
@@ -77,16 +77,29 @@ int main(int argc, char** argv) {
     tk::Obj rows = tk::Obj::list(values);
     tcl.eval_literal(kPlainInsertLoop);
     auto clear = [&] { tcl.call({tool.widgets().file_tree, "delete", tcl.call({tool.widgets().file_tree, "children", ""})}); };
-    auto plain_insert = bench::measure(runs, clear, [&] { tcl.call({"::bench_plain_insert", tool.widgets().file_tree, rows}); });
-    clear();
 
-    auto whole_load = bench::measure(runs, clear, [&] { tool.load_files(folder); });
-    bench::Stats fill{whole_load.median_ms - read_rows.median_ms, whole_load.min_ms - read_rows.median_ms,
-                      whole_load.max_ms - read_rows.median_ms};
-    bench::Stats floor_total{floor_read.median_ms + plain_insert.median_ms, 0, 0};
+    // Every round times each piece once, one after another, so that a figure
+    // and its floor see the same load of the machine; the filling is the
+    // listing less the reading of the same round.
+    std::vector<double> t_floor_read, t_read, t_plain, t_whole, t_fill, t_floor;
+    for (int i = 0; i < runs; ++i) {
+        t_floor_read.push_back(bench::measure(1, nullptr, floor_read).median_ms);
+        t_read.push_back(bench::measure(1, nullptr, [&] { browse::read_folder(folder); }).median_ms);
+        t_plain.push_back(
+            bench::measure(1, clear, [&] { tcl.call({"::bench_plain_insert", tool.widgets().file_tree, rows}); }).median_ms);
+        t_whole.push_back(bench::measure(1, clear, [&] { tool.load_files(folder); }).median_ms);
+        t_fill.push_back(t_whole.back() - t_read.back());
+        t_floor.push_back(t_floor_read.back() + t_plain.back());
+    }
+    auto stats = [](std::vector<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        return bench::Stats{ms[ms.size() / 2], ms.front(), ms.back()};
+    };
+    const bench::Stats floor_read_s = stats(t_floor_read), read_rows = stats(t_read), plain_insert = stats(t_plain),
+                       whole_load = stats(t_whole), fill = stats(t_fill), floor_total = stats(t_floor);
 
     std::printf("Listing %d files, %d runs (median, min-max)\n", n, runs);
-    bench::print_row("read + stat + sort (read_folder)", read_rows, "plain readdir+stat loop", &floor_read);
+    bench::print_row("read + stat + sort (read_folder)", read_rows, "plain readdir+stat loop", &floor_read_s);
     bench::print_row("fill the rows (load_files - read)", fill, "plain Tcl insert loop", &plain_insert);
     bench::print_row("whole load_files", whole_load, "readdir+stat + Tcl insert loop", &floor_total);
     std::printf("peak RSS: %.0f MiB\n", bench::peak_rss_mib());

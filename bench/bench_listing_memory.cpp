@@ -1,7 +1,10 @@
 // Memory of the whole process with a big folder listed in the real main
 // window, then with all its files selected and the rename dialog open on them,
 // its preview complete. Prints the resident size after each step and the peak.
-// Needs an X display (run under xvfb-run). Argument: number of files (100000).
+// Needs an X display (run under xvfb-run). Arguments: number of files
+// (100000); "plain" for the floor instead: a plain Tk program holding the
+// same rows in two tables, the listing's and the preview's, with one object
+// per repeated text.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,11 +44,40 @@ void print_step(const char* step) {
     std::printf("| %-46s | %7.0f MiB | peak so far %7.0f MiB |\n", step, rss_mib(), bench::peak_rss_mib());
 }
 
+constexpr char kPlainTables[] = R"tcl(
+proc ::bench_plain_tables {n folder} {
+    toplevel .list
+    ttk::treeview .list.t -columns {name ext size date path} -show headings
+    pack .list.t
+    toplevel .preview
+    ttk::treeview .preview.t -columns {new size date folder} -show headings
+    pack .preview.t
+    update
+    set size {0 B}
+    set date {2026-12-17 00:00}
+    for {set i 0} {$i < $n} {incr i} {
+        set stem photo_[expr {($i * 7919) % $n}]
+        set ext [expr {$i % 3 ? ".jpg" : ".PNG"}]
+        .list.t insert {} end -id f$i -values [list $stem $ext $size $date $folder/$stem$ext]
+        .preview.t insert {} end -values [list $stem$ext $size $date $folder]
+    }
+    .list.t selection set [.list.t children {}]
+    update
+}
+)tcl";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     auto dir = std::filesystem::temp_directory_path() / ("filora-bench-mem-" + std::to_string(getpid()));
+    if (argc > 2 && std::string(argv[2]) == "plain") {
+        tk::Interp tcl;
+        tcl.eval_literal(kPlainTables);
+        tcl.call({"::bench_plain_tables", n, dir.string()});
+        std::printf("plain Tk, %d rows in each of two tables: peak RSS %.0f MiB\n", n, bench::peak_rss_mib());
+        return 0;
+    }
     std::filesystem::create_directories(dir);
     for (int i = 0; i < n; ++i) {
         std::string name = dir / ("photo_" + std::to_string((i * 7919) % n) + (i % 3 ? ".jpg" : ".PNG"));

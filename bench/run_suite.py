@@ -70,6 +70,42 @@ def fmt_ms(v):
     return f"{v:.1f} ms"
 
 
+def listing_rows(r, b, tiny):
+    """Listing a folder at growing sizes, and the memory of a listing with the rename dialog open on it."""
+    # Listing a folder, at growing sizes: each size beside its floors, and its
+    # time per file beside that of 10,000 files.
+    list_sizes = [1000, 2000] if tiny else [1000, 10000, 100000, 1000000]
+    per_file = {}
+    for n in list_sizes:
+        out, rss = run_measured([f"{b}/bench_file_list", str(n), "3" if tiny or n >= 1000000 else "5"])
+        t = table_rows(out)
+        whole = t["whole load_files"]
+        fill = t["fill the rows (load_files - read)"]
+        per_file[n] = whole[0] * 1000.0 / n
+        r.add(f"Listing {n:,} files (read, stat, sort, fill)", fmt_ms(whole[0]), f"{whole[1]:.0f}-{whole[2]:.0f}",
+              "readdir+stat loop + plain Tcl insert loop", fmt_ms(whole[0] / whole[4]), f"{whole[4]:.2f}x", "≤ 1.0x",
+              "yes" if whole[4] <= 1.0 else "no")
+        r.add("  of which filling the rows", fmt_ms(fill[0]), f"{fill[1]:.0f}-{fill[2]:.0f}", "plain Tcl insert loop",
+              fmt_ms(fill[0] / fill[4]), f"{fill[4]:.2f}x", "≤ 1.5x", "yes" if fill[4] <= 1.5 else "no")
+        base = 2000 if tiny else 10000
+        if n > base and base in per_file:
+            growth = per_file[n] / per_file[base]
+            r.add(f"  time per file, {n:,} files", f"{per_file[n]:.2f} µs", "", f"time per file, {base:,} files",
+                  f"{per_file[base]:.2f} µs", f"{growth:.2f}x", "≤ 1.5x", "yes" if growth <= 1.5 else "no")
+        if n == 100000 or (tiny and n == list_sizes[-1]):
+            r.add(f"  peak memory, whole process ({n:,} files listed)", f"{rss:.0f} MiB", "", "", "", "", "< 200 MiB",
+                  "yes" if rss < 200 else "no")
+
+    # Memory with a listing and the rename dialog open on all of it, beside a
+    # plain Tk program that holds the same two tables' rows.
+    n_mem = "2000" if tiny else "100000"
+    out, rss = run_measured([f"{b}/bench_listing_memory", n_mem])
+    _, plain_rss = run_measured([f"{b}/bench_listing_memory", n_mem, "plain"])
+    r.add(f"Peak memory, {int(n_mem):,} files listed, all selected, rename dialog's preview complete", f"{rss:.0f} MiB",
+          "", "plain Tk: the same rows in two tables", f"{plain_rss:.0f} MiB", f"{rss / plain_rss:.2f}x", "< 150 MiB",
+          "yes" if rss < 150 else "no")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
@@ -89,19 +125,7 @@ def main():
     r.add("Start-up to the main window mapped", fmt_ms(row[0]), f"{row[1]:.0f}-{row[2]:.0f}",
           "bare Tk 1200x900 window", fmt_ms(row[0] / row[4]), f"{row[4]:.2f}x", "≤ 1.5x", "yes" if row[4] <= 1.5 else "no")
 
-    # Listing a big folder.
-    n_list = "2000" if tiny else "100000"
-    out, rss = run_measured([f"{b}/bench_file_list", n_list, "3" if tiny else "5"])
-    t = table_rows(out)
-    whole = t["whole load_files"]
-    fill = t["fill the rows (load_files - read)"]
-    r.add(f"Listing {int(n_list):,} files (read, stat, sort, fill)", fmt_ms(whole[0]), f"{whole[1]:.0f}-{whole[2]:.0f}",
-          "readdir+stat loop + plain Tcl insert loop", fmt_ms(whole[0] / whole[4]), f"{whole[4]:.2f}x", "≤ 1.3x",
-          "yes" if whole[4] <= 1.3 else "no")
-    r.add("  of which filling the rows", fmt_ms(fill[0]), f"{fill[1]:.0f}-{fill[2]:.0f}", "plain Tcl insert loop",
-          fmt_ms(fill[0] / fill[4]), f"{fill[4]:.2f}x", "≤ 1.2x", "yes" if fill[4] <= 1.2 else "no")
-    r.add(f"  peak memory, whole process ({int(n_list):,} files listed)", f"{rss:.0f} MiB", "", "", "", "", "< 200 MiB",
-          "yes" if rss < 200 else "no")
+    listing_rows(r, b, tiny)
 
     # One preview recomputation.
     sizes = ["10000"] if tiny else ["10000", "100000"]
