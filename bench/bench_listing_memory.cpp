@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::create_directories(dir);
     for (int i = 0; i < n; ++i) {
-        std::string name = dir / ("photo_" + std::to_string((i * 7919) % n) + (i % 3 ? ".jpg" : ".PNG"));
+        std::string name = dir / ("photo_" + std::to_string((i * 7919LL) % n) + (i % 3 ? ".jpg" : ".PNG"));
         int fd = ::open(name.c_str(), O_CREAT | O_WRONLY, 0644);
         ::close(fd);
     }

@@ -73,6 +73,8 @@ void FileRenameTool::load_files(const std::string& folder_path) {
 
     append_rows(tcl, w_.file_tree, browse::file_rows(listing, platform::local_time, platform::display_text));
     show_count(listing.order.size());
+    // The rows hold the sizes and dates now; a row leads to its file by name alone.
+    listing.status = {};
     listing_ = std::move(listing);
 }
 
@@ -111,7 +113,7 @@ void FileRenameTool::refresh_files() {
 void FileRenameTool::show_rename_dialog() {
     // The open dialog is applying a batch: it stays until the batch is told.
     if (rename_dialog_ && rename_dialog_->applying()) return;
-    auto selection = tcl.call({w_.file_tree, "selection"}).strings();
+    const auto selection = tcl.call({w_.file_tree, "selection"}).elements();
     if (selection.empty()) {
         prompts.warning(root, "提示", "请先选择要重命名的文件");
         return;
@@ -119,7 +121,8 @@ void FileRenameTool::show_rename_dialog() {
     // Row ids carry the row's position, which is also its place in the list.
     std::vector<std::size_t> indices;
     indices.reserve(selection.size());
-    for (const auto& id : selection) {
+    for (const auto& item : selection) {
+        const std::string id = item.str();
         if (id.size() > 1 && id[0] == 'f') indices.push_back(std::stoul(id.substr(1)));
     }
     std::sort(indices.begin(), indices.end());
