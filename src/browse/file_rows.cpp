@@ -76,13 +76,11 @@ std::vector<std::uint32_t> order_by_stem(const std::vector<std::string>& names) 
             lowered_at[i] = lowered.size();
             lowered.push_back(core::to_lower_utf8(stem));
         }
+        keys.push_back({stem, true});
     }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (lowered_at[i] != SIZE_MAX)
-            keys.push_back({lowered[lowered_at[i]], false});
-        else
-            keys.push_back({core::split_name(names[i]).stem, true});
-    }
+    // The lowered texts have stopped moving now.
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (lowered_at[i] != SIZE_MAX) keys[i] = {lowered[lowered_at[i]], false};
     // Each entry carries the first 16 bytes of its key, lower-cased, as two
     // big-endian numbers: most comparisons end there without reaching for
     // the names scattered in memory. The position breaks ties, which keeps
@@ -161,6 +159,7 @@ FileRows file_rows(const FolderListing& listing, std::tm (*local_time)(std::int6
         return static_cast<std::uint32_t>(out.text.size() - before);
     };
     std::string full_path = listing.folder_prefix;
+    const bool prefix_ascii = core::is_ascii(listing.folder_prefix);
     for (const std::uint32_t at : listing.order) {
         const std::string& name = listing.names[at];
         const core::FileStatus& st = listing.status[at];
@@ -169,9 +168,14 @@ FileRows file_rows(const FolderListing& listing, std::tm (*local_time)(std::int6
         FileRows::Row row;
         row.at = static_cast<std::uint32_t>(out.text.size());
         row.name_size = append(parts.stem);
-        full_path.resize(listing.folder_prefix.size());
-        full_path += name;
-        row.path_size = append(full_path);
+        if (prefix_ascii && core::is_ascii(name)) {  // as shown already: no joined copy first
+            out.text.append(listing.folder_prefix).append(name);
+            row.path_size = static_cast<std::uint32_t>(listing.folder_prefix.size() + name.size());
+        } else {
+            full_path.resize(listing.folder_prefix.size());
+            full_path += name;
+            row.path_size = append(full_path);
+        }
         row.ext = position(ext_at, parts.suffix, out.exts, [&] { return readable(parts.suffix); });
         row.size = position(size_at, st.size, out.sizes, [&] { return size_text(st.size); });
         row.date = position(date_at, minute, out.dates, [&] { return date_text(local_time(st.mtime)); });
