@@ -15,26 +15,29 @@ namespace app {
 
 namespace {
 
-std::vector<tk::Obj> objects_of(const std::vector<std::string>& texts) {
-    return {texts.begin(), texts.end()};
-}
-
 // Appends the rows, each under the id "f" + its position. Texts the rows
 // share are one Tcl object each; a row's own objects are made just before it
-// goes in, so the table alone holds them.
-void append_rows(tk::Interp& tcl, const std::string& tree, const browse::FileRows& model) {
-    const std::vector<tk::Obj> exts = objects_of(model.exts);
-    const std::vector<tk::Obj> sizes = objects_of(model.sizes);
-    const std::vector<tk::Obj> dates = objects_of(model.dates);
+// goes in, straight from the listing, so the table alone holds them.
+void append_rows(tk::Interp& tcl, const std::string& tree, const browse::FolderListing& listing) {
+    browse::FileRows shared;
+    std::vector<tk::Obj> exts, sizes, dates;
+    // Shared texts get their positions in the order they first occur.
+    auto object = [](std::vector<tk::Obj>& objects, const std::vector<std::string>& texts, std::uint32_t at) {
+        if (at == objects.size()) objects.emplace_back(texts[at]);
+        return objects[at];
+    };
     ui::RowAppender table(tcl, tree);
     char id[24] = "f";
-    for (std::size_t k = 0; k < model.rows.size(); ++k) {
-        const auto& row = model.rows[k];
-        const auto texts = model.texts(k);
-        const auto id_end = std::to_chars(id + 1, id + sizeof id, k).ptr;
-        table.append(std::string_view(id, static_cast<std::size_t>(id_end - id)),
-                     tk::Obj::list({texts[0], exts[row.ext], sizes[row.size], dates[row.date], texts[4]}));
-    }
+    std::size_t k = 0;
+    browse::for_each_row(listing, platform::local_time, platform::display_text, shared,
+                         [&](std::string_view name, std::string_view path, std::uint32_t ext, std::uint32_t size,
+                             std::uint32_t date) {
+                             const auto id_end = std::to_chars(id + 1, id + sizeof id, k++).ptr;
+                             table.append(std::string_view(id, static_cast<std::size_t>(id_end - id)),
+                                          tk::Obj::list({name, object(exts, shared.exts, ext),
+                                                         object(sizes, shared.sizes, size),
+                                                         object(dates, shared.dates, date), path}));
+                         });
 }
 
 }  // namespace
@@ -71,7 +74,7 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         return;
     }
 
-    append_rows(tcl, w_.file_tree, browse::file_rows(listing, platform::local_time, platform::display_text));
+    append_rows(tcl, w_.file_tree, listing);
     show_count(listing.order.size());
     // The rows hold the sizes and dates now; a row leads to its file by name alone.
     listing.status = {};

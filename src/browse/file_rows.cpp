@@ -127,8 +127,8 @@ std::array<std::string_view, 5> FileRows::texts(std::size_t k) const {
             all.substr(row.at + row.name_size, row.path_size)};
 }
 
-FileRows file_rows(const FolderListing& listing, std::tm (*local_time)(std::int64_t),
-                   std::string (*display)(std::string_view)) {
+void for_each_row(const FolderListing& listing, std::tm (*local_time)(std::int64_t),
+                  std::string (*display)(std::string_view), FileRows& shared, const RowSink& row) {
     auto readable = [display](std::string_view text) {
         return core::is_ascii(text) ? std::string(text) : display(text);
     };
@@ -144,43 +144,50 @@ FileRows file_rows(const FolderListing& listing, std::tm (*local_time)(std::int6
         }
         return it->second;
     };
-    FileRows out;
-    out.rows.reserve(listing.order.size());
-    std::size_t text_size = listing.folder_prefix.size() * listing.names.size();
-    for (const auto& name : listing.names) text_size += 2 * name.size();
-    out.text.reserve(text_size);
-    // Appends a lossless text as it is shown; returns its size there.
-    auto append = [&](std::string_view text) {
-        const std::size_t before = out.text.size();
-        if (core::is_ascii(text))
-            out.text.append(text);
-        else
-            out.text.append(display(text));
-        return static_cast<std::uint32_t>(out.text.size() - before);
-    };
     std::string full_path = listing.folder_prefix;
+    std::string shown_name, shown_path;
     const bool prefix_ascii = core::is_ascii(listing.folder_prefix);
     for (const std::uint32_t at : listing.order) {
         const std::string& name = listing.names[at];
         const core::FileStatus& st = listing.status[at];
         const auto parts = core::split_name(name);
         const std::int64_t minute = st.mtime - ((st.mtime % 60) + 60) % 60;
-        FileRows::Row row;
-        row.at = static_cast<std::uint32_t>(out.text.size());
-        row.name_size = append(parts.stem);
-        if (prefix_ascii && core::is_ascii(name)) {  // as shown already: no joined copy first
-            out.text.append(listing.folder_prefix).append(name);
-            row.path_size = static_cast<std::uint32_t>(listing.folder_prefix.size() + name.size());
-        } else {
-            full_path.resize(listing.folder_prefix.size());
-            full_path += name;
-            row.path_size = append(full_path);
+        full_path.resize(listing.folder_prefix.size());
+        full_path += name;
+        std::string_view stem = parts.stem;
+        std::string_view path = full_path;
+        if (!prefix_ascii || !core::is_ascii(name)) {
+            if (!core::is_ascii(stem)) stem = shown_name = display(stem);
+            path = shown_path = display(full_path);
         }
-        row.ext = position(ext_at, parts.suffix, out.exts, [&] { return readable(parts.suffix); });
-        row.size = position(size_at, st.size, out.sizes, [&] { return size_text(st.size); });
-        row.date = position(date_at, minute, out.dates, [&] { return date_text(local_time(st.mtime)); });
-        out.rows.push_back(row);
+        const std::uint32_t ext = position(ext_at, parts.suffix, shared.exts, [&] { return readable(parts.suffix); });
+        const std::uint32_t size = position(size_at, st.size, shared.sizes, [&] { return size_text(st.size); });
+        const std::uint32_t date =
+            position(date_at, minute, shared.dates, [&] { return date_text(local_time(st.mtime)); });
+        row(stem, path, ext, size, date);
     }
+}
+
+FileRows file_rows(const FolderListing& listing, std::tm (*local_time)(std::int64_t),
+                   std::string (*display)(std::string_view)) {
+    FileRows out;
+    out.rows.reserve(listing.order.size());
+    std::size_t text_size = listing.folder_prefix.size() * listing.names.size();
+    for (const auto& name : listing.names) text_size += 2 * name.size();
+    out.text.reserve(text_size);
+    for_each_row(listing, local_time, display, out,
+                 [&](std::string_view name, std::string_view path, std::uint32_t ext, std::uint32_t size,
+                     std::uint32_t date) {
+                     FileRows::Row row;
+                     row.at = static_cast<std::uint32_t>(out.text.size());
+                     row.name_size = static_cast<std::uint32_t>(name.size());
+                     row.path_size = static_cast<std::uint32_t>(path.size());
+                     out.text.append(name).append(path);
+                     row.ext = ext;
+                     row.size = size;
+                     row.date = date;
+                     out.rows.push_back(row);
+                 });
     return out;
 }
 

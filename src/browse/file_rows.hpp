@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,5 +62,15 @@ struct FileRows {
 // minute that occurs.
 FileRows file_rows(const FolderListing& listing, std::tm (*local_time)(std::int64_t seconds),
                    std::string (*display)(std::string_view text));
+
+// The same rows one at a time, for a view that makes its own objects of them
+// and keeps no texts of its own: `row` gets the row's name (the stem) and
+// full path as shown, good until the next row, and its positions into the
+// shared texts of `shared` (exts, sizes, dates), which grow as rows first
+// need them.
+using RowSink = std::function<void(std::string_view name, std::string_view path, std::uint32_t ext,
+                                   std::uint32_t size, std::uint32_t date)>;
+void for_each_row(const FolderListing& listing, std::tm (*local_time)(std::int64_t seconds),
+                  std::string (*display)(std::string_view text), FileRows& shared, const RowSink& row);
 
 }  // namespace browse
