@@ -84,10 +84,15 @@ def main():
     r = Report()
 
     # Start-up.
-    out, _ = run_measured([f"{b}/bench_startup", filora, f"{b}/bench_bare_tk", runs])
-    row = table_rows(out)["start-up to the main window mapped"]
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "main_window.tcl")
+    out, _ = run_measured([f"{b}/bench_startup", filora, f"{b}/bench_bare_tk", script, runs])
+    t = table_rows(out)
+    row = t["start-up to the main window mapped"]
     r.add("Start-up to the main window mapped", fmt_ms(row[0]), f"{row[1]:.0f}-{row[2]:.0f}",
-          "bare Tk 1200x900 window", fmt_ms(row[0] / row[4]), f"{row[4]:.2f}x", "≤ 1.5x", "yes" if row[4] <= 1.5 else "no")
+          "same window as a plain wish script", fmt_ms(row[0] / row[4]), f"{row[4]:.2f}x", "≤ 1.2x",
+          "yes" if row[4] <= 1.2 else "no")
+    bare = t["start-up to the main window mapped (bare Tk)"]
+    r.add("", "", "", "bare Tk 1200x900 window", fmt_ms(bare[0] / bare[4]), f"{bare[4]:.2f}x", "reference", "")
 
     # Listing a big folder.
     n_list = "2000" if tiny else "100000"
