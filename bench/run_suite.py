@@ -93,6 +93,10 @@ def main():
           "yes" if row[4] <= 1.2 else "no")
     bare = t["start-up to the main window mapped (bare Tk)"]
     r.add("", "", "", "bare Tk 1200x900 window", fmt_ms(bare[0] / bare[4]), f"{bare[4]:.2f}x", "reference", "")
+    cpu = t["CPU time to the main window mapped"]
+    r.add("  CPU time until then (steadier on a busy machine)", fmt_ms(cpu[0]), f"{cpu[1]:.0f}-{cpu[2]:.0f}",
+          "same window as a plain wish script", fmt_ms(cpu[0] / cpu[4]), f"{cpu[4]:.2f}x", "≤ 1.2x",
+          "yes" if cpu[4] <= 1.2 else "no")
 
     # Listing a big folder.
     n_list = "2000" if tiny else "100000"
