@@ -1,8 +1,9 @@
-// Applying 10,000 renames in a real temporary folder, against two floors:
-// a plain loop of the same existence test + no-replace rename, and Debian's
-// `rename` (Perl, package "rename") doing the same renames in one process.
-// Also 10,000 files given one name, which must cost about as much as
-// 10,000 distinct names (each file steps to the next free "_n").
+// Applying 10,000 and 100,000 renames in a real temporary folder, against
+// a plain loop of the same existence test + no-replace rename, and 10,000
+// against Debian's `rename` (Perl, package "rename") doing the same renames
+// in one process (100,000 names do not fit its command line). Also 10,000
+// files given one name, which must cost about as much as 10,000 distinct
+// names (each file steps to the next free "_n").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -32,7 +33,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kFiles = 10'000;
 
 std::string numbered(const char* prefix, int i) {
     char buf[32];
@@ -40,53 +40,55 @@ std::string numbered(const char* prefix, int i) {
     return buf;
 }
 
-// A fresh folder of kFiles empty files f00000.txt ...; removed on destruction.
+// A fresh folder of `count` empty files f00000.txt ...; removed on destruction.
 struct Folder {
     fs::path path;
-    Folder() {
+    int count;
+    explicit Folder(int n) : count(n) {
         std::string tmpl = (platform::temp_dir() / "filora-bench-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         path = tmpl;
-        for (int i = 0; i < kFiles; ++i) std::ofstream(path / numbered("f", i));
+        for (int i = 0; i < count; ++i) std::ofstream(path / numbered("f", i));
     }
     ~Folder() {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
     void check_renamed() const {
-        for (int i = 0; i < kFiles; i += 997)
+        for (int i = 0; i < count; i += 997)
             if (!fs::exists(path / numbered("g", i))) throw std::runtime_error("rename did not happen");
     }
 };
 
 template <class Body>
 void timed(benchmark::State& state, Body body, bool distinct_names = true) {
+    const int files = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Folder folder;
+        Folder folder(files);
         auto t0 = std::chrono::steady_clock::now();
         body(folder);
         auto t1 = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         if (distinct_names)
             folder.check_renamed();
-        else if (!fs::exists(folder.path / ("g_" + std::to_string(kFiles - 1) + ".txt")))
+        else if (!fs::exists(folder.path / ("g_" + std::to_string(files - 1) + ".txt")))
             throw std::runtime_error("rename did not happen");
     }
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetItemsProcessed(state.iterations() * files);
 }
 
 void BM_ApplyRenames(benchmark::State& state) {
     timed(state, [](const Folder& folder) {
         std::vector<std::string> files, names;
-        files.reserve(kFiles);
-        names.reserve(kFiles);
+        files.reserve(folder.count);
+        names.reserve(folder.count);
         const std::string dir = platform::path_to_text(folder.path);
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < folder.count; ++i) {
             files.push_back(platform::join_path_text(dir, numbered("f", i)));
             names.push_back(numbered("g", i));
         }
         auto result = renaming::apply_renames(files, names);
-        if (result.success_count != kFiles) throw std::runtime_error("renames failed");
+        if (result.success_count != folder.count) throw std::runtime_error("renames failed");
     });
 }
 
@@ -95,11 +97,11 @@ void BM_ApplyManyToOne(benchmark::State& state) {
         state,
         [](const Folder& folder) {
             std::vector<std::string> files;
-            files.reserve(kFiles);
+            files.reserve(folder.count);
             const std::string dir = platform::path_to_text(folder.path);
-            for (int i = 0; i < kFiles; ++i) files.push_back(platform::join_path_text(dir, numbered("f", i)));
-            auto result = renaming::apply_renames(files, std::vector<std::string>(kFiles, "g.txt"));
-            if (result.success_count != kFiles) throw std::runtime_error("renames failed");
+            for (int i = 0; i < folder.count; ++i) files.push_back(platform::join_path_text(dir, numbered("f", i)));
+            auto result = renaming::apply_renames(files, std::vector<std::string>(folder.count, "g.txt"));
+            if (result.success_count != folder.count) throw std::runtime_error("renames failed");
         },
         false);
 }
@@ -107,7 +109,7 @@ void BM_ApplyManyToOne(benchmark::State& state) {
 void BM_PlainLoop(benchmark::State& state) {
     timed(state, [](const Folder& folder) {
         const std::string dir = folder.path.string() + "/";
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < folder.count; ++i) {
             std::string from = dir + numbered("f", i), to = dir + numbered("g", i);
             struct stat st;
             if (::stat(to.c_str(), &st) == 0) throw std::runtime_error("target taken");
@@ -124,7 +126,7 @@ void BM_DebianRename(benchmark::State& state) {
     }
     timed(state, [](const Folder& folder) {
         std::vector<std::string> args{"rename", "s{/f(\\d+)\\.txt$}{/g$1.txt}"};
-        for (int i = 0; i < kFiles; ++i) args.push_back((folder.path / numbered("f", i)).string());
+        for (int i = 0; i < folder.count; ++i) args.push_back((folder.path / numbered("f", i)).string());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -139,8 +141,8 @@ void BM_DebianRename(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ApplyRenames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ApplyManyToOne)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PlainLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DebianRename)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ApplyRenames)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ApplyManyToOne)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainLoop)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DebianRename)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

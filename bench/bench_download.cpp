@@ -1,6 +1,7 @@
 // Download throughput of the archive path (HTTPS client, 8192-byte blocks to
 // a new file, progress arithmetic as the worker does it) against the curl
-// command line on the same local URL, and the peak memory it takes.
+// command line doing the same work: the same local URL into a new file in a
+// folder on the same disk. Also the peak memory the transfer takes.
 //
 //   bench_download [--download_mib=N] [benchmark flags]
 //
@@ -83,8 +84,8 @@ void BM_DownloadArchive(benchmark::State& state) {
     state.counters["peak_rss_growth_MiB"] = peak_rss_mib() - rss_before;
 }
 
-// The HTTPS client alone, discarding the body: the same work as the curl
-// command line writing to /dev/null.
+// The HTTPS client alone, discarding the body: where the time goes when
+// nothing is written.
 void BM_StreamDiscard(benchmark::State& state) {
     update::init_https();
     ensure_server();
@@ -111,9 +112,11 @@ void BM_CurlCommandLine(benchmark::State& state) {
     std::string url = g_server->url("/archive.zip");
     std::string ca = g_server->ca_file();
     for (auto _ : state) {
+        testsupport::TempDir dir;  // where the archive path writes, made and removed in the time as there
+        std::string file = (dir.path() / "archive.zip").string();
         std::vector<char*> argv = {const_cast<char*>("curl"), const_cast<char*>("-sS"),
                                    const_cast<char*>("--cacert"), ca.data(),
-                                   const_cast<char*>("-o"), const_cast<char*>("/dev/null"),
+                                   const_cast<char*>("-o"), file.data(),
                                    url.data(), nullptr};
         pid_t pid;
         if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
@@ -123,6 +126,8 @@ void BM_CurlCommandLine(benchmark::State& state) {
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
+        else if (static_cast<std::int64_t>(std::filesystem::file_size(file)) != g_bytes)
+            state.SkipWithError("short download");
     }
     state.SetBytesProcessed(state.iterations() * g_bytes);
 }

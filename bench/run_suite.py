@@ -120,10 +120,19 @@ def main():
     r = Report()
 
     # Start-up.
-    out, _ = run_measured([f"{b}/bench_startup", filora, f"{b}/bench_bare_tk", runs])
-    row = table_rows(out)["start-up to the main window mapped"]
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "main_window.tcl")
+    out, _ = run_measured([f"{b}/bench_startup", filora, f"{b}/bench_bare_tk", script, runs])
+    t = table_rows(out)
+    row = t["start-up to the main window mapped"]
     r.add("Start-up to the main window mapped", fmt_ms(row[0]), f"{row[1]:.0f}-{row[2]:.0f}",
-          "bare Tk 1200x900 window", fmt_ms(row[0] / row[4]), f"{row[4]:.2f}x", "≤ 1.5x", "yes" if row[4] <= 1.5 else "no")
+          "same window as a plain wish script", fmt_ms(row[0] / row[4]), f"{row[4]:.2f}x", "≤ 1.2x",
+          "yes" if row[4] <= 1.2 else "no")
+    bare = t["start-up to the main window mapped (bare Tk)"]
+    r.add("", "", "", "bare Tk 1200x900 window", fmt_ms(bare[0] / bare[4]), f"{bare[4]:.2f}x", "reference", "")
+    cpu = t["CPU time to the main window mapped"]
+    r.add("  CPU time until then (steadier on a busy machine)", fmt_ms(cpu[0]), f"{cpu[1]:.0f}-{cpu[2]:.0f}",
+          "same window as a plain wish script", fmt_ms(cpu[0] / cpu[4]), f"{cpu[4]:.2f}x", "≤ 1.2x",
+          "yes" if cpu[4] <= 1.2 else "no")
 
     listing_rows(r, b, tiny)
 
@@ -156,16 +165,21 @@ def main():
               "yes" if float(late.group(1)) <= 2 * one[0] else "no")
 
     # Applying renames.
-    res, _ = gbench([f"{b}/bench_apply_renames"], reps)
-    def pick(prefix):
-        return stats([ms(x) for k, v in res.items() if k.startswith(prefix) for x in v])
-    mine, loop, perl = pick("BM_ApplyRenames"), pick("BM_PlainLoop"), pick("BM_DebianRename")
-    r.add("Applying 10,000 renames", fmt_ms(mine[0]), f"{mine[1]:.0f}-{mine[2]:.0f}",
-          "plain loop: existence test + no-replace rename", fmt_ms(loop[0]), f"{mine[0] / loop[0]:.2f}x", "≤ 1.3x",
-          "yes" if mine[0] / loop[0] <= 1.3 else "no")
-    r.add("", "", "", "Debian's rename (Perl)", fmt_ms(perl[0]), f"{mine[0] / perl[0]:.2f}x", "< 1x",
-          "yes" if mine[0] < perl[0] else "no")
-    one = pick("BM_ApplyManyToOne")
+    apply_sizes = ["10000"] if tiny else ["10000", "100000"]
+    res, _ = gbench([f"{b}/bench_apply_renames", "--benchmark_filter=/(" + "|".join(apply_sizes) + ")/"], reps)
+    def pick(name, n):
+        return stats([ms(x) for k, v in res.items() if k.startswith(f"{name}/{n}/") for x in v])
+    for n in apply_sizes:
+        mine, loop = pick("BM_ApplyRenames", n), pick("BM_PlainLoop", n)
+        r.add(f"Applying {int(n):,} renames", fmt_ms(mine[0]), f"{mine[1]:.0f}-{mine[2]:.0f}",
+              "plain loop: existence test + no-replace rename", fmt_ms(loop[0]), f"{mine[0] / loop[0]:.2f}x", "≤ 1.3x",
+              "yes" if mine[0] / loop[0] <= 1.3 else "no")
+        if n == "10000":
+            perl = pick("BM_DebianRename", n)
+            r.add("", "", "", "Debian's rename (Perl)", fmt_ms(perl[0]), f"{mine[0] / perl[0]:.2f}x", "< 1x",
+                  "yes" if mine[0] < perl[0] else "no")
+    mine = pick("BM_ApplyRenames", "10000")
+    one = pick("BM_ApplyManyToOne", "10000")
     r.add("Applying 10,000 renames to one name (g.txt, g_1.txt, ...)", fmt_ms(one[0]), f"{one[1]:.0f}-{one[2]:.0f}",
           "applying 10,000 distinct names", fmt_ms(mine[0]), f"{one[0] / mine[0]:.2f}x", "≤ 1.5x",
           "yes" if one[0] / mine[0] <= 1.5 else "no")
@@ -206,8 +220,8 @@ def main():
     peak = [x for k, v in res.items() if k.startswith("BM_DownloadArchive") for x in v]
     growth = max(x.get("peak_rss_growth_MiB", 0) for x in peak)
     r.add(f"Downloading {mib} MiB from a local HTTPS server", f"{mine[0]:.0f} MiB/s", f"{mine[1]:.0f}-{mine[2]:.0f}",
-          "curl -o /dev/null, same URL", f"{curl[0]:.0f} MiB/s", f"{mine[0] / curl[0]:.2f}x", "≥ 0.8x",
-          "yes" if mine[0] / curl[0] >= 0.8 else "no")
+          "curl -o FILE, same URL, same disk", f"{curl[0]:.0f} MiB/s", f"{mine[0] / curl[0]:.2f}x", "≥ 0.95x",
+          "yes" if mine[0] / curl[0] >= 0.95 else "no")
     r.add("  memory the transfer adds", f"{growth:.1f} MiB", "", "", "", "", "independent of size", "yes" if growth < 64 else "no")
 
     head = ["| Work | Median | Spread (min-max) | Floor / peer in the same run | Its median | Ratio | Goal | Met |",

@@ -8,8 +8,9 @@
 #include "update/https_client.hpp"
 
 int main() {
-    // Before any thread starts.
-    update::init_https();
+    // Before any thread starts, unless the first request may do it: the
+    // window then shows without loading the TLS stack first.
+    if (!update::https_init_can_wait()) update::init_https();
 
     std::unique_ptr<tk::Interp> tcl;
     try {

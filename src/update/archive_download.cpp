@@ -83,17 +83,30 @@ public:
     }
 
     bool on_data(const char* data, std::size_t size) override {
-        while (size > 0) {
-            std::size_t room = static_cast<std::size_t>(kDownloadBlockSize) - block_.size();
-            std::size_t take = size < room ? size : room;
+        const auto block = static_cast<std::size_t>(kDownloadBlockSize);
+        // First top up the block an earlier call began.
+        if (!block_.empty()) {
+            std::size_t take = std::min(size, block - block_.size());
             block_.insert(block_.end(), data, data + take);
             data += take;
             size -= take;
-            if (block_.size() == static_cast<std::size_t>(kDownloadBlockSize)) {
-                write_block();
-                if (!progress_(++blocks_, kDownloadBlockSize, total_)) return false;
-            }
+            if (block_.size() < block) return true;
+            write_block();
+            if (!progress_(++blocks_, kDownloadBlockSize, total_)) return false;
         }
+        // Then the whole blocks straight from curl's buffer, in one write
+        // rather than one per block. Each block is reported first and the run
+        // ends with the report that says stop, so the file holds exactly the
+        // blocks reported, as when each block was written on its own.
+        std::size_t whole = 0;
+        bool go_on = true;
+        while (go_on && size - whole >= block) {
+            whole += block;
+            go_on = progress_(++blocks_, kDownloadBlockSize, total_);
+        }
+        write_all(data, whole);
+        if (!go_on) return false;
+        block_.assign(data + whole, data + size);
         return true;
     }
 
@@ -124,8 +137,11 @@ private:
     }
 
     void write_block() {
-        const char* p = block_.data();
-        std::size_t left = block_.size();
+        write_all(block_.data(), block_.size());
+        block_.clear();
+    }
+
+    void write_all(const char* p, std::size_t left) {
         while (left > 0) {
 #ifdef _WIN32
             auto n = ::_write(fd_, p, static_cast<unsigned>(left));
@@ -139,7 +155,6 @@ private:
             p += n;
             left -= static_cast<std::size_t>(n);
         }
-        block_.clear();
     }
 
     platform::Path folder_;

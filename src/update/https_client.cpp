@@ -8,11 +8,61 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/shared_library.hpp"
+
 namespace update {
 
-void init_https() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+namespace {
+
+// libcurl, loaded at the first request rather than with the program: the
+// window shows without waiting for the TLS stack to be loaded and linked.
+struct CurlLibrary {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+
+    bool loaded() const {
+        return global_init && easy_init && easy_setopt && easy_perform && easy_getinfo && easy_strerror &&
+               easy_cleanup;
+    }
+};
+
+template <class F>
+void resolve(void* library, F& slot, const char* name) {
+    slot = reinterpret_cast<F>(platform::library_symbol(library, name));
+}
+
+// Loads and initialises libcurl once; nullptr when it cannot be loaded.
+const CurlLibrary* curl_library() {
+    static const CurlLibrary* const lib = []() -> const CurlLibrary* {
+        static CurlLibrary l;
+        void* library = platform::load_library(platform::curl_library_names());
+        resolve(library, l.global_init, "curl_global_init");
+        resolve(library, l.easy_init, "curl_easy_init");
+        resolve(library, l.easy_setopt, "curl_easy_setopt");
+        resolve(library, l.easy_perform, "curl_easy_perform");
+        resolve(library, l.easy_getinfo, "curl_easy_getinfo");
+        resolve(library, l.easy_strerror, "curl_easy_strerror");
+        resolve(library, l.easy_cleanup, "curl_easy_cleanup");
+        if (!l.loaded()) return nullptr;
+        l.global_init(CURL_GLOBAL_DEFAULT);
+        return &l;
+    }();
+    return lib;
+}
+
+}  // namespace
+
+void init_https() { curl_library(); }
+
+bool https_init_can_wait() {
+    // 7.84 on initialises safely from any thread; the library loaded is the
+    // one the program is built for (same ABI name), at least that version.
+    return LIBCURL_VERSION_NUM >= 0x075400;
 }
 
 namespace {
@@ -212,7 +262,8 @@ int on_prereq(void* clientp, char*, char*, int, int) {
 }
 
 struct EasyCloser {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    decltype(&curl_easy_cleanup) cleanup;
+    void operator()(CURL* c) const { cleanup(c); }
 };
 
 std::string seconds_text(std::chrono::milliseconds ms) {
@@ -232,8 +283,12 @@ std::string timeout_text(const HttpsOptions& o, bool after_sent, Clock::duration
 }
 
 void perform(const std::string& url, Transfer& t) {
-    init_https();
-    std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
+    const CurlLibrary* lib = curl_library();
+    if (!lib) throw HttpsError(HttpsError::Kind::not_sent, "无法创建 HTTPS 请求");
+    // The loaded function under the usual name: curl's type-checking macro
+    // (GCC) still checks each option's value below.
+    auto curl_easy_setopt = lib->easy_setopt;
+    std::unique_ptr<CURL, EasyCloser> easy(lib->easy_init(), EasyCloser{lib->easy_cleanup});
     if (!easy) throw HttpsError(HttpsError::Kind::not_sent, "无法创建 HTTPS 请求");
     CURL* c = easy.get();
     auto ms = [](std::chrono::milliseconds d) { return static_cast<long>(d.count()); };
@@ -273,7 +328,7 @@ void perform(const std::string& url, Transfer& t) {
     if (t.mode == Mode::stream) curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
 
     const auto started = Clock::now();
-    CURLcode rc = curl_easy_perform(c);
+    CURLcode rc = lib->easy_perform(c);
     const auto elapsed = Clock::now() - started;
 
     if (t.handler_error) std::rethrow_exception(t.handler_error);
@@ -301,10 +356,10 @@ void perform(const std::string& url, Transfer& t) {
             throw HttpsError(HttpsError::Kind::failed_after_sent, "服务器没有返回响应");
         return;
     }
-    std::string description = t.errbuf[0] ? std::string(t.errbuf) : curl_easy_strerror(rc);
+    std::string description = t.errbuf[0] ? std::string(t.errbuf) : lib->easy_strerror(rc);
     if (rc == CURLE_HTTP_RETURNED_ERROR) {
         long code = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+        lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
         throw HttpsError(HttpsError::Kind::not_sent, "HTTP Error " + std::to_string(code));
     }
     // Before the request went out (or while it went out), nothing was asked

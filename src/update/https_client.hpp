@@ -19,9 +19,14 @@
 
 namespace update {
 
-// Initialises libcurl. Call once from main before any other thread starts;
-// later calls do nothing.
+// Loads and initialises libcurl; later calls do nothing. Every request does
+// it first, so where https_init_can_wait() it need not be called before;
+// elsewhere call it once from main before any other thread starts.
 void init_https();
+
+// Whether libcurl may be loaded and initialised by the first request, from
+// whichever thread makes it (libcurl 7.84 on).
+bool https_init_can_wait();
 
 struct HttpsOptions {
     // A CA file to trust instead of the system's store (tests use a CA made

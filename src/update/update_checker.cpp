@@ -351,7 +351,8 @@ UpdateChecker::UpdateChecker(tk::Interp& tcl_, ui::Prompts& prompts_, const std:
       current_version(current_version_.empty() ? std::string(filora::kVersion) : std::move(current_version_)),
       shared_(std::make_shared<Shared>(*this, std::move(settings))),
       download_cancelled(shared_->download_cancelled) {
-    init_https();
+    // Where it may not wait for a worker's first request, before any worker starts.
+    if (!https_init_can_wait()) init_https();
 }
 
 UpdateChecker::~UpdateChecker() {
