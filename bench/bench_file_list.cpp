@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
     auto clear = [&] { tcl.call({tool.widgets().file_tree, "delete", tcl.call({tool.widgets().file_tree, "children", ""})}); };
 
     // Every round times each piece once, one after another, so that a figure
-    // and its floor see the same load of the machine; the filling is the
-    // listing less the reading of the same round.
+    // and its floor see the same load of the machine.
     std::vector<double> t_floor_read, t_read, t_plain, t_whole, t_fill, t_floor;
     for (int i = 0; i < runs; ++i) {
         t_floor_read.push_back(bench::measure(1, nullptr, floor_read).median_ms);
@@ -88,7 +87,9 @@ int main(int argc, char** argv) {
         t_plain.push_back(
             bench::measure(1, clear, [&] { tcl.call({"::bench_plain_insert", tool.widgets().file_tree, rows}); }).median_ms);
         t_whole.push_back(bench::measure(1, clear, [&] { tool.load_files(folder); }).median_ms);
-        t_fill.push_back(t_whole.back() - t_read.back());
+        const browse::FolderListing listing = browse::read_folder(folder);
+        t_fill.push_back(
+            bench::measure(1, clear, [&] { app::append_file_rows(tcl, tool.widgets().file_tree, listing); }).median_ms);
         t_floor.push_back(t_floor_read.back() + t_plain.back());
     }
     auto stats = [](std::vector<double> ms) {
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
 
     std::printf("Listing %d files, %d runs (median, min-max)\n", n, runs);
     bench::print_row("read + stat + sort (read_folder)", read_rows, "plain readdir+stat loop", &floor_read_s);
-    bench::print_row("fill the rows (load_files - read)", fill, "plain Tcl insert loop", &plain_insert);
+    bench::print_row("fill the rows (append_file_rows)", fill, "plain Tcl insert loop", &plain_insert);
     bench::print_row("whole load_files", whole_load, "readdir+stat + Tcl insert loop", &floor_total);
     std::printf("peak RSS: %.0f MiB\n", bench::peak_rss_mib());
 

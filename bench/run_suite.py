@@ -80,7 +80,7 @@ def listing_rows(r, b, tiny):
         out, rss = run_measured([f"{b}/bench_file_list", str(n), "3" if tiny or n >= 1000000 else "5"])
         t = table_rows(out)
         whole = t["whole load_files"]
-        fill = t["fill the rows (load_files - read)"]
+        fill = t["fill the rows (append_file_rows)"]
         per_file[n] = whole[0] * 1000.0 / n
         r.add(f"Listing {n:,} files (read, stat, sort, fill)", fmt_ms(whole[0]), f"{whole[1]:.0f}-{whole[2]:.0f}",
               "readdir+stat loop + plain Tcl insert loop", fmt_ms(whole[0] / whole[4]), f"{whole[4]:.2f}x", "≤ 1.0x",

@@ -129,4 +129,8 @@ private:
     bool ignore_selection_event_ = false;
 };
 
+// Appends a listing's rows to the file table in listing order, each under the
+// id "f" + its position.
+void append_file_rows(tk::Interp& tcl, const std::string& tree, const browse::FolderListing& listing);
+
 }  // namespace app

@@ -13,12 +13,10 @@
 
 namespace app {
 
-namespace {
-
-// Appends the rows, each under the id "f" + its position. Texts the rows
-// share are one Tcl object each; a row's own objects are made just before it
-// goes in, straight from the listing, so the table alone holds them.
-void append_rows(tk::Interp& tcl, const std::string& tree, const browse::FolderListing& listing) {
+// Texts the rows share are one Tcl object each; a row's own objects are made
+// just before it goes in, straight from the listing, so the table alone holds
+// them.
+void append_file_rows(tk::Interp& tcl, const std::string& tree, const browse::FolderListing& listing) {
     browse::FileRows shared;
     std::vector<tk::Obj> exts, sizes, dates;
     // Shared texts get their positions in the order they first occur.
@@ -39,8 +37,6 @@ void append_rows(tk::Interp& tcl, const std::string& tree, const browse::FolderL
                                                          object(dates, shared.dates, date), path}));
                          });
 }
-
-}  // namespace
 
 void FileRenameTool::load_files(const std::string& folder_path) {
     // Deleting selected rows makes Tk report a selection change later on; that
@@ -74,7 +70,7 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         return;
     }
 
-    append_rows(tcl, w_.file_tree, listing);
+    append_file_rows(tcl, w_.file_tree, listing);
     show_count(listing.order.size());
     // The rows hold the sizes and dates now; a row leads to its file by name alone.
     listing.status = {};
