@@ -13,10 +13,17 @@ proc ::filora::fill_table {tree rows with_ids} {
         foreach values $rows { $tree insert {} end -values $values }
     }
 }
+proc ::filora::update_table_rows {tree ids_and_rows} {
+    foreach {id values} $ids_and_rows { $tree item $id -values $values }
+}
 )tcl";
 
+void define_procs(tk::Interp& tcl) {
+    if (tcl.call({"info", "procs", "::filora::update_table_rows"}).str().empty()) tcl.eval_literal(kFillProc);
+}
+
 void fill(tk::Interp& tcl, const std::string& tree, const tk::Obj& rows, bool with_ids) {
-    if (tcl.call({"info", "procs", "::filora::fill_table"}).str().empty()) tcl.eval_literal(kFillProc);
+    define_procs(tcl);
     tcl.call({"::filora::fill_table", tree, rows, with_ids ? 1 : 0});
 }
 
@@ -30,6 +37,11 @@ void fill_table(tk::Interp& tcl, const std::string& tree, const tk::Obj& rows) {
 
 void fill_table_with_ids(tk::Interp& tcl, const std::string& tree, const tk::Obj& ids_and_rows) {
     fill(tcl, tree, ids_and_rows, true);
+}
+
+void update_table_rows(tk::Interp& tcl, const std::string& tree, const tk::Obj& ids_and_rows) {
+    define_procs(tcl);
+    tcl.call({"::filora::update_table_rows", tree, ids_and_rows});
 }
 
 }  // namespace ui

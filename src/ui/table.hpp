@@ -18,4 +18,8 @@ void fill_table(tk::Interp& tcl, const std::string& tree, const tk::Obj& rows);
 // The same with each row's item id before its values: {id values id values ...}.
 void fill_table_with_ids(tk::Interp& tcl, const std::string& tree, const tk::Obj& ids_and_rows);
 
+// Gives rows that are there new values, {id values id values ...}: cheaper
+// than removing and inserting them again, and the view keeps its place.
+void update_table_rows(tk::Interp& tcl, const std::string& tree, const tk::Obj& ids_and_rows);
+
 }  // namespace ui
