@@ -49,7 +49,7 @@ std::string row_id(std::size_t row) { return "r" + std::to_string(row); }
 
 }  // namespace
 
-// The rows of files [first, first + n) of the list.
+// The rows of one stretch of the file list, made on a worker or inline.
 struct RenameDialog::PreviewChunk {
     PreviewRows model;
     bool last = false;  // no chunk follows: the list is done, or model.error stopped it

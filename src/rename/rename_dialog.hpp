@@ -93,6 +93,7 @@ public:
     // milliseconds, and the dialog opens with its preview in place.
     static constexpr std::size_t kInlinePreviewBelow = 2048;
 
+    // What the preview's workers share with the dialog, and hand over.
     struct PreviewWork;
     struct PreviewChunk;
 
