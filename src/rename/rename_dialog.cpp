@@ -37,9 +37,12 @@ constexpr int kProgressTickMs = 50;
 // A worker hands the preview over in chunks of this many files: the table
 // fills while later chunks are read, and a newer request stops it between two.
 constexpr std::size_t kPreviewChunk = 4096;
-// Rows written, or removed, per turn of the event loop: about 10 ms each.
-constexpr std::size_t kFillSlice = 2048;
-constexpr std::size_t kTrimSlice = 8192;
+// Filling the table takes turns of the event loop of about this long, so a
+// key waits little; each turn costs a redraw of the table, so not shorter.
+constexpr auto kFillTurn = std::chrono::milliseconds(20);
+// Rows written, or removed, per Tcl call, the time looked at between two.
+constexpr std::size_t kFillBatch = 512;
+constexpr std::size_t kTrimBatch = 4096;
 // How long the dialog's end waits for a worker to notice it is no longer wanted.
 constexpr auto kWorkerEndWait = std::chrono::milliseconds(500);
 
@@ -486,27 +489,28 @@ void RenameDialog::schedule_fill() {
 
 void RenameDialog::fill_step(bool all) {
     if (!filling_ || filling_ != preview_requests_ || !is_open()) return;
+    const auto turn_end = std::chrono::steady_clock::now() + kFillTurn;
+    auto turn_over = [&] { return !all && std::chrono::steady_clock::now() >= turn_end; };
     try {
-        std::size_t budget = all ? SIZE_MAX : kFillSlice;
         while (!rows_written_) {
             if (!chunk_) {
                 auto next = work_->take(filling_);
                 if (!next) return;  // the worker's next chunk wakes this again
                 start_chunk(std::move(next));
             }
-            const std::size_t count = std::min(budget, chunk_->model.rows.size() - chunk_pos_);
-            write_rows(count);
-            budget -= count;
+            write_rows(std::min(all ? SIZE_MAX : kFillBatch, chunk_->model.rows.size() - chunk_pos_));
             if (chunk_pos_ == chunk_->model.rows.size()) {
                 if (!chunk_->model.error.empty()) std::cout << "更新预览时出错: " << chunk_->model.error << std::endl;
                 rows_written_ = chunk_->last;
                 chunk_.reset();
             }
-            if (!budget) break;
+            if (turn_over()) break;
         }
-        if (rows_written_ && trim_rows(all ? SIZE_MAX : kTrimSlice)) {
-            preview_complete();
-            return;
+        while (rows_written_ && !turn_over()) {
+            if (trim_rows(all ? SIZE_MAX : kTrimBatch)) {
+                preview_complete();
+                return;
+            }
         }
     } catch (const std::exception& e) {
         fill_failed(e);
