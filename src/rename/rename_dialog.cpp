@@ -37,9 +37,6 @@ constexpr int kProgressTickMs = 50;
 // A worker hands the preview over in chunks of this many files: the table
 // fills while later chunks are read, and a newer request stops it between two.
 constexpr std::size_t kPreviewChunk = 4096;
-// Filling the table takes turns of the event loop of about this long, so a
-// key waits little; each turn costs a redraw of the table, so not shorter.
-constexpr auto kFillTurn = std::chrono::milliseconds(20);
 // Rows written, or removed, per Tcl call, the time looked at between two.
 constexpr std::size_t kFillBatch = 512;
 constexpr std::size_t kTrimBatch = 4096;
@@ -489,7 +486,7 @@ void RenameDialog::schedule_fill() {
 
 void RenameDialog::fill_step(bool all) {
     if (!filling_ || filling_ != preview_requests_ || !is_open()) return;
-    const auto turn_end = std::chrono::steady_clock::now() + kFillTurn;
+    const auto turn_end = std::chrono::steady_clock::now() + fill_turn_;
     auto turn_over = [&] { return !all && std::chrono::steady_clock::now() >= turn_end; };
     try {
         while (!rows_written_) {
@@ -506,11 +503,14 @@ void RenameDialog::fill_step(bool all) {
             }
             if (turn_over()) break;
         }
-        while (rows_written_ && !turn_over()) {
+        // At least one batch of rows goes each turn, or removing them stalls.
+        bool trimmed = false;
+        while (rows_written_ && (!trimmed || !turn_over())) {
             if (trim_rows(all ? SIZE_MAX : kTrimBatch)) {
                 preview_complete();
                 return;
             }
+            trimmed = true;
         }
     } catch (const std::exception& e) {
         fill_failed(e);

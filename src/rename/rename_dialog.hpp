@@ -4,6 +4,7 @@
 // Lifetime (see ui/window.hpp): the opener holds the object. Closing the
 // window (buttons, close box, apply, undo) leaves it behind, inert; the next
 // dialog replaces it. Never destroy it from inside `refresh_files`.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -89,6 +90,10 @@ public:
 
     const std::string dialog;  // the toplevel
 
+    // How long one turn of filling the table may go on; at least one batch
+    // of rows goes each turn (tests set 0 to stop between any two).
+    void set_fill_turn(std::chrono::milliseconds turn) { fill_turn_ = turn; }
+
     // Fewer files than this are previewed at once on the GUI thread: a few
     // milliseconds, and the dialog opens with its preview in place.
     static constexpr std::size_t kInlinePreviewBelow = 2048;
@@ -153,6 +158,10 @@ private:
     std::size_t table_rows_ = 0;
     std::vector<std::string> filling_names_;
     bool fill_scheduled_ = false;
+    // Filling the table takes turns of the event loop of about this long, so
+    // a key waits little; each turn costs a redraw of the whole table, so not
+    // shorter.
+    std::chrono::milliseconds fill_turn_{20};
     bool awaiting_preview_ = false;  // applying waits for the preview to complete
     std::string buttons_;
     bool applying_ = false;

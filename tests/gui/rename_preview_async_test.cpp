@@ -44,6 +44,8 @@ protected:
     void reopen(const std::vector<std::string>& files) {
         dlg.reset();
         dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", files, [this] { ++refreshed; });
+        // One batch of rows per turn, so that a test can stop amid the fill.
+        dlg->set_fill_turn(std::chrono::milliseconds(0));
     }
     static std::string name(int i, const std::string& stem) { return stem + std::to_string(i) + ".txt"; }
     // What the template `stem`[C] with the counter on gives the files still there.
