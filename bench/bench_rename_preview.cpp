@@ -1,7 +1,7 @@
 // One preview recomputation of the rename dialog at 10,000 and 100,000 files,
-// against its floor: a stat of every file plus a plain Tcl loop inserting the
-// same rows into the same kind of table. Needs an X display (DISPLAY=:99 or
-// xvfb-run -a).
+// from the request until the table holds the complete preview, against its
+// floor: a stat of every file plus a plain Tcl loop inserting the same rows
+// into the same kind of table. Needs an X display (DISPLAY=:99 or xvfb-run -a).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -78,6 +78,8 @@ void BM_UpdatePreview(benchmark::State& state) {
     ui::TkPrompts prompts(*tcl);
     auto& f = folder(static_cast<int>(state.range(0)));
     renaming::RenameDialog dlg(*tcl, prompts, ".", f.files, nullptr);
+    auto complete = [&] { tcl->wait_until([&] { return !dlg.preview_pending(); }, 10, {}); };
+    complete();
     // A template with the counter, so every name is really composed.
     tcl->call({dlg.widgets().filename_entry, "delete", 0, "end"});
     tcl->call({dlg.widgets().filename_entry, "insert", 0, "Trip_[C]"});
@@ -85,10 +87,13 @@ void BM_UpdatePreview(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         dlg.update_preview();
+        complete();
         auto t1 = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    if (dlg.preview_names().size() != f.files.size()) state.SkipWithError("preview incomplete");
+    if (dlg.preview_names().size() != f.files.size() ||
+        dlg.preview_names().back() != "Trip_" + std::to_string(f.files.size()) + ".JPG")
+        state.SkipWithError("preview incomplete");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -145,24 +145,24 @@ def main():
         floor = stats([ms(x) for x in res[f"BM_Floor/{s}/iterations:5/manual_time"]])
         ratio = mine[0] / floor[0]
         r.add(f"One preview recomputation, {int(s):,} files", fmt_ms(mine[0]), f"{mine[1]:.0f}-{mine[2]:.0f}",
-              "stat of the files + plain Tcl insert loop", fmt_ms(floor[0]), f"{ratio:.2f}x", "≤ 1.3x",
-              "yes" if ratio <= 1.3 else "no")
+              "stat of the files + plain Tcl insert loop", fmt_ms(floor[0]), f"{ratio:.2f}x", "≤ 1.0x",
+              "yes" if ratio <= 1.0 else "no")
     r.add(f"  peak memory, whole process (preview of {int(sizes[-1]):,})", f"{rss:.0f} MiB", "", "", "", "", "< 200 MiB",
           "yes" if rss < 200 else "no")
 
-    # Typing.
-    out, _ = run_measured([f"{b}/bench_typing", "1000" if tiny else "10000", runs if tiny else "5"])
+    # Typing, a key every 30 ms, while previews are made off the GUI thread.
+    n_typing = "1000" if tiny else "100000"
+    out, _ = run_measured([f"{b}/bench_typing", n_typing, runs if tiny else "5"])
     t = table_rows(out)
-    burst = t["10 key releases until the preview settles"]
-    r.add("Typing 10 characters, 10,000 files selected" if not tiny else "Typing 10 characters, 1,000 files",
-          fmt_ms(burst[0]), f"{burst[1]:.0f}-{burst[2]:.0f}", "10x one recomputation", fmt_ms(burst[0] / burst[4]),
-          f"{burst[4]:.2f}x", "≤ 1x", "yes" if burst[4] <= 1.0 else "no")
-    late = re.search(r"lateness of a key while recomputing\s*\|\s*([\d.]+) ms", out)
     one = t["one preview recomputation"]
-    if late:
-        r.add("  worst lateness of a key (keys every 30 ms)", fmt_ms(float(late.group(1))), "", "one recomputation",
-              fmt_ms(one[0]), f"{float(late.group(1)) / one[0]:.2f}x", "answers between recomputations",
-              "yes" if float(late.group(1)) <= 2 * one[0] else "no")
+    final = t["last paced key until the preview is complete"]
+    late = re.search(r"lateness of a key while recomputing\s*\|\s*([\d.]+) ms", out)
+    right = "final preview equals the rules' names: yes" in out
+    r.add(f"Typing 10 characters, {int(n_typing):,} files selected: worst lateness of a key (keys every 30 ms)",
+          fmt_ms(float(late.group(1))), "", "one recomputation", fmt_ms(one[0]),
+          f"{float(late.group(1)) / one[0]:.2f}x", "≤ 100 ms", "yes" if float(late.group(1)) <= 100 else "no")
+    r.add("  last key until the complete preview stands", fmt_ms(final[0]), f"{final[1]:.0f}-{final[2]:.0f}",
+          "one recomputation", fmt_ms(one[0]), f"{final[4]:.2f}x", "the rules' names", "yes" if right else "no")
 
     # Applying renames.
     apply_sizes = ["10000"] if tiny else ["10000", "100000"]

@@ -24,7 +24,7 @@ void append_file_rows(tk::Interp& tcl, const std::string& tree, const browse::Fo
         if (at == objects.size()) objects.emplace_back(texts[at]);
         return objects[at];
     };
-    ui::RowAppender table(tcl, tree);
+    ui::RowWriter table(tcl, tree);
     char id[24] = "f";
     std::size_t k = 0;
     browse::for_each_row(listing, platform::local_time, platform::display_text, shared,

@@ -6,7 +6,7 @@
 
 namespace renaming {
 
-std::vector<std::optional<PreviewFile>> read_preview_files(const std::vector<std::string>& files) {
+std::vector<std::optional<PreviewFile>> read_preview_files(std::span<const std::string> files) {
     std::vector<std::optional<PreviewFile>> found(files.size());
     // One status read per file, each waiting on the kernel alone: all cores ask.
     platform::for_slices(files.size(), [&](std::size_t begin, std::size_t end) {

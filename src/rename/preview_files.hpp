@@ -1,6 +1,7 @@
 #pragma once
 // Reading the rename dialog's files for its preview.
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,6 @@ namespace renaming {
 
 // One status read per file (full-path texts), in list order: its size and
 // modification time, or nothing for a file that is gone.
-std::vector<std::optional<PreviewFile>> read_preview_files(const std::vector<std::string>& files);
+std::vector<std::optional<PreviewFile>> read_preview_files(std::span<const std::string> files);
 
 }  // namespace renaming

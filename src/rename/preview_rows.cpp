@@ -25,9 +25,9 @@ std::array<std::string_view, 4> PreviewRows::texts(std::size_t k) const {
     return {name, size, dates[row.date], locations[row.location]};
 }
 
-PreviewRows preview_rows(const std::vector<std::string>& files,
-                         const std::vector<std::optional<PreviewFile>>& found, const RenameRules& rules,
-                         const PathTexts& paths, std::tm (*local_time)(std::int64_t)) {
+PreviewRows preview_rows(std::span<const std::string> files, std::span<const std::optional<PreviewFile>> found,
+                         const RenameRules& rules, const PathTexts& paths, std::tm (*local_time)(std::int64_t),
+                         std::size_t first) {
     PreviewRows out;
     out.rows.reserve(found.size());
     std::string last_folder;
@@ -47,7 +47,7 @@ PreviewRows preview_rows(const std::vector<std::string>& files,
                 last_mtime = file.mtime;
             }
             PreviewRows::Row row;
-            const std::string new_name = compose_new_name(name, i, rules, modified);
+            const std::string new_name = compose_new_name(name, first + i, rules, modified);
             std::string shown, size;
             try {
                 if (out.locations.empty() || folder != last_folder) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,9 +58,11 @@ struct PreviewRows {
 // One row per file found, in list order. found[i] is files[i] as read, or
 // nothing when it is gone: it gets no row and its index stays used. The
 // modification time in `local_time` is the date text and the stamp; it is
-// asked once per run of files saved in the same second.
-PreviewRows preview_rows(const std::vector<std::string>& files,
-                         const std::vector<std::optional<PreviewFile>>& found, const RenameRules& rules,
-                         const PathTexts& paths, std::tm (*local_time)(std::int64_t seconds));
+// asked once per run of files saved in the same second. `files` may be a
+// stretch of a longer list that starts at index `first`: the rows of
+// consecutive stretches, one after another, are the rows of the whole.
+PreviewRows preview_rows(std::span<const std::string> files, std::span<const std::optional<PreviewFile>> found,
+                         const RenameRules& rules, const PathTexts& paths,
+                         std::tm (*local_time)(std::int64_t seconds), std::size_t first = 0);
 
 }  // namespace renaming

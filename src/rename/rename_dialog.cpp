@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <iostream>
+#include <mutex>
+#include <span>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/file_names.hpp"
@@ -29,7 +34,113 @@ constexpr int kHeight = 850;
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kProgressTickMs = 50;
 
+// A worker hands the preview over in chunks of this many files: the table
+// fills while later chunks are read, and a newer request stops it between two.
+constexpr std::size_t kPreviewChunk = 4096;
+// Rows written, or removed, per Tcl call, the time looked at between two.
+constexpr std::size_t kFillBatch = 512;
+constexpr std::size_t kTrimBatch = 4096;
+// How long the dialog's end waits for a worker to notice it is no longer wanted.
+constexpr auto kWorkerEndWait = std::chrono::milliseconds(500);
+
+PathTexts path_texts() { return {platform::display_text, platform::parent_path_text, platform::path_separator()}; }
+
+std::string row_id(std::size_t row) { return "r" + std::to_string(row); }
+
 }  // namespace
+
+// The rows of one stretch of the file list, made on a worker or inline.
+struct RenameDialog::PreviewChunk {
+    PreviewRows model;
+    bool last = false;  // no chunk follows: the list is done, or model.error stopped it
+};
+
+namespace {
+
+RenameDialog::PreviewChunk preview_chunk(std::span<const std::string> files, std::size_t first,
+                                         std::size_t end, const RenameRules& rules) {
+    RenameDialog::PreviewChunk chunk;
+    try {
+        const auto part = files.subspan(first, end - first);
+        chunk.model = preview_rows(part, read_preview_files(part), rules, path_texts(), platform::local_time, first);
+    } catch (const std::exception& e) {
+        chunk.model = PreviewRows{};
+        chunk.model.error = e.what();
+    }
+    chunk.last = end >= files.size() || !chunk.model.error.empty();
+    return chunk;
+}
+
+}  // namespace
+
+// What the dialog and its preview workers share. A worker holds it, the
+// files and the rules by value, never the dialog.
+struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
+    PreviewWork(tk::Interp& t, RenameDialog& d) : tcl(&t), dialog(&d) {}
+
+    tk::Interp* const tcl;
+    RenameDialog* const dialog;  // GUI thread only, and only while alive
+
+    std::mutex mutex;
+    std::condition_variable workers_done;
+    // False once the dialog is gone; written under mutex on the GUI thread,
+    // so posted work there that finds it true has the dialog.
+    bool alive = true;
+    int workers = 0;
+    // The request whose rows are wanted; a worker of another one stops.
+    std::atomic<unsigned long> wanted{0};
+    std::deque<PreviewChunk> ready;  // chunks of `wanted`, not yet taken
+    bool wake_posted = false;
+
+    void want(unsigned long request) {
+        std::lock_guard lock(mutex);
+        wanted = request;
+        ready.clear();
+    }
+    bool wants(unsigned long request) const { return wanted.load(std::memory_order_relaxed) == request; }
+
+    // Worker: queues a chunk and wakes the GUI thread, unless the request is
+    // no longer wanted or the dialog is gone.
+    bool deliver(unsigned long request, PreviewChunk chunk) {
+        std::lock_guard lock(mutex);
+        if (!alive || wanted != request) return false;
+        ready.push_back(std::move(chunk));
+        if (!wake_posted) {
+            wake_posted = true;
+            tcl->post([self = shared_from_this()] { self->wake(); });
+        }
+        return true;
+    }
+    void wake() {
+        {
+            std::lock_guard lock(mutex);
+            wake_posted = false;
+            if (!alive) return;
+        }
+        dialog->schedule_fill();
+    }
+    std::unique_ptr<PreviewChunk> take(unsigned long request) {
+        std::lock_guard lock(mutex);
+        if (wanted != request || ready.empty()) return nullptr;
+        auto chunk = std::make_unique<PreviewChunk>(std::move(ready.front()));
+        ready.pop_front();
+        return chunk;
+    }
+
+    // Runs on a worker thread: the chunks of `request`, in list order.
+    static void compute(std::shared_ptr<PreviewWork> work, std::shared_ptr<const std::vector<std::string>> files,
+                        RenameRules rules, unsigned long request) {
+        for (std::size_t first = 0; work->wants(request); first += kPreviewChunk) {
+            PreviewChunk chunk =
+                preview_chunk(*files, first, std::min(files->size(), first + kPreviewChunk), rules);
+            const bool last = chunk.last;
+            if (!work->deliver(request, std::move(chunk)) || last) break;
+        }
+        std::lock_guard lock(work->mutex);
+        --work->workers;
+        work->workers_done.notify_all();
+    }
+};
 
 // What the GUI thread and the worker share for one batch.
 struct RenameDialog::Batch {
@@ -53,7 +164,10 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
       files_(std::move(files)),
       refresh_files_(std::move(refresh_files)),
       renamer_(std::move(renamer)),
+      work_(std::make_shared<PreviewWork>(tcl_, *this)),
       window_(tcl_, dialog) {
+    // A closed dialog wants no more rows.
+    window_.on_close([work = work_] { work->want(0); });
     tcl.call({"wm", "title", dialog, "批量重命名"});
     ui::apply_window_icon(tcl, dialog);
     tcl.call({"wm", "geometry", dialog, std::to_string(kWidth) + "x" + std::to_string(kHeight)});
@@ -79,7 +193,15 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
     window_.after(150, [this] { select_default_text(); });
 }
 
-RenameDialog::~RenameDialog() = default;
+RenameDialog::~RenameDialog() {
+    std::unique_lock lock(work_->mutex);
+    work_->alive = false;
+    work_->wanted = 0;
+    work_->ready.clear();
+    // A worker stops at its next chunk; one that does not in time is left
+    // to end on its own, touching nothing of the dialog.
+    work_->workers_done.wait_for(lock, kWorkerEndWait, [&] { return work_->workers == 0; });
+}
 
 std::string RenameDialog::make_command(std::function<void()> fn, const std::string& hint) {
     return window_.command(std::move(fn), hint);
@@ -89,7 +211,12 @@ bool RenameDialog::is_open() const { return window_.is_open(); }
 
 void RenameDialog::files_moved(std::vector<std::string> paths) {
     if (paths.size() != files_.size()) throw std::invalid_argument("files_moved: one path per listed file");
+    files_changed(std::move(paths));
+}
+
+void RenameDialog::files_changed(std::vector<std::string> paths) {
     files_ = std::move(paths);
+    shared_files_.reset();
 }
 
 std::string RenameDialog::label(const std::string& parent_frame, const std::string& text) {
@@ -267,10 +394,10 @@ void RenameDialog::safe_update_preview() {
     // A burst of key releases costs one recomputation: the last one, which
     // reads the inputs as they finally stand.
     const unsigned long key = ++preview_requests_;
+    // The rows of earlier inputs are not worth finishing.
+    work_->want(key);
     window_.after(10, [this, key] {
-        if (key != preview_requests_) return;
-        previewed_ = key;
-        update_preview();
+        if (key == preview_requests_) recompute(key);
     });
 }
 
@@ -301,42 +428,161 @@ bool RenameDialog::flag(const std::string& var) { return tcl.get_var(var).as_boo
 void RenameDialog::update_preview() {
     // While a batch runs the preview stays what is being applied.
     if (!is_open() || applying_) return;
-    preview_names_.clear();
-    // Rows made before a failure still go into the table, as far as they got.
-    tk::ListBuilder rows;
+    recompute(++preview_requests_);
+}
+
+void RenameDialog::recompute(unsigned long request) {
+    if (!is_open() || applying_) return;
+    work_->want(request);
+    filling_ = request;
+    chunk_.reset();
+    rows_written_ = false;
+    rows_done_ = 0;
+    filling_names_.clear();
+    RenameRules rules;
     try {
-        ui::clear_table(tcl, w_.preview_tree);
-        const RenameRules rules = rules_snapshot();
-        const PreviewRows model =
-            preview_rows(files_, read_preview_files(files_), rules,
-                         {platform::display_text, platform::parent_path_text, platform::path_separator()},
-                         platform::local_time);
-        // Runs of files of one folder, or saved in one second, share one Tcl object for that text.
-        const std::vector<tk::Obj> dates(model.dates.begin(), model.dates.end());
-        const std::vector<tk::Obj> locations(model.locations.begin(), model.locations.end());
-        const tk::Obj not_available("N/A");
-        preview_names_.reserve(model.rows.size());
-        for (std::size_t k = 0; k < model.rows.size(); ++k) {
-            const auto& row = model.rows[k];
-            const auto texts = model.texts(k);
-            if (row.date == PreviewRows::kNotAvailable)
-                rows.add(tk::Obj::list({texts[0], not_available, not_available, not_available}));
-            else
-                rows.add(tk::Obj::list({texts[0], texts[1], dates[row.date], locations[row.location]}));
-            preview_names_.emplace_back(model.new_name(k));
+        rules = rules_snapshot();
+    } catch (const std::exception& e) {
+        // Nothing to show: the table empties.
+        std::cout << "更新预览时出错: " << e.what() << std::endl;
+        rows_written_ = true;
+        fill_step(true);
+        return;
+    }
+    if (files_.size() >= kInlinePreviewBelow) {
+        if (!shared_files_) shared_files_ = std::make_shared<const std::vector<std::string>>(files_);
+        try {
+            {
+                std::lock_guard lock(work_->mutex);
+                ++work_->workers;
+            }
+            std::thread(PreviewWork::compute, work_, shared_files_, rules, request).detach();
+            return;
+        } catch (const std::system_error&) {
+            std::lock_guard lock(work_->mutex);
+            --work_->workers;  // no thread to be had: made here instead
         }
-        if (!model.error.empty()) std::cout << "更新预览时出错: " << model.error << std::endl;
-    } catch (const std::exception& e) {
-        std::cout << "更新预览时出错: " << e.what() << std::endl;
     }
+    start_chunk(std::make_unique<PreviewChunk>(preview_chunk(files_, 0, files_.size(), rules)));
+    fill_step(true);
+}
+
+void RenameDialog::start_chunk(std::unique_ptr<PreviewChunk> chunk) {
+    chunk_ = std::move(chunk);
+    chunk_pos_ = 0;
+    chunk_dates_.assign(chunk_->model.dates.begin(), chunk_->model.dates.end());
+    chunk_locations_.assign(chunk_->model.locations.begin(), chunk_->model.locations.end());
+}
+
+void RenameDialog::schedule_fill() {
+    if (fill_scheduled_ || !filling_ || !is_open()) return;
+    fill_scheduled_ = true;
+    // At idle time, so keys and redrawing go first.
+    window_.after_idle([this] {
+        fill_scheduled_ = false;
+        fill_step();
+    });
+}
+
+void RenameDialog::fill_step(bool all) {
+    if (!filling_ || filling_ != preview_requests_ || !is_open()) return;
+    const auto turn_end = std::chrono::steady_clock::now() + fill_turn_;
+    auto turn_over = [&] { return !all && std::chrono::steady_clock::now() >= turn_end; };
     try {
-        ui::fill_table(tcl, w_.preview_tree, rows.build());
+        while (!rows_written_) {
+            if (!chunk_) {
+                auto next = work_->take(filling_);
+                if (!next) return;  // the worker's next chunk wakes this again
+                start_chunk(std::move(next));
+            }
+            write_rows(std::min(all ? SIZE_MAX : kFillBatch, chunk_->model.rows.size() - chunk_pos_));
+            if (chunk_pos_ == chunk_->model.rows.size()) {
+                if (!chunk_->model.error.empty()) std::cout << "更新预览时出错: " << chunk_->model.error << std::endl;
+                rows_written_ = chunk_->last;
+                chunk_.reset();
+            }
+            if (turn_over()) break;
+        }
+        // At least one batch of rows goes each turn, or removing them stalls.
+        bool trimmed = false;
+        while (rows_written_ && (!trimmed || !turn_over())) {
+            if (trim_rows(all ? SIZE_MAX : kTrimBatch)) {
+                preview_complete();
+                return;
+            }
+            trimmed = true;
+        }
     } catch (const std::exception& e) {
-        std::cout << "更新预览时出错: " << e.what() << std::endl;
-        // Keep the names in step with the rows that made it into the table.
-        auto shown = tcl.call({w_.preview_tree, "children", ""}).elements().size();
-        if (shown < preview_names_.size()) preview_names_.resize(shown);
+        fill_failed(e);
+        return;
     }
+    schedule_fill();
+}
+
+// Rows chunk_pos_.. of the chunk go in at table row rows_done_ on: rows
+// there take the new values, the rest are appended.
+void RenameDialog::write_rows(std::size_t count) {
+    if (!count) return;
+    const PreviewRows& model = chunk_->model;
+    const tk::Obj not_available("N/A");
+    ui::RowWriter table(tcl, w_.preview_tree);
+    for (std::size_t k = chunk_pos_, at = rows_done_; k < chunk_pos_ + count; ++k, ++at) {
+        const auto& row = model.rows[k];
+        const auto texts = model.texts(k);
+        // Runs of files of one folder, or saved in one second, share one Tcl object for that text.
+        const tk::Obj values = row.date == PreviewRows::kNotAvailable
+                                   ? tk::Obj::list({texts[0], not_available, not_available, not_available})
+                                   : tk::Obj::list({texts[0], texts[1], chunk_dates_[row.date], chunk_locations_[row.location]});
+        if (at < table_rows_) {
+            table.set_values(row_id(at), values);
+        } else {
+            table.append(row_id(at), values);
+            table_rows_ = at + 1;
+        }
+    }
+    for (std::size_t k = chunk_pos_; k < chunk_pos_ + count; ++k) filling_names_.emplace_back(model.new_name(k));
+    rows_done_ += count;
+    chunk_pos_ += count;
+}
+
+// Removes up to `limit` rows left over below the new ones, from the bottom;
+// true when none is left.
+bool RenameDialog::trim_rows(std::size_t limit) {
+    if (table_rows_ > rows_done_) {
+        const std::size_t from = table_rows_ - std::min(limit, table_rows_ - rows_done_);
+        tk::ListBuilder ids;
+        for (std::size_t k = from; k < table_rows_; ++k) ids.add(std::string_view(row_id(k)));
+        tcl.call({w_.preview_tree, "delete", ids.build()});
+        table_rows_ = from;
+    }
+    return table_rows_ == rows_done_;
+}
+
+void RenameDialog::fill_failed(const std::exception& e) {
+    std::cout << "更新预览时出错: " << e.what() << std::endl;
+    work_->want(0);
+    chunk_.reset();
+    // Keep the names in step with the rows that made it into the table: the
+    // failed slice may stand in part, and older rows may stand below.
+    try {
+        const auto shown = tcl.call({w_.preview_tree, "children", ""}).elements();
+        if (shown.size() > rows_done_)
+            tcl.call({w_.preview_tree, "delete", tk::Obj::list(std::vector<tk::Obj>(shown.begin() + rows_done_, shown.end()))});
+        else
+            filling_names_.resize(shown.size());
+        table_rows_ = std::min(shown.size(), rows_done_);
+    } catch (const std::exception&) {
+        filling_names_.clear();
+        table_rows_ = 0;
+    }
+    preview_complete();
+}
+
+void RenameDialog::preview_complete() {
+    preview_names_ = std::move(filling_names_);
+    filling_names_.clear();
+    previewed_ = filling_;
+    filling_ = 0;
 }
 
 void RenameDialog::center_window() {
@@ -372,12 +618,20 @@ void RenameDialog::select_extension() {
 }
 
 void RenameDialog::confirm_rename() {
-    if (!is_open() || applying_) return;
+    if (!is_open() || applying_ || awaiting_preview_) return;
     if (prompts.ask_yes_no(dialog, "确认", "确定要应用重命名吗？") && is_open()) apply_rename();
 }
 
 void RenameDialog::apply_rename() {
-    if (!is_open() || applying_) return;
+    if (!is_open() || applying_ || awaiting_preview_) return;
+    if (preview_pending()) {
+        // The count check and the names below are those of the complete
+        // preview of the inputs as they stand.
+        awaiting_preview_ = true;
+        tcl.wait_until([&] { return !preview_pending() || !is_open() || applying_; }, kProgressTickMs, nullptr);
+        awaiting_preview_ = false;
+        if (!is_open() || applying_) return;
+    }
     try {
         const std::vector<std::string> rename_operations = preview_names_;
         if (rename_operations.size() != files_.size()) {
@@ -428,7 +682,7 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
         Batch& batch;
         ~Finish() {
             worker.join();
-            dialog.files_ = std::move(batch.files);
+            dialog.files_changed(std::move(batch.files));
             dialog.applying_ = false;
             dialog.batch_.reset();
         }

@@ -4,8 +4,11 @@
 // Lifetime (see ui/window.hpp): the opener holds the object. Closing the
 // window (buttons, close box, apply, undo) leaves it behind, inert; the next
 // dialog replaces it. Never destroy it from inside `refresh_files`.
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,10 @@ public:
 
     void create_widgets();
     void setup_bindings();
+    // Recomputes the preview from the inputs as they stand. Up to
+    // kInlinePreviewBelow files it is in place on return; for more, status
+    // reads and names are made on a worker and the table fills in slices
+    // from the event loop (see preview_pending).
     void update_preview();
     // Schedules update_preview 10 ms later; a newer key release replaces a
     // pending run, so only the last one of a burst recomputes.
@@ -48,12 +55,14 @@ public:
     bool is_open() const;
     // Whether a batch is being applied (the dialog then takes no new work).
     bool applying() const { return applying_; }
-    // Whether the last key's preview has yet to run.
+    // Whether the table is yet to show the complete preview of the latest
+    // inputs: a key's run is scheduled, or its rows are being made or filled.
     bool preview_pending() const { return previewed_ != preview_requests_; }
     // Whether a timer of the dialog has yet to run: its placement after
     // opening, or a key's preview.
     bool settling() const { return window_.timers_pending(); }
-    // New names of the preview rows, in row order: what applying renames to.
+    // New names of the rows of the latest complete preview, in row order:
+    // what applying renames to.
     const std::vector<std::string>& preview_names() const { return preview_names_; }
     // The listed files where they are now (full-path texts, list order):
     // applying and undoing move them.
@@ -81,8 +90,32 @@ public:
 
     const std::string dialog;  // the toplevel
 
+    // How long one turn of filling the table may go on; at least one batch
+    // of rows goes each turn (tests set 0 to stop between any two).
+    void set_fill_turn(std::chrono::milliseconds turn) { fill_turn_ = turn; }
+
+    // Fewer files than this are previewed at once on the GUI thread: a few
+    // milliseconds, and the dialog opens with its preview in place.
+    static constexpr std::size_t kInlinePreviewBelow = 2048;
+
+    // What the preview's workers share with the dialog, and hand over.
+    struct PreviewWork;
+    struct PreviewChunk;
+
 private:
     struct Batch;
+    // Starts recomputation number `request` from the inputs as they stand.
+    void recompute(unsigned long request);
+    // Makes sure fill_step runs at the next idle moment.
+    void schedule_fill();
+    // One bounded piece of filling the table; all of it when `all`.
+    void fill_step(bool all = false);
+    void start_chunk(std::unique_ptr<PreviewChunk> chunk);
+    void write_rows(std::size_t count);
+    bool trim_rows(std::size_t limit);
+    void fill_failed(const std::exception& e);
+    void preview_complete();
+    void files_changed(std::vector<std::string> paths);
     // Runs the renames off the GUI thread while the windows stay drawn;
     // returns when the batch is over, with `files` brought up to date.
     ApplyResult run_batch(const std::vector<std::string>& new_names);
@@ -109,9 +142,27 @@ private:
 
     Renamer renamer_;
     std::string update_cmd_;
-    unsigned long preview_requests_ = 0;  // the latest key's number: earlier ones do nothing
-    unsigned long previewed_ = 0;         // the number of the key whose preview ran last
+    unsigned long preview_requests_ = 0;  // the latest request's number: earlier ones do nothing
+    unsigned long previewed_ = 0;         // the request whose preview the table shows complete
     std::vector<std::string> preview_names_;
+    // The files as a worker reads them; made again after they move.
+    std::shared_ptr<const std::vector<std::string>> shared_files_;
+    std::shared_ptr<PreviewWork> work_;
+    // Filling the table (GUI thread): row k of the table is item "r<k>".
+    unsigned long filling_ = 0;  // the request being shown; 0: none
+    std::unique_ptr<PreviewChunk> chunk_;  // rows being written, from row chunk_pos_ on
+    std::size_t chunk_pos_ = 0;
+    std::vector<tk::Obj> chunk_dates_, chunk_locations_;
+    bool rows_written_ = false;  // all rows of `filling_` are in; what is left over goes
+    std::size_t rows_done_ = 0;  // rows of `filling_` in the table, at the top
+    std::size_t table_rows_ = 0;
+    std::vector<std::string> filling_names_;
+    bool fill_scheduled_ = false;
+    // Filling the table takes turns of the event loop of about this long, so
+    // a key waits little; each turn costs a redraw of the whole table, so not
+    // shorter.
+    std::chrono::milliseconds fill_turn_{20};
+    bool awaiting_preview_ = false;  // applying waits for the preview to complete
     std::string buttons_;
     bool applying_ = false;
     std::shared_ptr<Batch> batch_;  // the batch being applied, while one is

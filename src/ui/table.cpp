@@ -6,37 +6,46 @@ void clear_table(tk::Interp& tcl, const std::string& tree) {
     tcl.call({tree, "delete", tcl.call({tree, "children", ""})});
 }
 
-RowAppender::RowAppender(tk::Interp& tcl, const std::string& tree)
-    : tcl_(tcl), tree_(tree), insert_("insert"), root_(""), end_("end"), id_option_("-id"),
+RowWriter::RowWriter(tk::Interp& tcl, const std::string& tree)
+    : tcl_(tcl), tree_(tree), insert_("insert"), item_("item"), root_(""), end_("end"), id_option_("-id"),
       values_option_("-values"), id_(Tcl_NewObj()) {
     Tcl_IncrRefCount(id_);
     // A command made with a string procedure has no object procedure to call.
     direct_ = Tcl_GetCommandInfo(tcl.raw(), Tcl_GetString(tree_.get()), &info_) == 1 && info_.isNativeObjectProc;
 }
 
-RowAppender::~RowAppender() {
+RowWriter::~RowWriter() {
     Tcl_ResetResult(tcl_.raw());  // the last item id
     Tcl_DecrRefCount(id_);
 }
 
-void RowAppender::append(const tk::Obj& values) {
+void RowWriter::append(const tk::Obj& values) {
     Tcl_Obj* const words[] = {tree_.get(), insert_.get(), root_.get(), end_.get(), values_option_.get(), values.get()};
-    insert(words, 6);
+    call(words, 6);
 }
 
-void RowAppender::append(std::string_view id, const tk::Obj& values) {
+void RowWriter::append(std::string_view id, const tk::Obj& values) {
+    Tcl_Obj* const words[] = {tree_.get(),      insert_.get(),   root_.get(),          end_.get(),
+                              id_option_.get(), id_object(id), values_option_.get(), values.get()};
+    call(words, 8);
+}
+
+void RowWriter::set_values(std::string_view id, const tk::Obj& values) {
+    Tcl_Obj* const words[] = {tree_.get(), item_.get(), id_object(id), values_option_.get(), values.get()};
+    call(words, 5);
+}
+
+Tcl_Obj* RowWriter::id_object(std::string_view id) {
     if (Tcl_IsShared(id_)) {  // something kept the last id: it must stay as it is
         Tcl_DecrRefCount(id_);
         id_ = Tcl_NewObj();
         Tcl_IncrRefCount(id_);
     }
     Tcl_SetStringObj(id_, id.data(), static_cast<int>(id.size()));
-    Tcl_Obj* const words[] = {tree_.get(), insert_.get(), root_.get(),        end_.get(),
-                              id_option_.get(), id_,     values_option_.get(), values.get()};
-    insert(words, 8);
+    return id_;
 }
 
-void RowAppender::insert(Tcl_Obj* const* words, int count) {
+void RowWriter::call(Tcl_Obj* const* words, int count) {
     Tcl_Interp* interp = tcl_.raw();
     const int rc = direct_ ? info_.objProc(info_.objClientData, interp, count, words)
                            : Tcl_EvalObjv(interp, count, words, TCL_EVAL_GLOBAL);
@@ -48,7 +57,7 @@ void RowAppender::insert(Tcl_Obj* const* words, int count) {
 }
 
 void fill_table(tk::Interp& tcl, const std::string& tree, const tk::Obj& rows) {
-    RowAppender table(tcl, tree);
+    RowWriter table(tcl, tree);
     for (const tk::Obj& values : rows.elements()) table.append(values);
 }
 

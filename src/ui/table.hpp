@@ -13,27 +13,31 @@ namespace ui {
 // Removes every row of the table.
 void clear_table(tk::Interp& tcl, const std::string& tree);
 
-// Appends rows at the end of one table. Make it, append, let it go; nothing
-// else may run in Tcl meanwhile.
-class RowAppender {
+// Writes rows of one table. Make it, write, let it go; nothing else may run
+// in Tcl meanwhile.
+class RowWriter {
 public:
-    RowAppender(tk::Interp& tcl, const std::string& tree);
-    ~RowAppender();
-    RowAppender(const RowAppender&) = delete;
-    RowAppender& operator=(const RowAppender&) = delete;
+    RowWriter(tk::Interp& tcl, const std::string& tree);
+    ~RowWriter();
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
 
-    // A row of column values (a Tcl list); Tk names the item.
+    // Appends a row of column values (a Tcl list); Tk names the item.
     void append(const tk::Obj& values);
     // The same under the item id `id` (ASCII).
     void append(std::string_view id, const tk::Obj& values);
+    // Gives the row `id` new values: cheaper than removing and inserting it
+    // again, and the view keeps its place.
+    void set_values(std::string_view id, const tk::Obj& values);
 
 private:
-    void insert(Tcl_Obj* const* words, int count);
+    Tcl_Obj* id_object(std::string_view id);
+    void call(Tcl_Obj* const* words, int count);
 
     tk::Interp& tcl_;
     Tcl_CmdInfo info_{};
     bool direct_ = false;
-    tk::Obj tree_, insert_, root_, end_, id_option_, values_option_;
+    tk::Obj tree_, insert_, item_, root_, end_, id_option_, values_option_;
     Tcl_Obj* id_;  // reused while Tk keeps no reference to it
 };
 

@@ -94,4 +94,45 @@ TEST(PreviewRows, TextsThatFailReadNotAvailableAndAnyOtherFailureStopsTheRows) {
     EXPECT_EQ(model.error, "no folder");
 }
 
+TEST(PreviewRows, StretchesOfTheListGiveTheRowsOfTheWholeList) {
+    // Gone files, folder and time changes on both sides of the cuts, the counter running across them.
+    const std::vector<std::string> files = {"/a/1.txt", "/a/2.txt", "/b/3.txt", "/b/4.txt", "/b/5.txt", "/a/6.txt", "/a/7.txt"};
+    const std::vector<std::optional<PreviewFile>> found = {PreviewFile{1, kMarch7At090501}, std::nullopt,
+                                                           PreviewFile{3, kMarch7At090501}, PreviewFile{4, kMarch8At235959},
+                                                           std::nullopt, PreviewFile{6, kMarch8At235959},
+                                                           PreviewFile{7, kMarch7At090501}};
+    renaming::RenameRules rules;
+    rules.filename_text = "[C]_N";
+    rules.use_counter = true;
+    rules.start = 10;
+    rules.step = 5;
+    rules.use_date = true;
+    const PreviewRows whole = renaming::preview_rows(files, found, rules, kPaths, local_time);
+    ASSERT_EQ(whole.rows.size(), 5u);
+    EXPECT_EQ(whole.new_name(4), "20250307_40_N.txt");  // index 6: 10 + 6 x 5
+    for (const std::vector<std::size_t>& cuts : {std::vector<std::size_t>{1}, {2, 5}, {1, 2, 3, 4, 5, 6}, {4}}) {
+        SCOPED_TRACE(::testing::PrintToString(cuts));
+        std::vector<std::vector<std::string>> rows;
+        std::vector<std::string> names;
+        std::size_t first = 0;
+        for (std::size_t k = 0; k <= cuts.size(); ++k) {
+            const std::size_t end = k < cuts.size() ? cuts[k] : files.size();
+            const PreviewRows part = renaming::preview_rows(std::span(files).subspan(first, end - first),
+                                                            std::span(found).subspan(first, end - first), rules,
+                                                            kPaths, local_time, first);
+            EXPECT_TRUE(part.error.empty());
+            for (std::size_t r = 0; r < part.rows.size(); ++r) {
+                rows.push_back(texts(part, r));
+                names.emplace_back(part.new_name(r));
+            }
+            first = end;
+        }
+        ASSERT_EQ(rows.size(), whole.rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r], texts(whole, r));
+            EXPECT_EQ(names[r], whole.new_name(r));
+        }
+    }
+}
+
 }  // namespace

@@ -64,10 +64,11 @@ TEST_F(TclBinding, HostileTextsRoundTripThroughWidgetsUnchanged) {
     tcl.pump();
 }
 
-// Rows reach the table as given, in order, under their ids; a table whose
-// command a script wraps gets them through the wrapper; a refused row stops
-// the filling with Tk's message and leaves the rows before it.
-TEST_F(TclBinding, RowAppenderInsertsThroughTheWidgetCommandAsItStands) {
+// Rows reach the table as given, in order, under their ids, and take new
+// values in place; a table whose command a script wraps gets them through the
+// wrapper; a refused row stops the filling with Tk's message and leaves the
+// rows before it.
+TEST_F(TclBinding, RowWriterWritesThroughTheWidgetCommandAsItStands) {
     for (const bool wrapped : {false, true}) {
         SCOPED_TRACE(wrapped ? "wrapped command" : "widget command");
         tcl.call({"toplevel", ".t"});
@@ -78,7 +79,7 @@ TEST_F(TclBinding, RowAppenderInsertsThroughTheWidgetCommandAsItStands) {
             tcl.call({"proc", ".t.tree", "args", "incr ::wrapped_calls; uplevel 1 [list ::wrapped_tree {*}$args]"});
         }
         {
-            ui::RowAppender table(tcl, ".t.tree");
+            ui::RowWriter table(tcl, ".t.tree");
             int i = 0;
             for (const char* text : kHostile) table.append("r" + std::to_string(i++), tk::Obj::list({text, "x"}));
             table.append(tk::Obj::list({"unnamed", "y"}));
@@ -88,14 +89,16 @@ TEST_F(TclBinding, RowAppenderInsertsThroughTheWidgetCommandAsItStands) {
             } catch (const tk::TclError& e) {
                 EXPECT_NE(std::string(e.what()).find("r0"), std::string::npos) << e.what();
             }
+            table.set_values("r1", tk::Obj::list({kHostile[0], "changed"}));
         }
-        EXPECT_EQ(tcl.get_var("wrapped_calls").as_int(), wrapped ? static_cast<long long>(std::size(kHostile)) + 2 : 0);
+        EXPECT_EQ(tcl.get_var("wrapped_calls").as_int(), wrapped ? static_cast<long long>(std::size(kHostile)) + 3 : 0);
         const auto ids = tcl.call({".t.tree", "children", ""}).strings();
         ASSERT_EQ(ids.size(), std::size(kHostile) + 1);
         for (std::size_t i = 0; i < std::size(kHostile); ++i) {
             EXPECT_EQ(ids[i], "r" + std::to_string(i));
             EXPECT_EQ(tcl.call({".t.tree", "item", ids[i], "-values"}).strings(),
-                      (std::vector<std::string>{kHostile[i], "x"}));
+                      (i == 1 ? std::vector<std::string>{kHostile[0], "changed"}
+                              : std::vector<std::string>{kHostile[i], "x"}));
         }
         EXPECT_EQ(tcl.call({".t.tree", "item", ids.back(), "-values"}).strings(),
                   (std::vector<std::string>{"unnamed", "y"}));

@@ -1,0 +1,200 @@
+// The rename dialog's preview of many files, made on a worker and filled in
+// slices: keys that come while it is made or filled, applying before it is
+// complete, and the dialog going away halfway.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_names.hpp"
+#include "rename/rename_dialog.hpp"
+#include "support/main_window_fixture.hpp"
+#include "support/prompt_recorder.hpp"
+#include "support/temp_dir.hpp"
+#include "support/waiting.hpp"
+#include "ui/interp.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RenamePreviewAsync : public ::testing::Test {
+protected:
+    // Several chunks of the worker and several slices of the fill.
+    static constexpr int kFiles = 9000;
+    static_assert(kFiles >= 4 * renaming::RenameDialog::kInlinePreviewBelow);
+
+    RenamePreviewAsync() {
+        tcl.call({"option", "add", "*exportSelection", 0});
+        for (int i = 0; i < kFiles; ++i) paths.push_back(platform::path_to_text(dir.write(name(i, "f"), "")));
+        reopen(paths);
+    }
+    ~RenamePreviewAsync() override {
+        dlg.reset();
+        tcl.pump();
+    }
+
+    // As the main window does: the old dialog goes before the next one opens.
+    void reopen(const std::vector<std::string>& files) {
+        dlg.reset();
+        dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", files, [this] { ++refreshed; });
+        // One batch of rows per turn, so that a test can stop amid the fill.
+        dlg->set_fill_turn(std::chrono::milliseconds(0));
+    }
+    static std::string name(int i, const std::string& stem) { return stem + std::to_string(i) + ".txt"; }
+    // What the template `stem`[C] with the counter on gives the files still there.
+    std::vector<std::string> counted(const std::string& stem, int gone = -1) const {
+        std::vector<std::string> out;
+        for (int i = 0; i < kFiles; ++i)
+            if (i != gone) out.push_back(name(i + 1, stem));
+        return out;
+    }
+    std::vector<std::string> shown_names() {
+        std::vector<std::string> out;
+        for (const auto& id : tcl.call({dlg->widgets().preview_tree, "children", ""}).elements())
+            out.push_back(tcl.call({dlg->widgets().preview_tree, "set", id, "扩展新名称"}).str());
+        return out;
+    }
+    std::string first_shown() {
+        const auto ids = tcl.call({dlg->widgets().preview_tree, "children", ""}).elements();
+        return ids.empty() ? "" : tcl.call({dlg->widgets().preview_tree, "set", ids[0], "扩展新名称"}).str();
+    }
+    std::set<std::string> folder() const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path())) out.insert(e.path().filename().string());
+        return out;
+    }
+    bool preview_done() {
+        return testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); });
+    }
+    // Services one event at a time until done() holds, to stop at a chosen
+    // point of a recomputation.
+    bool step_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            tcl.pump(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    // Placed, modal, opening preview complete, counter on: keys now only recompute.
+    void ready_to_type() {
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->settling() && !dlg->preview_pending(); }));
+        tcl.call({dlg->widgets().counter.button, "invoke"});
+    }
+    void key(const std::string& text) { testsupport::type_text(tcl, dlg->widgets().filename_entry, text); }
+    // The last key's recomputation has started: its timer has run and no row has come yet.
+    bool recomputing() {
+        return step_until([&] { return !dlg->settling(); }) && dlg->preview_pending();
+    }
+    // The last key's rows have begun to fill the table and more are to come.
+    bool filling(const std::string& stem) {
+        return step_until([&] { return first_shown() == name(1, stem) || !dlg->preview_pending(); }) &&
+               dlg->preview_pending();
+    }
+
+    tk::Interp tcl;
+    testsupport::PromptRecorder prompts;
+    testsupport::TempDir dir;
+    std::vector<std::string> paths;
+    int refreshed = 0;
+    std::unique_ptr<renaming::RenameDialog> dlg;
+};
+
+TEST_F(RenamePreviewAsync, OpensWithThePreviewOnItsWayAndTypingEndsInTheRulesNames) {
+    EXPECT_TRUE(dlg->preview_pending());
+    ASSERT_TRUE(preview_done());
+    std::vector<std::string> own;
+    for (int i = 0; i < kFiles; ++i) own.push_back(name(i, "f"));
+    EXPECT_EQ(dlg->preview_names(), own);
+    EXPECT_EQ(shown_names(), own);
+
+    enum class Between { nothing, recomputing, filling };
+    for (Between between : {Between::nothing, Between::recomputing, Between::filling}) {
+        SCOPED_TRACE(between == Between::nothing ? "a burst of keys" : between == Between::recomputing ? "each key while the last one's rows are made" : "each key while the last one's rows fill the table");
+        reopen(paths);
+        ready_to_type();
+        for (const std::string stem : {"a", "ab", "abc", "abcd", "Trip_"}) {
+            if (stem == "Trip_") fs::remove(dir.path() / name(4500, "f"));  // the last key sees it gone
+            key(stem + "[C]");
+            if (between == Between::recomputing) ASSERT_TRUE(recomputing());
+            if (between == Between::filling) ASSERT_TRUE(filling(stem));
+        }
+        ASSERT_TRUE(preview_done());
+        EXPECT_EQ(dlg->preview_names(), counted("Trip_", 4500));
+        EXPECT_EQ(shown_names(), counted("Trip_", 4500));
+        // A file left out keeps its index, and a later key brings back the row count.
+        dir.write(name(4500, "f"), "");
+        key("Trip_[C]");
+        ASSERT_TRUE(preview_done());
+        EXPECT_EQ(dlg->preview_names(), counted("Trip_"));
+        EXPECT_EQ(shown_names(), counted("Trip_"));
+    }
+}
+
+TEST_F(RenamePreviewAsync, ApplyingRightAfterAKeyRenamesByTheCompletePreview) {
+    for (const char* how : {"应用", "Return"}) {
+        SCOPED_TRACE(how);
+        std::vector<std::string> now;
+        for (const auto& n : folder()) now.push_back(platform::path_to_text(dir.path() / n));
+        std::sort(now.begin(), now.end(), [](const std::string& a, const std::string& b) {
+            return fs::path(a).stem().string().size() < fs::path(b).stem().string().size() ||
+                   (fs::path(a).stem().string().size() == fs::path(b).stem().string().size() && a < b);
+        });
+        reopen(now);
+        ready_to_type();
+        prompts.boxes.clear();
+        const std::string stem = std::string(how) == "Return" ? "Tour_" : "Trip_";
+        key(stem.substr(0, 2));
+        key(stem + "[C]");
+        if (std::string(how) == "Return") {
+            prompts.answers = {true};
+            tcl.call({"event", "generate", dlg->widgets().filename_entry, "<Return>"});
+        } else {
+            tcl.call({dlg->widgets().apply_button, "invoke"});
+        }
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
+        const std::vector<std::string> want = counted(stem);
+        EXPECT_EQ(folder(), std::set<std::string>(want.begin(), want.end()));
+        ASSERT_FALSE(prompts.boxes.empty());
+        EXPECT_EQ(prompts.boxes.back().text, "成功重命名 " + std::to_string(kFiles) + " 个文件！");
+    }
+    EXPECT_EQ(refreshed, 2);
+}
+
+TEST_F(RenamePreviewAsync, TheDialogMayGoWhileRowsAreMadeOrFilled) {
+    const std::set<std::string> before = folder();
+    for (bool mid_fill : {false, true}) {
+        for (bool destroyed : {false, true}) {
+            SCOPED_TRACE(std::string(mid_fill ? "while filling" : "while the rows are made") +
+                         (destroyed ? ", object destroyed" : ", closed with 取消"));
+            reopen(paths);
+            ready_to_type();
+            key("gone_[C]");
+            ASSERT_TRUE(mid_fill ? filling("gone_") : recomputing());
+            if (destroyed)
+                dlg.reset();
+            else
+                tcl.call({dlg->widgets().cancel_button, "invoke"});
+            // Lets whatever the worker still posts come due on a dialog that is gone.
+            tcl.pump_for(300);
+            if (!destroyed) {
+                EXPECT_FALSE(dlg->is_open());
+                dlg.reset();
+                tcl.pump_for(50);
+            }
+            EXPECT_EQ(folder(), before);
+        }
+    }
+    EXPECT_TRUE(prompts.boxes.empty());
+    EXPECT_EQ(refreshed, 0);
+}
+
+}  // namespace
