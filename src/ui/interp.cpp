@@ -239,6 +239,8 @@ void Interp::pump_for(int milliseconds) {
     }
 }
 
+std::string Interp::unique_name(const std::string& prefix) { return prefix + std::to_string(++counter_); }
+
 std::string Interp::child(const std::string& parent, const std::string& hint) {
     std::string base = parent == "." ? "" : parent;
     return base + "." + hint + std::to_string(++counter_);

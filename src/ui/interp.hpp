@@ -89,6 +89,8 @@ public:
 
     // Path of a fresh widget name under parent ("." + "w12", ".top.w13").
     std::string child(const std::string& parent, const std::string& hint = "w");
+    // `prefix` and a number this interpreter has not handed out before.
+    std::string unique_name(const std::string& prefix);
 
     // The text of a Tcl variable and setting it.
     Obj get_var(const std::string& name);

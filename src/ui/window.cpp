@@ -73,7 +73,8 @@ std::string Window::command(std::function<void()> fn, const std::string& hint) {
 }
 
 std::string Window::variable(const std::string& hint, const tk::Obj& initial) {
-    std::string name = "::filora::" + hint + "_v" + std::to_string(++state_->serial);
+    // Numbered across windows: closing one unsets only its own.
+    std::string name = tcl_.unique_name("::filora::" + hint + "_v");
     tcl_.set_var(name, initial);
     state_->variables.push_back(name);
     return name;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "support/waiting.hpp"
 #include "ui/interp.hpp"
 #include "ui/table.hpp"
+#include "ui/window.hpp"
 
 namespace {
 
@@ -105,6 +107,22 @@ TEST_F(TclBinding, RowWriterWritesThroughTheWidgetCommandAsItStands) {
         tcl.call({"destroy", ".t"});
         if (wrapped) tcl.call({"rename", ".t.tree", ""});
     }
+}
+
+// Two windows of one kind (an old dialog and its successor) ask for variables
+// under the same hints; closing the old one leaves the new one's alone.
+TEST_F(TclBinding, AClosingWindowUnsetsOnlyItsOwnVariables) {
+    tcl.call({"toplevel", ".t"});
+    auto older = std::make_unique<ui::Window>(tcl, ".t.older");
+    ui::Window newer(tcl, ".t.newer");
+    const std::string old_var = older->variable("check", 0);
+    const std::string new_var = newer.variable("check", 1);
+    ASSERT_NE(old_var, new_var);
+    older->close();
+    older.reset();
+    EXPECT_TRUE(tcl.call({"info", "exists", new_var}).as_bool());
+    EXPECT_FALSE(tcl.call({"info", "exists", old_var}).as_bool());
+    EXPECT_EQ(tcl.get_var(new_var).as_int(), 1);
 }
 
 TEST_F(TclBinding, TextsBeyondTheBasicPlaneSurviveTclStringCommands) {
