@@ -145,6 +145,10 @@ Interp::Interp() {
     current_interp = this;
     Tcl_CreateObjCommand(interp_, "::filora_bgerror", bgerror_cmd, nullptr, nullptr);
     call({"interp", "bgerror", "", "::filora_bgerror"});
+    // Tcl makes the locks of this thread's event queue at their first use,
+    // unguarded: have them made now, before any worker can post, so that
+    // starting a worker orders their making before its first use.
+    post([] {});
 }
 
 Interp::~Interp() {
