@@ -5,8 +5,9 @@
 
 namespace platform {
 
-// Loads the first of `names` that the system's loader finds, searching where
-// it would for a library the program links; nullptr when none loads. A loaded
+// Loads the first of `names` that the system's loader finds: on Windows in
+// the program's folder and the system's only, elsewhere where it looks for
+// the libraries the program links; nullptr when none loads. A loaded
 // library stays loaded for the life of the process. Any thread may call it.
 void* load_library(const std::vector<const char*>& names) noexcept;
 

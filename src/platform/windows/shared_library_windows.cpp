@@ -5,8 +5,11 @@
 namespace platform {
 
 void* load_library(const std::vector<const char*>& names) noexcept {
+    // Only the program's own folder and the system's: never the current
+    // folder or PATH, where anyone could put a library of that name.
+    constexpr DWORD kWhere = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
     for (const char* name : names)
-        if (HMODULE library = LoadLibraryA(name)) return reinterpret_cast<void*>(library);
+        if (HMODULE library = LoadLibraryExA(name, nullptr, kWhere)) return reinterpret_cast<void*>(library);
     return nullptr;
 }
 
