@@ -70,6 +70,12 @@ def fmt_ms(v):
     return f"{v:.1f} ms"
 
 
+def fmt_spread(lo, hi):
+    """A spread in the precision of its figures: tenths below 10."""
+    digits = 1 if hi < 10 else 0
+    return f"{lo:.{digits}f}-{hi:.{digits}f}"
+
+
 def listing_rows(r, b, tiny):
     """Listing a folder at growing sizes, and the memory of a listing with the rename dialog open on it."""
     # Listing a folder, at growing sizes: each size beside its floors, and its
@@ -82,10 +88,10 @@ def listing_rows(r, b, tiny):
         whole = t["whole load_files"]
         fill = t["fill the rows (append_file_rows)"]
         per_file[n] = whole[0] * 1000.0 / n
-        r.add(f"Listing {n:,} files (read, stat, sort, fill)", fmt_ms(whole[0]), f"{whole[1]:.0f}-{whole[2]:.0f}",
+        r.add(f"Listing {n:,} files (read, stat, sort, fill)", fmt_ms(whole[0]), fmt_spread(whole[1], whole[2]),
               "readdir+stat loop + plain Tcl insert loop", fmt_ms(whole[0] / whole[4]), f"{whole[4]:.2f}x", "≤ 1.0x",
               "yes" if whole[4] <= 1.0 else "no")
-        r.add("  of which filling the rows", fmt_ms(fill[0]), f"{fill[1]:.0f}-{fill[2]:.0f}", "plain Tcl insert loop",
+        r.add("  of which filling the rows", fmt_ms(fill[0]), fmt_spread(fill[1], fill[2]), "plain Tcl insert loop",
               fmt_ms(fill[0] / fill[4]), f"{fill[4]:.2f}x", "≤ 1.5x", "yes" if fill[4] <= 1.5 else "no")
         base = 2000 if tiny else 10000
         if n > base and base in per_file:
@@ -124,13 +130,13 @@ def main():
     out, _ = run_measured([f"{b}/bench_startup", filora, f"{b}/bench_bare_tk", script, runs])
     t = table_rows(out)
     row = t["start-up to the main window mapped"]
-    r.add("Start-up to the main window mapped", fmt_ms(row[0]), f"{row[1]:.0f}-{row[2]:.0f}",
+    r.add("Start-up to the main window mapped", fmt_ms(row[0]), fmt_spread(row[1], row[2]),
           "same window as a plain wish script", fmt_ms(row[0] / row[4]), f"{row[4]:.2f}x", "≤ 1.2x",
           "yes" if row[4] <= 1.2 else "no")
     bare = t["start-up to the main window mapped (bare Tk)"]
     r.add("", "", "", "bare Tk 1200x900 window", fmt_ms(bare[0] / bare[4]), f"{bare[4]:.2f}x", "reference", "")
     cpu = t["CPU time to the main window mapped"]
-    r.add("  CPU time until then (steadier on a busy machine)", fmt_ms(cpu[0]), f"{cpu[1]:.0f}-{cpu[2]:.0f}",
+    r.add("  CPU time until then (steadier on a busy machine)", fmt_ms(cpu[0]), fmt_spread(cpu[1], cpu[2]),
           "same window as a plain wish script", fmt_ms(cpu[0] / cpu[4]), f"{cpu[4]:.2f}x", "≤ 1.2x",
           "yes" if cpu[4] <= 1.2 else "no")
 
@@ -144,7 +150,7 @@ def main():
         mine = stats([ms(x) for x in res[f"BM_UpdatePreview/{s}/iterations:5/manual_time"]])
         floor = stats([ms(x) for x in res[f"BM_Floor/{s}/iterations:5/manual_time"]])
         ratio = mine[0] / floor[0]
-        r.add(f"One preview recomputation, {int(s):,} files", fmt_ms(mine[0]), f"{mine[1]:.0f}-{mine[2]:.0f}",
+        r.add(f"One preview recomputation, {int(s):,} files", fmt_ms(mine[0]), fmt_spread(mine[1], mine[2]),
               "stat of the files + plain Tcl insert loop", fmt_ms(floor[0]), f"{ratio:.2f}x", "≤ 1.0x",
               "yes" if ratio <= 1.0 else "no")
     r.add(f"  peak memory, whole process (preview of {int(sizes[-1]):,})", f"{rss:.0f} MiB", "", "", "", "", "< 200 MiB",
@@ -161,7 +167,7 @@ def main():
     r.add(f"Typing 10 characters, {int(n_typing):,} files selected: worst lateness of a key (keys every 30 ms)",
           fmt_ms(float(late.group(1))), "", "one recomputation", fmt_ms(one[0]),
           f"{float(late.group(1)) / one[0]:.2f}x", "≤ 100 ms", "yes" if float(late.group(1)) <= 100 else "no")
-    r.add("  last key until the complete preview stands", fmt_ms(final[0]), f"{final[1]:.0f}-{final[2]:.0f}",
+    r.add("  last key until the complete preview stands", fmt_ms(final[0]), fmt_spread(final[1], final[2]),
           "one recomputation", fmt_ms(one[0]), f"{final[4]:.2f}x", "the rules' names", "yes" if right else "no")
 
     # Applying renames.
@@ -171,7 +177,7 @@ def main():
         return stats([ms(x) for k, v in res.items() if k.startswith(f"{name}/{n}/") for x in v])
     for n in apply_sizes:
         mine, loop = pick("BM_ApplyRenames", n), pick("BM_PlainLoop", n)
-        r.add(f"Applying {int(n):,} renames", fmt_ms(mine[0]), f"{mine[1]:.0f}-{mine[2]:.0f}",
+        r.add(f"Applying {int(n):,} renames", fmt_ms(mine[0]), fmt_spread(mine[1], mine[2]),
               "plain loop: existence test + no-replace rename", fmt_ms(loop[0]), f"{mine[0] / loop[0]:.2f}x", "≤ 1.3x",
               "yes" if mine[0] / loop[0] <= 1.3 else "no")
         if n == "10000":
@@ -180,7 +186,7 @@ def main():
                   "yes" if mine[0] < perl[0] else "no")
     mine = pick("BM_ApplyRenames", "10000")
     one = pick("BM_ApplyManyToOne", "10000")
-    r.add("Applying 10,000 renames to one name (g.txt, g_1.txt, ...)", fmt_ms(one[0]), f"{one[1]:.0f}-{one[2]:.0f}",
+    r.add("Applying 10,000 renames to one name (g.txt, g_1.txt, ...)", fmt_ms(one[0]), fmt_spread(one[1], one[2]),
           "applying 10,000 distinct names", fmt_ms(mine[0]), f"{one[0] / mine[0]:.2f}x", "≤ 1.5x",
           "yes" if one[0] / mine[0] <= 1.5 else "no")
 
@@ -200,7 +206,7 @@ def main():
         opened = re.search(r"on_tree_expand \(children removed beforehand\)\s+([\d.]+) ms \(([\d.]+)-([\d.]+)\)", block)
         if floor and opened:
             f, o = float(floor.group(1)), float(opened.group(1))
-            r.add(work, fmt_ms(o), f"{float(opened.group(2)):.0f}-{float(opened.group(3)):.0f}", floor_name, fmt_ms(f),
+            r.add(work, fmt_ms(o), fmt_spread(float(opened.group(2)), float(opened.group(3))), floor_name, fmt_ms(f),
                   f"{o / f:.2f}x", "≤ 1.5x", "yes" if o / f <= 1.5 else "no")
 
     # compose_new_name.
@@ -219,7 +225,7 @@ def main():
     mine, curl = rate_of("BM_DownloadArchive"), rate_of("BM_CurlCommandLine")
     peak = [x for k, v in res.items() if k.startswith("BM_DownloadArchive") for x in v]
     growth = max(x.get("peak_rss_growth_MiB", 0) for x in peak)
-    r.add(f"Downloading {mib} MiB from a local HTTPS server", f"{mine[0]:.0f} MiB/s", f"{mine[1]:.0f}-{mine[2]:.0f}",
+    r.add(f"Downloading {mib} MiB from a local HTTPS server", f"{mine[0]:.0f} MiB/s", fmt_spread(mine[1], mine[2]),
           "curl -o FILE, same URL, same disk", f"{curl[0]:.0f} MiB/s", f"{mine[0] / curl[0]:.2f}x", "≥ 0.95x",
           "yes" if mine[0] / curl[0] >= 0.95 else "no")
     r.add("  memory the transfer adds", f"{growth:.1f} MiB", "", "", "", "", "independent of size", "yes" if growth < 64 else "no")
