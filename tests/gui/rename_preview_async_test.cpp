@@ -26,9 +26,11 @@ namespace fs = std::filesystem;
 
 class RenamePreviewAsync : public ::testing::Test {
 protected:
-    // Several chunks of the worker and several slices of the fill.
-    static constexpr int kFiles = 9000;
-    static_assert(kFiles >= 4 * renaming::RenameDialog::kInlinePreviewBelow);
+    // Two chunks of the worker (4,096 files each) and several slices of the
+    // fill; no more, as every file is made, read and renamed several times.
+    static constexpr int kFiles = 4500;
+    static constexpr int kGone = 4200;  // in the second chunk
+    static_assert(kFiles >= 2 * renaming::RenameDialog::kInlinePreviewBelow);
 
     RenamePreviewAsync() {
         tcl.call({"option", "add", "*exportSelection", 0});
@@ -122,16 +124,16 @@ TEST_F(RenamePreviewAsync, OpensWithThePreviewOnItsWayAndTypingEndsInTheRulesNam
         reopen(paths);
         ready_to_type();
         for (const std::string stem : {"a", "ab", "abc", "abcd", "Trip_"}) {
-            if (stem == "Trip_") fs::remove(dir.path() / name(4500, "f"));  // the last key sees it gone
+            if (stem == "Trip_") fs::remove(dir.path() / name(kGone, "f"));  // the last key sees it gone
             key(stem + "[C]");
             if (between == Between::recomputing) ASSERT_TRUE(recomputing());
             if (between == Between::filling) ASSERT_TRUE(filling(stem));
         }
         ASSERT_TRUE(preview_done());
-        EXPECT_EQ(dlg->preview_names(), counted("Trip_", 4500));
-        EXPECT_EQ(shown_names(), counted("Trip_", 4500));
+        EXPECT_EQ(dlg->preview_names(), counted("Trip_", kGone));
+        EXPECT_EQ(shown_names(), counted("Trip_", kGone));
         // A file left out keeps its index, and a later key brings back the row count.
-        dir.write(name(4500, "f"), "");
+        dir.write(name(kGone, "f"), "");
         key("Trip_[C]");
         ASSERT_TRUE(preview_done());
         EXPECT_EQ(dlg->preview_names(), counted("Trip_"));
