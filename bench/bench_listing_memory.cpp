@@ -27,21 +27,8 @@ public:
     std::string choose_directory(const std::string&, const std::string&) override { return {}; }
 };
 
-double rss_mib() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    double mib = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        long kb;
-        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) mib = kb / 1024.0;
-    }
-    std::fclose(f);
-    return mib;
-}
-
 void print_step(const char* step) {
-    std::printf("| %-46s | %7.0f MiB | peak so far %7.0f MiB |\n", step, rss_mib(), bench::peak_rss_mib());
+    std::printf("| %-46s | %7.0f MiB | peak so far %7.0f MiB |\n", step, bench::rss_mib(), bench::peak_rss_mib());
 }
 
 constexpr char kPlainTables[] = R"tcl(

@@ -35,18 +35,22 @@ inline void print_row(const std::string& work, const Stats& s, const std::string
     std::printf("\n");
 }
 
-// Peak resident memory of this process so far, in MiB.
-inline double peak_rss_mib() {
+// A memory line of /proc/self/status ("VmRSS: %ld kB"), in MiB.
+inline double status_mib(const char* format) {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;
     char line[256];
     double mib = 0;
     while (std::fgets(line, sizeof line, f)) {
         long kb;
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) mib = kb / 1024.0;
+        if (std::sscanf(line, format, &kb) == 1) mib = kb / 1024.0;
     }
     std::fclose(f);
     return mib;
 }
+
+// Resident memory of this process now, and its peak so far, in MiB.
+inline double rss_mib() { return status_mib("VmRSS: %ld kB"); }
+inline double peak_rss_mib() { return status_mib("VmHWM: %ld kB"); }
 
 }  // namespace bench
