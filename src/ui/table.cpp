@@ -56,9 +56,4 @@ void RowWriter::call(Tcl_Obj* const* words, int count) {
     }
 }
 
-void fill_table(tk::Interp& tcl, const std::string& tree, const tk::Obj& rows) {
-    RowWriter table(tcl, tree);
-    for (const tk::Obj& values : rows.elements()) table.append(values);
-}
-
 }  // namespace ui

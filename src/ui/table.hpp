@@ -41,8 +41,4 @@ private:
     Tcl_Obj* id_;  // reused while Tk keeps no reference to it
 };
 
-// Appends rows at the end of the table, each a list of its column values;
-// Tk names the items.
-void fill_table(tk::Interp& tcl, const std::string& tree, const tk::Obj& rows);
-
 }  // namespace ui
