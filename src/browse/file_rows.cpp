@@ -1,6 +1,7 @@
 #include "browse/file_rows.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <unordered_map>
 
@@ -189,6 +190,15 @@ FileRows file_rows(const FolderListing& listing, std::tm (*local_time)(std::int6
                      out.rows.push_back(row);
                  });
     return out;
+}
+
+std::optional<std::size_t> file_row_index(std::string_view id) {
+    std::size_t k = 0;
+    if (id.size() < 2 || id[0] != 'f') return std::nullopt;
+    const char* end = id.data() + id.size();
+    auto [stop, ec] = std::from_chars(id.data() + 1, end, k);
+    if (ec != std::errc() || stop != end) return std::nullopt;
+    return k;
 }
 
 }  // namespace browse

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,5 +73,8 @@ using RowSink = std::function<void(std::string_view name, std::string_view path,
                                    std::uint32_t size, std::uint32_t date)>;
 void for_each_row(const FolderListing& listing, std::tm (*local_time)(std::int64_t seconds),
                   std::string (*display)(std::string_view text), FileRows& shared, const RowSink& row);
+
+// The file list's row ids: row k of the display order is "f{k}".
+std::optional<std::size_t> file_row_index(std::string_view id);
 
 }  // namespace browse

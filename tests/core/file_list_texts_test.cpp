@@ -115,3 +115,15 @@ TEST(WheelUnits, TruncatesTowardZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileRowIndex, OnlyTheListsOwnIds) {
+    const std::pair<const char*, std::optional<std::size_t>> cases[] = {
+        {"f0", 0}, {"f123", 123}, {"f", std::nullopt}, {"", std::nullopt}, {"g1", std::nullopt},
+        {"f1x", std::nullopt}, {"f-1", std::nullopt}, {"I001", std::nullopt},
+    };
+    for (const auto& [id, index] : cases) EXPECT_EQ(browse::file_row_index(id), index) << id;
+}
+
+}  // namespace
