@@ -1,6 +1,7 @@
 #include "app/file_rename_tool.hpp"
 
 #include "about/about_dialog.hpp"
+#include "browse/file_details.hpp"
 #include "rename/rename_dialog.hpp"
 #include "ui/window_style.hpp"
 #include "update/update_checker.hpp"
@@ -271,6 +272,7 @@ void FileRenameTool::setup_bindings() {
     tcl.call({"bind", w_.folder_tree, "<<TreeviewSelect>>", window_.command([this] { on_folder_select(); }, "folder_select")});
     tcl.call({"bind", w_.folder_tree, "<<TreeviewOpen>>", window_.command([this] { on_tree_expand(); }, "tree_open")});
     tcl.call({"bind", w_.file_tree, "<<TreeviewSelect>>", window_.command([this] { on_file_select(); }, "file_select")});
+    setup_file_list_gestures();
 }
 
 void FileRenameTool::check_updates() { update_checker_->check_in_background(); }

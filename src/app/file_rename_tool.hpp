@@ -25,6 +25,9 @@ class RenameDialog;
 namespace about {
 class AboutDialog;
 }
+namespace browse {
+class FileDetailsWindow;
+}
 
 namespace app {
 
@@ -64,6 +67,11 @@ public:
     void toggle_select_all();
     void refresh_files();
     void show_rename_dialog();
+    // The details window of row `row` (display order), read from the file now;
+    // a file that cannot be read gets the error box instead.
+    void show_file_details(std::size_t row);
+    // The details window opened last (for tests), or none.
+    browse::FileDetailsWindow* details_window() const { return details_window_.get(); }
 
     // Folder tree.
     void populate_tree();
@@ -113,6 +121,8 @@ private:
     void build_right_pane(const std::string& pane);
     void build_tips_panel(const std::string& parent);
     void build_status_strip(const std::string& strip);
+    // Double click on the file list.
+    void setup_file_list_gestures();
 
     // What the file list shows, with each file's real name: row "f{k}" is
     // the k-th file of its display order. The row's text is only readable.
@@ -127,6 +137,8 @@ private:
     // re-filling forgets a whole sub-tree without asking Tk for it.
     std::unordered_map<std::string, std::vector<std::string>> node_children_;
     bool ignore_selection_event_ = false;
+    // The details window opened last; the next one replaces it.
+    std::unique_ptr<browse::FileDetailsWindow> details_window_;
 };
 
 // Appends a listing's rows to the file table in listing order, each under the
