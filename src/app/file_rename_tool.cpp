@@ -1,6 +1,7 @@
 #include "app/file_rename_tool.hpp"
 
 #include "about/about_dialog.hpp"
+#include "browse/drag_select.hpp"
 #include "browse/file_details.hpp"
 #include "rename/rename_dialog.hpp"
 #include "ui/window_style.hpp"

@@ -26,6 +26,7 @@ namespace about {
 class AboutDialog;
 }
 namespace browse {
+class DragSelect;
 class FileDetailsWindow;
 }
 
@@ -121,7 +122,7 @@ private:
     void build_right_pane(const std::string& pane);
     void build_tips_panel(const std::string& parent);
     void build_status_strip(const std::string& strip);
-    // Double click on the file list.
+    // Double click and drag selection on the file list.
     void setup_file_list_gestures();
 
     // What the file list shows, with each file's real name: row "f{k}" is
@@ -139,6 +140,7 @@ private:
     bool ignore_selection_event_ = false;
     // The details window opened last; the next one replaces it.
     std::unique_ptr<browse::FileDetailsWindow> details_window_;
+    std::unique_ptr<browse::DragSelect> drag_select_;
 };
 
 // Appends a listing's rows to the file table in listing order, each under the

@@ -1,6 +1,7 @@
 // What the mouse does in the file list beyond Tk's own clicks: a double
-// click opens a row's details.
+// click opens a row's details, a drag selects a range.
 #include "app/file_rename_tool.hpp"
+#include "browse/drag_select.hpp"
 #include "browse/file_details.hpp"
 #include "browse/file_rows.hpp"
 
@@ -18,6 +19,8 @@ void FileRenameTool::setup_file_list_gestures() {
         }),
         "file_details");
     tcl.call({"bind", w_.file_tree, "<Double-ButtonPress-1>", tk::Obj::list({open_details, "%x", "%y"}).str()});
+    drag_select_ =
+        std::make_unique<browse::DragSelect>(window_, w_.file_tree, [this] { return listing_.order.size(); });
 }
 
 }  // namespace app

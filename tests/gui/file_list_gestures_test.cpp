@@ -1,4 +1,4 @@
-// The file list's double click: the file details window.
+// The file list's double click (file details) and drag selection.
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -210,5 +210,117 @@ TEST_F(FileListGesturesTest, DetailsOfANameThatIsNotUtf8) {
     EXPECT_EQ(values[2], "5 字节（5 B）");  // read through the real bytes
 }
 #endif
+
+class DragSelectTest : public FileListGesturesTest {
+protected:
+    DragSelectTest() {
+        for (int i = 0; i < 60; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "file%02d.txt", i);
+            dir.write(name, "x");
+        }
+        choose_folder(dir.str());
+        tcl.call({"focus", "-force", tree()});
+        count_selection_events();
+    }
+    TempDir dir;
+};
+
+TEST_F(DragSelectTest, DraggingSelectsFromTheAnchorToThePointerBothWays) {
+    struct Step {
+        int row;
+        std::set<std::string> selected;
+    };
+    const Step steps[] = {
+        {2, rows_named({2})},  // still on the pressed row
+        {5, rows_named({2, 3, 4, 5})},
+        {7, rows_named({2, 3, 4, 5, 6, 7})},
+        {3, rows_named({2, 3})},        // back toward the anchor
+        {0, rows_named({0, 1, 2})},     // past it
+        {2, rows_named({2})},           // onto it again
+        {4, rows_named({2, 3, 4})},
+    };
+    mouse("<ButtonPress-1>", point_of(2));
+    tcl.pump();
+    EXPECT_EQ(selection(), rows_named({2}));
+    std::set<std::string> before = selection();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.row);
+        const int events = selection_events();
+        mouse("<B1-Motion>", point_of(step.row));
+        tcl.pump();
+        EXPECT_EQ(selection(), step.selected);
+        EXPECT_EQ(status(), "已选择 " + std::to_string(step.selected.size()) + " 个文件");
+        // One selection change per move, reported once.
+        EXPECT_EQ(selection_events() - events, step.selected == before ? 0 : 1);
+        before = step.selected;
+    }
+    mouse("<ButtonRelease-1>", point_of(4));
+    tcl.pump();
+    EXPECT_EQ(selection(), rows_named({2, 3, 4}));
+    // A plain click afterwards is a click again; Shift+click extends as Tk does.
+    mouse("<ButtonPress-1>", point_of(6));
+    mouse("<ButtonRelease-1>", point_of(6));
+    tcl.pump();
+    EXPECT_EQ(selection(), rows_named({6}));
+    mouse("<Shift-ButtonPress-1>", point_of(8));
+    mouse("<ButtonRelease-1>", point_of(8));
+    tcl.pump();
+    EXPECT_EQ(selection(), rows_named({6, 7, 8}));
+    EXPECT_EQ(status(), "已选择 3 个文件");
+}
+
+TEST_F(DragSelectTest, CtrlDragAddsTheRangeToTheSelectionThere) {
+    tcl.call({tree(), "selection", "set", tk::Obj::list({"f0", "f6"})});
+    tcl.pump();
+    struct Step {
+        int row;
+        std::set<std::string> selected;
+    };
+    const Step steps[] = {
+        {5, rows_named({0, 3, 4, 5, 6})},
+        {8, rows_named({0, 3, 4, 5, 6, 7, 8})},
+        {4, rows_named({0, 3, 4, 6})},  // the rows selected before stay
+        {1, rows_named({0, 1, 2, 3, 6})},
+    };
+    mouse("<Control-ButtonPress-1>", point_of(3));
+    tcl.pump();
+    EXPECT_EQ(selection(), rows_named({0, 3, 6}));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.row);
+        const int events = selection_events();
+        mouse("<Control-B1-Motion>", point_of(step.row));
+        tcl.pump();
+        EXPECT_EQ(selection(), step.selected);
+        EXPECT_EQ(status(), "已选择 " + std::to_string(step.selected.size()) + " 个文件");
+        EXPECT_EQ(selection_events() - events, 1);
+    }
+    mouse("<Control-ButtonRelease-1>", point_of(1));
+    tcl.pump();
+    EXPECT_EQ(selection(), rows_named({0, 1, 2, 3, 6}));
+}
+
+TEST_F(DragSelectTest, DraggingBeyondAnEdgeScrollsTheList) {
+    tcl.call({"update"});
+    const int height = static_cast<int>(tcl.call({"winfo", "height", tree()}).as_int());
+    auto top = [&] { return tcl.call({tree(), "yview"}).elements()[0].as_double(); };
+    ASSERT_EQ(top(), 0.0);
+    ASSERT_TRUE(tcl.call({tree(), "bbox", "f40"}).elements().empty()) << "the list must be longer than its view";
+    const auto start = point_of(1);
+    mouse("<ButtonPress-1>", start);
+    mouse("<B1-Motion>", {start.first, height + 10});
+    // Held there, the list goes on scrolling and the range with it.
+    ASSERT_TRUE(pump_until([&] { return selection().count("f45") == 1; }));
+    EXPECT_GT(top(), 0.0);
+    EXPECT_EQ(selection().count("f0"), 0u);
+    EXPECT_EQ(selection().count("f1"), 1u);
+    // Back over the headings and above: up again, past the anchor.
+    mouse("<B1-Motion>", {start.first, -10});
+    ASSERT_TRUE(pump_until([&] { return top() == 0.0 && selection() == rows_named({0, 1}); }));
+    mouse("<ButtonRelease-1>", {start.first, -10});
+    tcl.pump();
+    EXPECT_EQ(selection(), rows_named({0, 1}));
+    EXPECT_EQ(status(), "已选择 2 个文件");
+}
 
 }  // namespace
