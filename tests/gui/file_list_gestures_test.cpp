@@ -149,6 +149,8 @@ TEST_F(FileListGesturesTest, DoubleClickOnARowShowsItsDetailsReadNow) {
         // The double click selected its row, as a click does.
         EXPECT_EQ(selection(), rows_named({static_cast<int>(k)}));
         EXPECT_EQ(status(), "已选择 1 个文件");
+        // Windows removes no read-only file with its folder.
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
     }
     EXPECT_EQ(detail_values()[2], "1,023 字节（1023 B）");
     tcl.call({"focus", "-force", tool->details_window()->widgets().dialog});

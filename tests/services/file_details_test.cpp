@@ -37,6 +37,8 @@ TEST(FileDetails, SizeAndReadOnlyStateAsTheSystemHasThemNow) {
         EXPECT_EQ(d.size, c.size);
         EXPECT_EQ(d.read_only, c.read_only);
         EXPECT_EQ(d.mtime, platform::status_or_throw(file).mtime);
+        // Windows removes no read-only file with its folder.
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
     }
 }
 
