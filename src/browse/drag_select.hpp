@@ -23,7 +23,9 @@ namespace browse {
 class DragSelect {
 public:
     // Binds on `tree`, whose rows are "f0".."f{n-1}" in display order, n
-    // being row_count() at the press. `window` must outlive the object's bindings.
+    // being row_count() at the press. The bindings and the scrolling timer
+    // are `window`'s, and call this object: it must stay while the window
+    // serves events (its holder is the window's own class).
     DragSelect(ui::Window& window, std::string tree, std::function<std::size_t()> row_count);
     DragSelect(const DragSelect&) = delete;
     DragSelect& operator=(const DragSelect&) = delete;
