@@ -34,7 +34,7 @@ RenameHistoryWindow::RenameHistoryWindow(tk::Interp& tcl, const std::string& par
     tcl_.call({"pack", main, "-fill", "both", "-expand", 1, "-padx", 20, "-pady", tk::Obj::list({15, 0})});
 
     const std::string caption = main + ".caption";
-    tcl_.call({"label", caption, "-text", "最近的重命名（最新的在上面），选中一次后可以撤消：", "-font", font_13,
+    tcl_.call({"label", caption, "-text", "最近的重命名记录（最新的在最上面），选中一条可以撤消：", "-font", font_13,
                "-foreground", colour::text_dark, "-background", colour::dialog, "-anchor", "w"});
     tcl_.call({"pack", caption, "-fill", "x", "-pady", tk::Obj::list({0, 10})});
 
@@ -68,11 +68,13 @@ RenameHistoryWindow::RenameHistoryWindow(tk::Interp& tcl, const std::string& par
         const char* heading;
         int width;
         const char* anchor;
+        int stretch;
     };
-    for (const Column& c : {Column{"time", "时间", 190, "w"}, Column{"folder", "文件夹", 390, "w"},
-                            Column{"count", "文件数", 80, "center"}, Column{"state", "状态", 80, "center"}}) {
+    // The folder takes what the others leave.
+    for (const Column& c : {Column{"time", "时间", 220, "w", 0}, Column{"folder", "文件夹", 320, "w", 1},
+                            Column{"count", "文件数", 90, "center", 0}, Column{"state", "状态", 90, "center", 0}}) {
         tcl_.call({w_.tree, "heading", c.id, "-text", c.heading});
-        tcl_.call({w_.tree, "column", c.id, "-width", c.width, "-anchor", c.anchor, "-stretch", 0});
+        tcl_.call({w_.tree, "column", c.id, "-width", c.width, "-anchor", c.anchor, "-stretch", c.stretch});
     }
     tcl_.call({"pack", scroll, "-side", "right", "-fill", "y"});
     tcl_.call({"pack", w_.tree, "-side", "left", "-fill", "both", "-expand", 1});
