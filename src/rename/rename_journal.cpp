@@ -133,10 +133,14 @@ void RenameJournal::set_aside(const std::string& name, std::vector<std::string>&
 }
 
 std::optional<journal::Batch> RenameJournal::load(const std::string& id, std::vector<std::string>& set_aside_out) {
-    std::ifstream in(folder_ / platform::text_to_path(id), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string content;
+    {
+        // Closed before it may be set aside: Windows renames no open file.
+        std::ifstream in(folder_ / platform::text_to_path(id), std::ios::binary);
+        if (!in) return std::nullopt;
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+    }
     journal::ParseResult parsed = journal::parse_batch(content);
     if (!parsed.batch) {
         set_aside(id, set_aside_out);
