@@ -4,6 +4,8 @@
 #include "browse/drag_select.hpp"
 #include "browse/file_details.hpp"
 #include "rename/rename_dialog.hpp"
+#include "rename/rename_history.hpp"
+#include "rename/rename_journal.hpp"
 #include "ui/window_style.hpp"
 #include "update/update_checker.hpp"
 
@@ -39,6 +41,7 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_, const 
     font_32 = ui::font(32, "bold");
     current_folder_.reset();
     selected_files_.clear();
+    if (settings.journal_folder) journal_ = std::make_shared<renaming::RenameJournal>(*settings.journal_folder);
     update_checker_ = std::make_unique<update::UpdateChecker>(tcl, prompts, root, version_, settings.update);
     create_widgets();
     setup_bindings();
@@ -64,6 +67,13 @@ void FileRenameTool::create_menu_bar() {
     const std::string help = menubar + ".help";
     tcl.call({"menu", menubar, "-font", font_12});
     tcl.call({"menu", help, "-tearoff", 0, "-font", font_10});
+    const std::string edit = menubar + ".edit";
+    tcl.call({"menu", edit, "-tearoff", 0, "-font", font_10});
+    tcl.call({menubar, "add", "cascade", "-label", "编辑(E)", "-underline", 3, "-menu", edit});
+    tcl.call({edit, "add", "command", "-label", "撤消上次重命名(Z)", "-underline", 8, "-accelerator", "Ctrl+Z",
+              "-command", window_.command([this] { undo_last_rename(); }, "undo_last")});
+    tcl.call({edit, "add", "command", "-label", "重命名历史…", "-command",
+              window_.command([this] { show_rename_history(); }, "history")});
     tcl.call({menubar, "add", "cascade", "-label", "帮助(H)", "-underline", 3, "-menu", help});
     tcl.call({help, "add", "command", "-label", "关于(A)", "-command",
               window_.command([this] { show_about_dialog(); }, "about")});
@@ -270,6 +280,8 @@ void FileRenameTool::setup_bindings() {
     for (const char* ev : {"<Control-m>", "<Control-M>"}) tcl.call({"bind", root, ev, rename});
     for (const char* ev : {"<Alt-a>", "<Alt-A>"}) tcl.call({"bind", root, ev, about});
     for (const char* ev : {"<Alt-u>", "<Alt-U>"}) tcl.call({"bind", root, ev, check});
+    auto undo = window_.command([this] { undo_last_rename(); }, "key_undo");
+    for (const char* ev : {"<Control-z>", "<Control-Z>"}) tcl.call({"bind", root, ev, undo});
     tcl.call({"bind", w_.folder_tree, "<<TreeviewSelect>>", window_.command([this] { on_folder_select(); }, "folder_select")});
     tcl.call({"bind", w_.folder_tree, "<<TreeviewOpen>>", window_.command([this] { on_tree_expand(); }, "tree_open")});
     tcl.call({"bind", w_.file_tree, "<<TreeviewSelect>>", window_.command([this] { on_file_select(); }, "file_select")});

@@ -3,6 +3,7 @@
 // Its file-list operations live in browse/file_list.cpp and its folder-tree
 // operations in browse/folder_tree.cpp.
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ class UpdateChecker;
 }
 namespace renaming {
 class RenameDialog;
+class RenameHistoryWindow;
+class RenameJournal;
+struct StoredBatch;
 }
 namespace about {
 class AboutDialog;
@@ -43,6 +47,10 @@ public:
         update::CheckerSettings update;
         // The silent update check runs this long after the window is built.
         std::chrono::milliseconds update_check_delay{2000};
+        // Where applied batches are recorded so they can be undone later,
+        // across runs; none: nothing is recorded (main passes the user's
+        // state folder).
+        std::optional<std::filesystem::path> journal_folder;
     };
 
     // Builds the whole main window on the interpreter's root window.
@@ -84,6 +92,15 @@ public:
     void open_rename_dialog();
     // The rename dialog opened last (for tests), or none.
     renaming::RenameDialog* rename_dialog() const { return rename_dialog_.get(); }
+
+    // Rename history ("编辑(E)" menu, Ctrl+Z).
+    void undo_last_rename();
+    void show_rename_history();
+    // Asks, undoes batch `id` of the journal, reports in one box owned by
+    // `parent`, and reloads the file list.
+    void undo_journal_batch(const std::string& id, const std::string& parent);
+    // The history window opened last, or none.
+    renaming::RenameHistoryWindow* rename_history() const { return history_window_.get(); }
 
     // The checker behind "检查更新" and the silent start-up check.
     const update::UpdateChecker& update_checker() const;
@@ -141,6 +158,12 @@ private:
     // The details window opened last; the next one replaces it.
     std::unique_ptr<browse::FileDetailsWindow> details_window_;
     std::unique_ptr<browse::DragSelect> drag_select_;
+
+    // The recorded batches, newest first; a damaged record found now is told
+    // in one box on `parent`. Nothing without a journal.
+    std::vector<renaming::StoredBatch> read_journal(const std::string& parent);
+    std::shared_ptr<renaming::RenameJournal> journal_;
+    std::unique_ptr<renaming::RenameHistoryWindow> history_window_;
 };
 
 // Appends a listing's rows to the file table in listing order, each under the

@@ -3,6 +3,7 @@
 
 #include "app/file_rename_tool.hpp"
 #include "app/startup.hpp"
+#include "platform/known_folders.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 #include "update/https_client.hpp"
@@ -26,7 +27,9 @@ int main() {
     ui::TkPrompts prompts(*tcl);
     return app::run_guarded(&prompts, [&] {
         // The released update server and waits.
-        app::FileRenameTool tool(*tcl, prompts, app::FileRenameTool::Settings{});
+        app::FileRenameTool::Settings settings;
+        settings.journal_folder = platform::app_state_dir();
+        app::FileRenameTool tool(*tcl, prompts, settings);
         tool.run();
     });
 }

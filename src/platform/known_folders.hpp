@@ -11,4 +11,9 @@ namespace platform {
 // another drive); nothing where the rule home/Downloads applies.
 std::optional<Path> downloads_dir();
 
+// Where the program keeps what it writes for itself between runs (the rename
+// journal): $XDG_STATE_HOME/filora, else ~/.local/state/filora; on Windows
+// %LOCALAPPDATA%\Filora. Not created here.
+Path app_state_dir();
+
 }  // namespace platform

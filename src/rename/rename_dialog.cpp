@@ -18,6 +18,7 @@
 #include "rename/apply_summary.hpp"
 #include "rename/preview_files.hpp"
 #include "rename/preview_rows.hpp"
+#include "rename/journal_texts.hpp"
 #include "rename/rename_engine.hpp"
 #include "ui/table.hpp"
 #include "ui/window_style.hpp"
@@ -147,9 +148,11 @@ struct RenameDialog::Batch {
     std::vector<std::string> files;
     std::vector<std::string> new_names;
     Renamer renamer;
+    std::unique_ptr<JournalWriter> journal;  // written by the worker only, until it ends
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
+    std::atomic<bool> journal_lost{false};
     ApplyResult result;
     std::exception_ptr error;
 };
@@ -641,7 +644,8 @@ void RenameDialog::apply_rename() {
         const ApplyResult result = run_batch(rename_operations);
         // The application may have been closed while the batch ran.
         if (!is_open()) return;
-        const ApplySummary summary = apply_summary(result, platform::display_text);
+        ApplySummary summary = apply_summary(result, platform::display_text);
+        if (journal_lost_) summary.text += kNoUndoRecordNote;
         if (summary.kind == ApplySummary::Kind::warning)
             prompts.warning(dialog, summary.title, summary.text);
         else
@@ -659,16 +663,25 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
     batch->files = files_;
     batch->new_names = new_names;
     batch->renamer = renamer_;
+    // Recorded before the first rename; a batch the journal cannot take still
+    // runs, and its summary says that it cannot be undone.
+    if (journal_) batch->journal = journal_->begin(platform::now_seconds(), files_, new_names);
+    journal_lost_ = batch->journal && !batch->journal->kept();
     tk::Interp* interp = &tcl;  // outlives the worker: joined below
     std::thread worker([batch, interp] {
         try {
             ApplyControl control;
             control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
             control.stop = &batch->stop;
+            if (JournalWriter* journal = batch->journal.get()) {
+                control.renaming = [journal](std::size_t i, const std::string& path) { journal->trying(i, path); };
+                control.renamed = [journal](std::size_t i) { journal->done(i); };
+            }
             batch->result = apply_renames(batch->files, batch->new_names, control, batch->renamer);
         } catch (...) {
             batch->error = std::current_exception();
         }
+        if (batch->journal && !batch->journal->kept()) batch->journal_lost.store(true);
         batch->finished.store(true);
         interp->post([] {});  // wakes the waiting GUI thread at once
     });
@@ -698,6 +711,7 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
             show_progress(batch->done.load(std::memory_order_relaxed), batch->new_names.size());
         });
     }
+    journal_lost_ = journal_lost_ || batch->journal_lost.load();
     if (batch->error) std::rethrow_exception(batch->error);
     if (shown && is_open()) {
         show_progress(batch->result.done, batch->new_names.size());

@@ -14,6 +14,7 @@
 
 #include "rename/naming_rules.hpp"
 #include "rename/rename_engine.hpp"
+#include "rename/rename_journal.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 #include "ui/window.hpp"
@@ -45,6 +46,8 @@ public:
     void center_window();
     void select_default_text();
     void select_extension();
+    // Where applied batches are recorded for undoing later; none: not recorded.
+    void set_journal(std::shared_ptr<RenameJournal> journal) { journal_ = std::move(journal); }
     void confirm_rename();
     void apply_rename();
     void undo_rename();
@@ -165,6 +168,8 @@ private:
     bool awaiting_preview_ = false;  // applying waits for the preview to complete
     std::string buttons_;
     bool applying_ = false;
+    std::shared_ptr<RenameJournal> journal_;
+    bool journal_lost_ = false;  // the last batch could not be fully recorded
     std::shared_ptr<Batch> batch_;  // the batch being applied, while one is
     ui::Window window_;             // last: the window goes first
 };

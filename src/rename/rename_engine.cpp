@@ -100,6 +100,7 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
                 platform::join_path_text(platform::parent_path_text(old_path), new_names[i]);
             const bool remember = !holds_separator(new_names[i]);
             CandidateSearch::Found found = search.find(old_path, target, remember);
+            if (control.renaming) control.renaming(i, found.path);
             try {
                 // Between the test above and this rename another program may take
                 // the name; the rename then fails instead of replacing that file.
@@ -109,6 +110,7 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
                 throw;
             }
             search.settle(old_path, target, found, remember, true);
+            if (control.renamed) control.renamed(i);
             ++result.success_count;
             files[i] = std::move(found.path);
         } catch (const std::exception& e) {

@@ -25,6 +25,11 @@ using Renamer = std::function<void(const platform::Path& from, const platform::P
 struct ApplyControl {
     std::function<void(std::size_t done)> progress;  // after each file
     const std::atomic<bool>* stop = nullptr;         // read before each file
+    // Just before file `index` is renamed to its final path (its "_n" form
+    // where the name was taken), and just after that rename succeeded: what
+    // a journal needs to find the file again after a crash between the two.
+    std::function<void(std::size_t index, const std::string& final_path)> renaming;
+    std::function<void(std::size_t index)> renamed;
 };
 
 // Renames files[i] to new_names[i] (a name, possibly with separators, joined

@@ -30,8 +30,10 @@ TEST_F(MainWindowTest, OpensWithItsFixedTexts) {
     EXPECT_EQ(tcl.call({".main.title.slogan", "cget", "-text"}).str(), "澄序更名一键忙   文件规整看着爽");
     EXPECT_EQ(status(), "就绪 | 选择文件夹开始操作");
     EXPECT_EQ(count_text(), "0 个文件");
-    EXPECT_EQ(tcl.call({".menubar", "entrycget", 1, "-label"}).str(), "帮助(H)");
+    EXPECT_EQ(tcl.call({".menubar", "entrycget", 1, "-label"}).str(), "编辑(E)");
     EXPECT_EQ(tcl.call({".menubar", "entrycget", 1, "-underline"}).as_int(), 3);
+    EXPECT_EQ(tcl.call({".menubar", "entrycget", 2, "-label"}).str(), "帮助(H)");
+    EXPECT_EQ(tcl.call({".menubar", "entrycget", 2, "-underline"}).as_int(), 3);
     EXPECT_EQ(tcl.call({".menubar.help", "entrycget", 0, "-label"}).str(), "关于(A)");
     EXPECT_EQ(tcl.call({".menubar.help", "type", 1}).str(), "separator");
     EXPECT_EQ(tcl.call({".menubar.help", "entrycget", 2, "-accelerator"}).str(), "Alt+U");

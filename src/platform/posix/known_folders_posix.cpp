@@ -1,7 +1,17 @@
 #include "platform/known_folders.hpp"
 
+#include <cstdlib>
+
+#include "platform/file_system.hpp"
+
 namespace platform {
 
 std::optional<Path> downloads_dir() { return std::nullopt; }
+
+Path app_state_dir() {
+    // A relative value is invalid by the XDG rules and ignored.
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') return Path(state) / "filora";
+    return home_dir() / ".local" / "state" / "filora";
+}
 
 }  // namespace platform

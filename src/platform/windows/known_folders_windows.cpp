@@ -4,6 +4,10 @@
 
 #include "platform/known_folders.hpp"
 
+#include <cstdlib>
+
+#include "platform/file_system.hpp"
+
 namespace platform {
 
 std::optional<Path> downloads_dir() {
@@ -15,6 +19,19 @@ std::optional<Path> downloads_dir() {
     if (SUCCEEDED(hr) && path && *path) out = Path(path);
     CoTaskMemFree(path);
     return out;
+}
+
+Path app_state_dir() {
+    wchar_t* path = nullptr;
+    HRESULT hr = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &path);
+    Path base;
+    if (SUCCEEDED(hr) && path && *path) base = Path(path);
+    CoTaskMemFree(path);
+    if (base.empty()) {
+        if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local && *local) base = Path(local);
+        else base = home_dir() / L"AppData" / L"Local";
+    }
+    return base / L"Filora";
 }
 
 }  // namespace platform

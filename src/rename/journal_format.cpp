@@ -1,0 +1,208 @@
+#include "rename/journal_format.hpp"
+
+#include <array>
+#include <charconv>
+
+namespace renaming::journal {
+
+namespace {
+
+constexpr char kMagic[] = "filora-journal";
+constexpr char kHex[] = "0123456789abcdef";
+
+bool plain_byte(unsigned char c) { return c >= '!' && c <= '~' && c != '%'; }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string line(std::string body) {
+    const std::uint32_t sum = crc32(body);
+    body += ' ';
+    for (int shift = 28; shift >= 0; shift -= 4) body += kHex[(sum >> shift) & 0xF];
+    body += '\n';
+    return body;
+}
+
+std::vector<std::string_view> words(std::string_view body) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t blank = body.find(' ', start);
+        out.push_back(body.substr(start, blank - start));
+        if (blank == std::string_view::npos) return out;
+        start = blank + 1;
+    }
+}
+
+template <typename T>
+std::optional<T> number(std::string_view text) {
+    T value{};
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+ParseResult damaged(std::string why) {
+    ParseResult r;
+    r.error = std::move(why);
+    return r;
+}
+
+}  // namespace
+
+std::string escape_field(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (plain_byte(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    // An empty field would vanish between two blanks.
+    return out.empty() ? "%" : out;
+}
+
+std::optional<std::string> unescape_field(std::string_view field) {
+    if (field == "%") return std::string();
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto c = static_cast<unsigned char>(field[i]);
+        if (c == '%') {
+            if (i + 2 >= field.size()) return std::nullopt;
+            const int hi = hex_value(field[i + 1]);
+            const int lo = hex_value(field[i + 2]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (plain_byte(c)) {
+            out += static_cast<char>(c);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) crc = table[(crc ^ c) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::string format_header(const Batch& batch) {
+    std::string out = line(std::string(kMagic) + " " + std::to_string(kFormatVersion));
+    out += line("time " + std::to_string(batch.time));
+    out += line("folder " + escape_field(batch.folder));
+    out += line("count " + std::to_string(batch.entries.size()));
+    for (const Entry& e : batch.entries) out += line("file " + escape_field(e.old_path) + " " + escape_field(e.asked_path));
+    return out;
+}
+
+std::string format_try(std::size_t index, std::string_view path) {
+    return line("try " + std::to_string(index) + " " + escape_field(path));
+}
+std::string format_done(std::size_t index) { return line("done " + std::to_string(index)); }
+std::string format_back(std::size_t index) { return line("back " + std::to_string(index)); }
+std::string format_undone() { return line("undone"); }
+
+ParseResult parse_batch(std::string_view content) {
+    ParseResult result;
+    Batch batch;
+    std::size_t count = 0;
+    std::size_t line_no = 0;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        const std::size_t end = content.find('\n', pos);
+        if (end == std::string_view::npos) {
+            result.cut_short = true;
+            break;
+        }
+        const std::string_view text = content.substr(pos, end - pos);
+        pos = end + 1;
+        ++line_no;
+        const std::string where = "line " + std::to_string(line_no) + ": ";
+        if (text.size() < 10 || text[text.size() - 9] != ' ') return damaged(where + "no checksum");
+        const std::string_view body = text.substr(0, text.size() - 9);
+        std::uint32_t sum = 0;
+        for (char c : text.substr(text.size() - 8)) {
+            const int v = hex_value(c);
+            if (v < 0 || (c >= 'A' && c <= 'F')) return damaged(where + "bad checksum");
+            sum = sum << 4 | static_cast<std::uint32_t>(v);
+        }
+        if (sum != crc32(body)) return damaged(where + "wrong checksum");
+
+        const auto w = words(body);
+        const std::size_t header_lines = 4 + count;
+        if (line_no == 1) {
+            if (w.size() != 2 || w[0] != kMagic) return damaged(where + "not a rename journal");
+            if (w[1] != std::to_string(kFormatVersion)) return damaged(where + "unknown format version");
+        } else if (line_no == 2) {
+            auto t = w.size() == 2 && w[0] == "time"
+                         ? (w[1].size() > 1 && w[1][0] == '-' ? std::optional<std::int64_t>{}
+                                                              : number<std::int64_t>(w[1]))
+                         : std::nullopt;
+            if (!t) return damaged(where + "bad time");
+            batch.time = *t;
+        } else if (line_no == 3) {
+            auto f = w.size() == 2 && w[0] == "folder" ? unescape_field(w[1]) : std::nullopt;
+            if (!f) return damaged(where + "bad folder");
+            batch.folder = std::move(*f);
+        } else if (line_no == 4) {
+            auto n = w.size() == 2 && w[0] == "count" ? number<std::size_t>(w[1]) : std::nullopt;
+            // No more files than the rest of the content could list.
+            if (!n || *n > content.size()) return damaged(where + "bad count");
+            count = *n;
+            batch.entries.reserve(count);
+        } else if (line_no <= header_lines) {
+            if (w.size() != 3 || w[0] != "file") return damaged(where + "bad file line");
+            auto old_path = unescape_field(w[1]);
+            auto asked = unescape_field(w[2]);
+            if (!old_path || !asked) return damaged(where + "bad file line");
+            batch.entries.push_back({std::move(*old_path), std::move(*asked), std::nullopt, false, false});
+        } else if (w.size() == 1 && w[0] == "undone") {
+            batch.undone = true;
+        } else {
+            if (w.size() < 2) return damaged(where + "unknown record");
+            auto index = number<std::size_t>(w[1]);
+            if (!index || *index >= count) return damaged(where + "bad index");
+            Entry& e = batch.entries[*index];
+            if (w[0] == "try" && w.size() == 3) {
+                auto path = unescape_field(w[2]);
+                if (!path || e.tried_path) return damaged(where + "bad try");
+                e.tried_path = std::move(*path);
+            } else if (w[0] == "done" && w.size() == 2) {
+                if (!e.tried_path || e.done) return damaged(where + "done before try");
+                e.done = true;
+            } else if (w[0] == "back" && w.size() == 2) {
+                if (!e.tried_path) return damaged(where + "back before try");
+                e.restored = true;
+            } else {
+                return damaged(where + "unknown record");
+            }
+        }
+    }
+    if (line_no < 4 + count) return damaged("header cut short");
+    result.batch = std::move(batch);
+    return result;
+}
+
+}  // namespace renaming::journal
