@@ -26,6 +26,15 @@ bool is_directory(const Path& path);
 // the system returns them. `limit` > 0 stops after that many names.
 std::vector<Path> list_names(const Path& folder, std::size_t limit = 0);
 
+// A folder's entry names as texts, read in one pass, and whether the folder
+// finds a name in any letter case (NTFS, FAT, ext4 case-folding; Windows always).
+struct FolderNames {
+    std::vector<std::string> names;
+    bool ignores_case = false;
+};
+// Throws the system's error when the folder cannot be listed.
+FolderNames folder_names(const Path& folder);
+
 // A name in the OS's own form (bytes on POSIX), without the cost of a Path.
 using NativeName = Path::string_type;
 

@@ -324,3 +324,17 @@ bool is_access_denied(const std::error_code& code) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+FolderNames folder_names(const Path& folder) {
+    FolderNames out;
+    out.ignores_case = true;
+    for_each_entry(folder, [&](const WIN32_FIND_DATAW& data) {
+        out.names.push_back(native_name_to_text(data.cFileName));
+        return true;
+    });
+    return out;
+}
+
+}  // namespace platform
