@@ -6,6 +6,10 @@
 namespace renaming {
 
 std::string last_component(std::string_view path) {
+    // The common case without the cost of a path object: a name after the last separator.
+    const char separators[2] = {'/', platform::path_separator()};
+    const auto at = path.find_last_of(std::string_view(separators, 2));
+    if (at != std::string_view::npos && at + 1 < path.size()) return std::string(path.substr(at + 1));
     return platform::file_name_text(platform::text_to_path(path));
 }
 
