@@ -93,7 +93,9 @@ TEST(RenamePrediction, AgreesWithApplyingOnACaseKeepingDisk) {
           {"2.txt", std::string(256, 'x'), Kind::fails, ""},
           {"3.txt", std::string("a\0b", 3), Kind::fails, ""},
           {"4.txt", "z.txt", Kind::renamed, "z.txt"}}},
+#ifndef _WIN32  // Windows ignores case on every disk
         {"a case-only difference is another name here", {"A.txt"}, {{"1.txt", "a.txt", Kind::renamed, "a.txt"}}},
+#endif
         {"a sub-folder that is not there", {}, {{"1.txt", "missing/a.txt", Kind::fails, ""}}},
     });
 }
