@@ -20,6 +20,8 @@ std::optional<FileStatus> status(const Path& path);
 FileStatus status_or_throw(const Path& path);
 
 bool exists(const Path& path);  // file or folder, following links
+// Any entry at the path, a link that leads nowhere included: the name is taken.
+bool entry_exists(const Path& path);
 bool is_directory(const Path& path);
 
 // Entry names of a folder (not "." and ".."), as native names, in the order

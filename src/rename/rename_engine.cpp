@@ -41,7 +41,7 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
             const platform::Path old_native = platform::text_to_path(old_path);
             CandidateSearch::Found found = search.find(old_path, target, remember, [&](const std::string& candidate) {
                 const platform::Path native = platform::text_to_path(candidate);
-                return !platform::exists(native) || platform::same_path(native, old_native);
+                return !platform::entry_exists(native) || platform::same_path(native, old_native);
             });
             try {
                 // Between the test above and this rename another program may take

@@ -33,6 +33,7 @@ struct PredictionCase {
     const char* title;
     std::vector<std::string> bystanders;  // files already there, not renamed
     std::vector<Expected> rows;
+    std::vector<std::string> dangling_links = {};  // links to nothing, not renamed
 };
 
 // Predicts, checks the prediction, applies, and checks that applying did what
@@ -44,6 +45,7 @@ void predict_then_apply(const fs::path& root, const std::vector<PredictionCase>&
         const fs::path dir = root / ("p" + std::to_string(n++));
         fs::create_directory(dir);
         for (const auto& name : c.bystanders) write_file(dir / name, "bystander");
+        for (const auto& name : c.dangling_links) fs::create_symlink(dir / "nowhere", dir / name);
         std::vector<std::string> files, new_names;
         for (const auto& row : c.rows) {
             write_file(dir / row.old_name, row.old_name);
@@ -95,6 +97,8 @@ TEST(RenamePrediction, AgreesWithApplyingOnACaseKeepingDisk) {
           {"4.txt", "z.txt", Kind::renamed, "z.txt"}}},
 #ifndef _WIN32  // Windows ignores case on every disk
         {"a case-only difference is another name here", {"A.txt"}, {{"1.txt", "a.txt", Kind::renamed, "a.txt"}}},
+        {"a link to nothing takes its name", {},
+         {{"1.txt", "a.txt", Kind::numbered, "a_1.txt"}}, {"a.txt"}},
 #endif
         {"a sub-folder that is not there", {}, {{"1.txt", "missing/a.txt", Kind::fails, ""}}},
     });

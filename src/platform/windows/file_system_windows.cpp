@@ -186,6 +186,9 @@ FileStatus status_or_throw(const Path& path) {
 
 bool exists(const Path& path) { return platform::status(path).has_value(); }
 
+// The attributes of a reparse point are its own, wherever it leads.
+bool entry_exists(const Path& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 bool is_directory(const Path& path) {
     auto s = platform::status(path);
     return s && s->is_directory;
