@@ -1,4 +1,6 @@
 // One preview recomputation of the rename dialog at 10,000 and 100,000 files,
+// with and without waiting for its rows to be marked with what applying will
+// do, and that prediction alone,
 // from the request until the table holds the complete preview, against its
 // floor: a stat of every file plus a plain Tcl loop inserting the same rows
 // into the same kind of table. Needs an X display (DISPLAY=:99 or xvfb-run -a).
@@ -15,6 +17,7 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/rename_dialog.hpp"
+#include "rename/rename_prediction.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 
@@ -69,7 +72,8 @@ Folder& folder(int n) {
     return *f;
 }
 
-void BM_UpdatePreview(benchmark::State& state) {
+// Until the rows are marked too (`marked`), or until they stand.
+void update_preview(benchmark::State& state, bool marked) {
     tk::Interp* tcl = interp();
     if (!tcl) {
         state.SkipWithError("no X display");
@@ -78,7 +82,10 @@ void BM_UpdatePreview(benchmark::State& state) {
     ui::TkPrompts prompts(*tcl);
     auto& f = folder(static_cast<int>(state.range(0)));
     renaming::RenameDialog dlg(*tcl, prompts, ".", f.files, nullptr);
-    auto complete = [&] { tcl->wait_until([&] { return !dlg.preview_pending(); }, 10, {}); };
+    auto complete = [&] {
+        tcl->wait_until([&] { return !dlg.preview_pending() && (!marked || dlg.outcomes().size() == f.files.size()); },
+                        10, {});
+    };
     complete();
     // A template with the counter, so every name is really composed.
     tcl->call({dlg.widgets().filename_entry, "delete", 0, "end"});
@@ -94,6 +101,23 @@ void BM_UpdatePreview(benchmark::State& state) {
     if (dlg.preview_names().size() != f.files.size() ||
         dlg.preview_names().back() != "Trip_" + std::to_string(f.files.size()) + ".JPG")
         state.SkipWithError("preview incomplete");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_UpdatePreview(benchmark::State& state) { update_preview(state, false); }
+void BM_UpdatePreviewMarked(benchmark::State& state) { update_preview(state, true); }
+
+// The prediction by itself, as the preview's worker runs it after the names.
+void BM_Predict(benchmark::State& state) {
+    auto& f = folder(static_cast<int>(state.range(0)));
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < f.files.size(); ++i) names.push_back("Trip_" + std::to_string(i + 1) + ".JPG");
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(renaming::predict_renames(f.files, names));
+        auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -129,5 +153,7 @@ void BM_Floor(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_UpdatePreview)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UpdatePreviewMarked)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Predict)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Floor)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

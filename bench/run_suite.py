@@ -153,6 +153,16 @@ def main():
         r.add(f"One preview recomputation, {int(s):,} files", fmt_ms(mine[0]), fmt_spread(mine[1], mine[2]),
               "stat of the files + plain Tcl insert loop", fmt_ms(floor[0]), f"{ratio:.2f}x", "≤ 1.0x",
               "yes" if ratio <= 1.0 else "no")
+        # The prediction of what applying will do, beside the recomputation it follows.
+        one = mine[0]
+        pred = stats([ms(x) for x in res[f"BM_Predict/{s}/iterations:5/manual_time"]])
+        r.add("  predicting what applying does (numbering, invalid names), alone", fmt_ms(pred[0]),
+              fmt_spread(pred[1], pred[2]), "one preview recomputation", fmt_ms(one), f"{pred[0] / one:.2f}x",
+              "≤ 0.10x", "yes" if pred[0] <= 0.10 * one else "no")
+        marked = stats([ms(x) for x in res[f"BM_UpdatePreviewMarked/{s}/iterations:5/manual_time"]])
+        r.add("  until its rows are marked too", fmt_ms(marked[0]), fmt_spread(marked[1], marked[2]),
+              "one preview recomputation", fmt_ms(one), f"{marked[0] / one:.2f}x", "≤ 1.10x",
+              "yes" if marked[0] <= 1.10 * one else "no")
     r.add(f"  peak memory, whole process (preview of {int(sizes[-1]):,})", f"{rss:.0f} MiB", "", "", "", "", "< 200 MiB",
           "yes" if rss < 200 else "no")
 

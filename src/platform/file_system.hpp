@@ -20,11 +20,22 @@ std::optional<FileStatus> status(const Path& path);
 FileStatus status_or_throw(const Path& path);
 
 bool exists(const Path& path);  // file or folder, following links
+// Any entry at the path, a link that leads nowhere included: the name is taken.
+bool entry_exists(const Path& path);
 bool is_directory(const Path& path);
 
 // Entry names of a folder (not "." and ".."), as native names, in the order
 // the system returns them. `limit` > 0 stops after that many names.
 std::vector<Path> list_names(const Path& folder, std::size_t limit = 0);
+
+// A folder's entry names as texts, read in one pass, and whether the folder
+// finds a name in any letter case (NTFS, FAT, ext4 case-folding; Windows always).
+struct FolderNames {
+    std::vector<std::string> names;
+    bool ignores_case = false;
+};
+// Throws the system's error when the folder cannot be listed.
+FolderNames folder_names(const Path& folder);
 
 // A name in the OS's own form (bytes on POSIX), without the cost of a Path.
 using NativeName = Path::string_type;

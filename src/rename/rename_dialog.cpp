@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <cstdlib>
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
@@ -20,6 +22,8 @@
 #include "rename/preview_rows.hpp"
 #include "rename/journal_texts.hpp"
 #include "rename/rename_engine.hpp"
+#include "rename/rename_prediction.hpp"
+#include "ui/row_tips.hpp"
 #include "ui/table.hpp"
 #include "ui/window_style.hpp"
 
@@ -47,6 +51,23 @@ constexpr auto kWorkerEndWait = std::chrono::milliseconds(500);
 PathTexts path_texts() { return {platform::display_text, platform::parent_path_text, platform::path_separator()}; }
 
 std::string row_id(std::size_t row) { return "r" + std::to_string(row); }
+
+// Treeview tags of rows that applying will not rename as shown.
+constexpr const char* kNumberedTag = "numbered";
+constexpr const char* kFailsTag = "fails";
+
+// The prediction for a complete preview; nothing when rows are missing
+// (applying is refused then) or the prediction itself failed.
+std::optional<std::vector<RenameOutcome>> predict(std::span<const std::string> files,
+                                                  std::span<const std::string> names) {
+    if (files.size() != names.size()) return std::nullopt;
+    try {
+        return predict_renames(files, names);
+    } catch (const std::exception& e) {
+        std::cout << "更新预览时出错: " << e.what() << std::endl;
+        return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -91,12 +112,15 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
     // The request whose rows are wanted; a worker of another one stops.
     std::atomic<unsigned long> wanted{0};
     std::deque<PreviewChunk> ready;  // chunks of `wanted`, not yet taken
+    // The prediction for `wanted`, once made; it may come before or after the rows.
+    std::optional<std::vector<RenameOutcome>> outcomes;
     bool wake_posted = false;
 
     void want(unsigned long request) {
         std::lock_guard lock(mutex);
         wanted = request;
         ready.clear();
+        outcomes.reset();
     }
     bool wants(unsigned long request) const { return wanted.load(std::memory_order_relaxed) == request; }
 
@@ -106,11 +130,20 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
         std::lock_guard lock(mutex);
         if (!alive || wanted != request) return false;
         ready.push_back(std::move(chunk));
+        wake_locked();
+        return true;
+    }
+    void deliver_outcomes(unsigned long request, std::vector<RenameOutcome> made) {
+        std::lock_guard lock(mutex);
+        if (!alive || wanted != request) return;
+        outcomes = std::move(made);
+        wake_locked();
+    }
+    void wake_locked() {
         if (!wake_posted) {
             wake_posted = true;
             tcl->post([self = shared_from_this()] { self->wake(); });
         }
-        return true;
     }
     void wake() {
         {
@@ -119,6 +152,12 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
             if (!alive) return;
         }
         dialog->schedule_fill();
+        dialog->show_outcomes();
+    }
+    std::optional<std::vector<RenameOutcome>> take_outcomes(unsigned long request) {
+        std::lock_guard lock(mutex);
+        if (wanted != request || !outcomes) return std::nullopt;
+        return std::exchange(outcomes, std::nullopt);
     }
     std::unique_ptr<PreviewChunk> take(unsigned long request) {
         std::lock_guard lock(mutex);
@@ -131,11 +170,20 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
     // Runs on a worker thread: the chunks of `request`, in list order.
     static void compute(std::shared_ptr<PreviewWork> work, std::shared_ptr<const std::vector<std::string>> files,
                         RenameRules rules, unsigned long request) {
+        // The prediction needs every name: it follows the last chunk, here
+        // on the worker, so the GUI thread only marks rows.
+        std::vector<std::string> names;
+        bool complete = false;
         for (std::size_t first = 0; work->wants(request); first += kPreviewChunk) {
             PreviewChunk chunk =
                 preview_chunk(*files, first, std::min(files->size(), first + kPreviewChunk), rules);
             const bool last = chunk.last;
+            complete = last && chunk.model.error.empty();
+            for (std::size_t k = 0; k < chunk.model.rows.size(); ++k) names.emplace_back(chunk.model.new_name(k));
             if (!work->deliver(request, std::move(chunk)) || last) break;
+        }
+        if (complete && work->wants(request)) {
+            if (auto outcomes = predict(*files, names)) work->deliver_outcomes(request, std::move(*outcomes));
         }
         std::lock_guard lock(work->mutex);
         --work->workers;
@@ -378,6 +426,17 @@ void RenameDialog::create_widgets() {
         tcl.call({w_.preview_tree, "column", id, "-width", width, "-anchor", "w"});
     }
     tcl.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command", tk::Obj::list({w_.preview_tree, "yview"})});
+    tcl.call({w_.preview_tree, "tag", "configure", kNumberedTag, "-background", colour::numbered_row});
+    tcl.call({w_.preview_tree, "tag", "configure", kFailsTag, "-background", colour::failed_row});
+    w_.row_tip = ui::bind_row_tips(window_, w_.preview_tree, font_13, [this](const std::string& item) {
+        const std::size_t k = item.size() > 1 && item[0] == 'r' ? std::strtoull(item.c_str() + 1, nullptr, 10) : SIZE_MAX;
+        return k < outcomes_.size() ? outcome_tip(outcomes_[k], platform::display_text) : std::string();
+    });
+    // Under the table, before it in packing order so that it keeps its line.
+    w_.outcome_line = preview + ".outcome";
+    tcl.call({"label", w_.outcome_line, "-text", "", "-font", font_13, "-foreground", colour::text_dark, "-background",
+              colour::dialog, "-anchor", "w"});
+    pack({w_.outcome_line, "-side", "bottom", "-fill", "x", "-pady", tk::Obj::list({6, 0})});
     pack({scrollbar, "-side", "right", "-fill", "y"});
     pack({w_.preview_tree, "-side", "left", "-fill", "both", "-expand", 1});
 }
@@ -442,6 +501,7 @@ void RenameDialog::recompute(unsigned long request) {
     rows_written_ = false;
     rows_done_ = 0;
     filling_names_.clear();
+    clear_outcomes();
     RenameRules rules;
     try {
         rules = rules_snapshot();
@@ -466,7 +526,17 @@ void RenameDialog::recompute(unsigned long request) {
             --work_->workers;  // no thread to be had: made here instead
         }
     }
-    start_chunk(std::make_unique<PreviewChunk>(preview_chunk(files_, 0, files_.size(), rules)));
+    auto chunk = std::make_unique<PreviewChunk>(preview_chunk(files_, 0, files_.size(), rules));
+    if (chunk->model.error.empty()) {
+        std::vector<std::string> names;
+        names.reserve(chunk->model.rows.size());
+        for (std::size_t k = 0; k < chunk->model.rows.size(); ++k) names.emplace_back(chunk->model.new_name(k));
+        if (auto outcomes = predict(files_, names)) {
+            std::lock_guard lock(work_->mutex);
+            work_->outcomes = std::move(outcomes);
+        }
+    }
+    start_chunk(std::move(chunk));
     fill_step(true);
 }
 
@@ -586,6 +656,32 @@ void RenameDialog::preview_complete() {
     filling_names_.clear();
     previewed_ = filling_;
     filling_ = 0;
+    show_outcomes();
+}
+
+void RenameDialog::clear_outcomes() {
+    if (outcomes_.empty() && tcl.call({w_.outcome_line, "cget", "-text"}).str().empty()) return;
+    outcomes_.clear();
+    tcl.call({w_.preview_tree, "tag", "remove", kNumberedTag});
+    tcl.call({w_.preview_tree, "tag", "remove", kFailsTag});
+    tcl.call({w_.outcome_line, "configure", "-text", ""});
+}
+
+void RenameDialog::show_outcomes() {
+    // Only over the complete rows they were made for.
+    if (!is_open() || filling_ || previewed_ != preview_requests_) return;
+    auto outcomes = work_->take_outcomes(previewed_);
+    if (!outcomes || outcomes->size() != table_rows_) return;
+    outcomes_ = std::move(*outcomes);
+    tk::ListBuilder numbered, fails;
+    for (std::size_t k = 0; k < outcomes_.size(); ++k) {
+        if (outcomes_[k].kind == RenameOutcome::Kind::numbered) numbered.add(std::string_view(row_id(k)));
+        else if (outcomes_[k].kind == RenameOutcome::Kind::fails) fails.add(std::string_view(row_id(k)));
+    }
+    // One call per tag, however many rows it marks.
+    tcl.call({w_.preview_tree, "tag", "add", kNumberedTag, numbered.build()});
+    tcl.call({w_.preview_tree, "tag", "add", kFailsTag, fails.build()});
+    tcl.call({w_.outcome_line, "configure", "-text", outcome_line(outcomes_)});
 }
 
 void RenameDialog::center_window() {

@@ -15,6 +15,7 @@
 #include "rename/naming_rules.hpp"
 #include "rename/rename_engine.hpp"
 #include "rename/rename_journal.hpp"
+#include "rename/rename_outcome.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 #include "ui/window.hpp"
@@ -67,6 +68,10 @@ public:
     // New names of the rows of the latest complete preview, in row order:
     // what applying renames to.
     const std::vector<std::string>& preview_names() const { return preview_names_; }
+    // What applying would do to each row of the complete preview, as last
+    // predicted; empty until the prediction is in (it may come after the
+    // rows) or when rows are missing.
+    const std::vector<RenameOutcome>& outcomes() const { return outcomes_; }
     // The listed files where they are now (full-path texts, list order):
     // applying and undoing move them.
     const std::vector<std::string>& files() const { return files_; }
@@ -85,6 +90,8 @@ public:
         CheckButton extension, date, time;  // the left column
         CheckButton case_sensitive, fullname, counter;
         std::string preview_tree;
+        std::string outcome_line;  // under the table: what applying would do
+        std::string row_tip;       // the label of the rows' tooltip
         std::string confirm_button, apply_button, undo_button, cancel_button;
         // Shown in place of the buttons while a long batch runs.
         std::string progress_row, progress_bar, progress_label, stop_button;
@@ -118,6 +125,9 @@ private:
     bool trim_rows(std::size_t limit);
     void fill_failed(const std::exception& e);
     void preview_complete();
+    // Marks the rows with the prediction for the complete preview, once both are in.
+    void show_outcomes();
+    void clear_outcomes();
     void files_changed(std::vector<std::string> paths);
     // Runs the renames off the GUI thread while the windows stay drawn;
     // returns when the batch is over, with `files` brought up to date.
@@ -148,6 +158,7 @@ private:
     unsigned long preview_requests_ = 0;  // the latest request's number: earlier ones do nothing
     unsigned long previewed_ = 0;         // the request whose preview the table shows complete
     std::vector<std::string> preview_names_;
+    std::vector<RenameOutcome> outcomes_;
     // The files as a worker reads them; made again after they move.
     std::shared_ptr<const std::vector<std::string>> shared_files_;
     std::shared_ptr<PreviewWork> work_;

@@ -23,6 +23,8 @@ std::string key_of(std::string_view folder, std::string_view name) {
 
 }  // namespace
 
+std::string folded_name(std::string_view name) { return key_of({}, name).substr(1); }
+
 bool same_folded_name(std::string_view a, std::string_view b) { return key_of({}, a) == key_of({}, b); }
 
 std::string numbered_name(std::string_view name, unsigned long long n) {

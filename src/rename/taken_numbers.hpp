@@ -26,6 +26,10 @@ std::string numbered_name(std::string_view name, unsigned long long n);
 // "photo.jpg", 2), when it is one; numbers are written without leading zeros.
 std::optional<std::pair<std::string, unsigned long long>> split_numbered(std::string_view name);
 
+// A name under simple case folding, as a key: equal for names that a
+// case-ignoring disk takes for one.
+std::string folded_name(std::string_view name);
+
 // Whether two names are equal under simple case folding.
 bool same_folded_name(std::string_view a, std::string_view b);
 

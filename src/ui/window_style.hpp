@@ -64,6 +64,11 @@ inline constexpr const char* apply_blue_dark = "#1976D2";
 inline constexpr const char* undo_red = "#f44336";
 inline constexpr const char* slate_button = "#607D8B";
 inline constexpr const char* trough = "#e0e0e0";
+// Preview rows that applying will not rename as shown: a number added, or a failure.
+inline constexpr const char* numbered_row = "#FFF3CD";
+inline constexpr const char* failed_row = "#FDE2E1";
+inline constexpr const char* tip = "#FFFDE7";
+inline constexpr const char* tip_border = "#9E9E9E";
 }  // namespace colour
 
 // Top-left corner that centres a w x h window on a W x H screen: each half

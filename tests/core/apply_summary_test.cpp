@@ -38,3 +38,40 @@ TEST(ApplySummary, SuccessOrPartialSuccessWithFiveFailureLinesAtMost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ApplySummary, FilesNamedOtherwiseThanPreviewedMakeAWarningWithFiveLinesAtMost) {
+    using renaming::NameDifference;
+    struct Case {
+        std::size_t success_count;
+        std::vector<std::string> failed_files;
+        std::vector<NameDifference> differences;
+        const char* title;
+        std::string text;
+    } cases[] = {
+        {2, {}, {{"a.txt", "a_1.txt"}}, "成功", "成功重命名 2 个文件！\n其中 1 个文件的名称与预览不同:\n«a.txt» → «a_1.txt»"},
+        {3,
+         {"b.txt: denied"},
+         {{"a.txt", "a_1.txt"}, {"a.txt", "a_2.txt"}},
+         "部分成功",
+         "成功重命名 3 个文件，失败 1 个:\n«b.txt: denied»\n其中 2 个文件的名称与预览不同:\n«a.txt» → «a_1.txt»\n«a.txt» → «a_2.txt»"},
+        {7,
+         {},
+         {{"1", "1_1"}, {"2", "2_1"}, {"3", "3_1"}, {"4", "4_1"}, {"5", "5_1"}, {"6", "6_1"}},
+         "成功",
+         "成功重命名 7 个文件！\n其中 6 个文件的名称与预览不同:\n«1» → «1_1»\n«2» → «2_1»\n«3» → «3_1»\n«4» → «4_1»\n«5» → «5_1»"},
+    };
+    for (const auto& c : cases) {
+        renaming::ApplyResult result;
+        result.success_count = c.success_count;
+        result.failed_files = c.failed_files;
+        result.differences = c.differences;
+        const auto summary = renaming::apply_summary(result, shown);
+        EXPECT_EQ(summary.kind, Kind::warning) << c.text;
+        EXPECT_EQ(summary.title, c.title) << c.text;
+        EXPECT_EQ(summary.text, c.text);
+    }
+}
+
+}  // namespace

@@ -192,7 +192,9 @@ TEST_F(RenameDialogTest, ReturnAndCtrlMAskFirst) {
     press(dlg->widgets().filename_entry, "<Control-M>");
     ASSERT_EQ(prompts.boxes.size(), 3u);
     EXPECT_EQ(prompts.boxes[1].title, "确认");
-    EXPECT_TRUE(same_box(prompts.boxes[2], ui::BoxKind::information, "成功", "成功重命名 2 个文件！"));
+    // b.txt got a number the preview's first column did not show: no plain success.
+    EXPECT_TRUE(same_box(prompts.boxes[2], ui::BoxKind::warning, "成功",
+                         "成功重命名 2 个文件！\n其中 1 个文件的名称与预览不同:\nx.txt → x_1.txt"));
     EXPECT_EQ(folder(), (std::set<std::string>{"x.txt", "x_1.txt"}));
     EXPECT_EQ(testsupport::read_file(dir.path() / "x_1.txt"), "b.txt");
     EXPECT_FALSE(dlg->is_open());

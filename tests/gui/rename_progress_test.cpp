@@ -54,6 +54,16 @@ protected:
         return n;
     }
 
+    // Every file but the first asks for a name taken by then: the summary
+    // adds how many got a number, and the first five of them.
+    static std::string summary(std::size_t renamed) {
+        std::string text = "成功重命名 " + std::to_string(renamed) + " 个文件！";
+        if (renamed < 2) return text;
+        text += "\n其中 " + std::to_string(renamed - 1) + " 个文件的名称与预览不同:";
+        for (std::size_t n = 1; n < renamed && n <= 5; ++n) text += "\nnew.txt → new_" + std::to_string(n) + ".txt";
+        return text;
+    }
+
     static constexpr int kFiles = 120;
     tk::Interp tcl;
     testsupport::PromptRecorder prompts;
@@ -98,7 +108,7 @@ TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
     EXPECT_TRUE(progress_shown);
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].title, "成功");
-    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 120 个文件！");
+    EXPECT_EQ(prompts.boxes[0].text, summary(120));
     EXPECT_FALSE(dlg->is_open());
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(renamed_on_disk(), 120u);
@@ -111,9 +121,10 @@ TEST_F(RenameProgress, AStoppedBatchReportsWhatItDid) {
     tcl.call({dlg->widgets().apply_button, "invoke"});
     ASSERT_EQ(prompts.boxes.size(), 1u);
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(prompts.boxes[0].text, m, std::regex("成功重命名 (\\d+) 个文件！")))
+    ASSERT_TRUE(std::regex_search(prompts.boxes[0].text, m, std::regex("^成功重命名 (\\d+) 个文件！")))
         << prompts.boxes[0].text;
     const std::size_t done = std::stoul(m[1]);
+    EXPECT_EQ(prompts.boxes[0].text, summary(done));
     EXPECT_GT(done, 0u);
     EXPECT_LT(done, 120u);
     EXPECT_EQ(renamed_on_disk(), done);
@@ -130,7 +141,7 @@ TEST_F(RenameProgress, AShortBatchNeverShowsIt) {
     tcl.call({dlg->widgets().apply_button, "invoke"});
     EXPECT_FALSE(progress_shown);
     ASSERT_EQ(prompts.boxes.size(), 1u);
-    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 120 个文件！");
+    EXPECT_EQ(prompts.boxes[0].text, summary(120));
 }
 
 }  // namespace

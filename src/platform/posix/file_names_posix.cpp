@@ -54,3 +54,11 @@ std::string parent_path_text(std::string_view path) {
 }
 
 }  // namespace platform
+
+#include "platform/name_rules.hpp"
+
+namespace platform {
+
+NameFault name_fault(std::string_view name) { return posix_name_fault(name); }
+
+}  // namespace platform

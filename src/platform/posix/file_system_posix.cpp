@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -173,6 +174,11 @@ FileStatus status_or_throw(const Path& path) {
 bool exists(const Path& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+bool entry_exists(const Path& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool is_directory(const Path& path) {
@@ -366,6 +372,57 @@ std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)
 
 bool is_access_denied(const std::error_code& code) {
     return code == std::errc::permission_denied || code == std::errc::operation_not_permitted;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// The name with its ASCII letters in the other case; empty when it has none.
+std::string case_swapped(const std::string& name) {
+    std::string out = name;
+    bool changed = false;
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32), changed = true;
+        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32), changed = true;
+    }
+    return changed ? out : std::string();
+}
+
+}  // namespace
+
+FolderNames folder_names(const Path& folder) {
+    FolderNames out;
+    std::vector<std::string> native;
+    {
+        auto d = open_dir(folder);
+        while (dirent* e = next_entry(d.get())) native.emplace_back(e->d_name);
+    }
+    // Case-folding is a property of each folder (ext4 sets it per directory):
+    // look up one entry under another spelling that the listing lacks.
+    auto answers_other_case = [](const Path& dir, const std::vector<std::string>& listed) {
+        for (const auto& name : listed) {
+            const std::string other = case_swapped(name);
+            if (other.empty() || std::find(listed.begin(), listed.end(), other) != listed.end()) continue;
+            struct stat st;
+            return ::lstat((dir / other).c_str(), &st) == 0;
+        }
+        return false;
+    };
+    out.ignores_case = answers_other_case(folder, native);
+    if (!out.ignores_case && std::none_of(native.begin(), native.end(), [](const std::string& n) {
+            return !case_swapped(n).empty();
+        })) {
+        // No entry to ask: the folder's own name in its parent answers for the disk.
+        const Path absolute = std::filesystem::absolute(folder).lexically_normal();
+        const std::string own = absolute.filename().native();
+        if (!own.empty()) out.ignores_case = answers_other_case(absolute.parent_path(), {own});
+    }
+    out.names.reserve(native.size());
+    for (const auto& n : native) out.names.push_back(native_name_to_text(n));
+    return out;
 }
 
 }  // namespace platform

@@ -147,3 +147,11 @@ std::string native_path_text(std::string_view text) {
 }
 
 }  // namespace platform
+
+#include "platform/name_rules.hpp"
+
+namespace platform {
+
+NameFault name_fault(std::string_view name) { return windows_name_fault(name); }
+
+}  // namespace platform

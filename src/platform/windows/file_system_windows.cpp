@@ -186,6 +186,9 @@ FileStatus status_or_throw(const Path& path) {
 
 bool exists(const Path& path) { return platform::status(path).has_value(); }
 
+// The attributes of a reparse point are its own, wherever it leads.
+bool entry_exists(const Path& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 bool is_directory(const Path& path) {
     auto s = platform::status(path);
     return s && s->is_directory;
@@ -321,6 +324,20 @@ std::int64_t now_seconds() { return static_cast<std::int64_t>(_time64(nullptr));
 
 bool is_access_denied(const std::error_code& code) {
     return code == std::errc::permission_denied || code == std::errc::operation_not_permitted;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+FolderNames folder_names(const Path& folder) {
+    FolderNames out;
+    out.ignores_case = true;
+    for_each_entry(folder, [&](const WIN32_FIND_DATAW& data) {
+        out.names.push_back(native_name_to_text(data.cFileName));
+        return true;
+    });
+    return out;
 }
 
 }  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// Which names a file system refuses, judged before anything is renamed.
+// Names are lossless texts (platform/file_names.hpp) of one path component.
+// Both rule sets are pure functions, so either can be checked on any OS.
+#include <string_view>
+
+#include "core/name_fault.hpp"
+
+namespace platform {
+
+using core::NameFault;
+
+// Linux and other POSIX systems: empty, over 255 bytes in the name's own
+// bytes, or holding "/" or NUL.
+NameFault posix_name_fault(std::string_view name);
+
+// Windows: empty, over 255 UTF-16 units, a reserved character (<>:"/\|?*
+// and U+0000..U+001F), a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9,
+// any letter case, also with an extension), or a trailing dot or blank.
+NameFault windows_name_fault(std::string_view name);
+
+// The rules of the system the program runs on.
+NameFault name_fault(std::string_view name);
+
+}  // namespace platform

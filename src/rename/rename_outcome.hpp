@@ -1,0 +1,28 @@
+#pragma once
+// What applying would do to each file of a batch, and how the dialog tells it.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/name_fault.hpp"
+
+namespace renaming {
+
+struct RenameOutcome {
+    enum class Kind { unchanged, renamed, numbered, fails };
+    Kind kind = Kind::renamed;
+    std::string final_name;  // the name the file would end under (renamed, numbered)
+    core::NameFault fault = core::NameFault::none;  // why it fails, when the name is the reason
+    std::string reason;                             // why it fails otherwise: the system's message
+};
+
+// "名称过长" and the like.
+std::string name_fault_text(core::NameFault fault);
+
+// The line under the preview table: "将重命名 8 个文件：2 个自动加编号，1 个名称无效".
+std::string outcome_line(std::span<const RenameOutcome> outcomes);
+
+// The tooltip of one row, empty when the row needs none (renamed as shown).
+std::string outcome_tip(const RenameOutcome& outcome, std::string (*display)(std::string_view text));
+
+}  // namespace renaming

@@ -1,0 +1,115 @@
+#include "rename/rename_prediction.hpp"
+
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/file_names.hpp"
+#include "platform/file_system.hpp"
+#include "rename/candidate_search.hpp"
+#include "rename/taken_numbers.hpp"
+
+namespace renaming {
+
+namespace {
+
+// One folder as its listing showed it, with the batch's renames played on it.
+struct FolderPicture {
+    std::string error;  // why it could not be listed; then it holds nothing
+    bool ignores_case = false;
+    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, std::size_t> folded;  // spellings per folded name
+
+    bool holds(const std::string& name) const {
+        if (!ignores_case) return names.count(name) > 0;
+        auto found = folded.find(folded_name(name));
+        return found != folded.end() && found->second > 0;
+    }
+    void add(const std::string& name) {
+        if (names.insert(name).second && ignores_case) ++folded[folded_name(name)];
+    }
+    void remove(const std::string& name) {
+        if (names.erase(name) && ignores_case) --folded[folded_name(name)];
+    }
+};
+
+class Folders {
+public:
+    FolderPicture& at(const std::string& folder) {
+        auto [it, fresh] = folders_.try_emplace(folder);
+        if (fresh) {
+            FolderPicture& f = it->second;
+            try {
+                platform::FolderNames listed = platform::folder_names(platform::text_to_path(folder));
+                f.ignores_case = listed.ignores_case;
+                f.names.reserve(listed.names.size());
+                for (auto& name : listed.names) f.add(std::move(name));
+            } catch (const std::system_error& e) {
+                f.error = e.code().message();
+            }
+        }
+        return it->second;
+    }
+
+private:
+    std::unordered_map<std::string, FolderPicture> folders_;
+};
+
+}  // namespace
+
+std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
+                                           std::span<const std::string> new_names) {
+    if (files.size() != new_names.size())
+        throw std::invalid_argument("predict_renames: one new name per file is needed");
+    std::vector<RenameOutcome> outcomes(files.size());
+    Folders folders;
+    CandidateSearch search;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        RenameOutcome& out = outcomes[i];
+        const std::string& old_path = files[i];
+        if (const auto fault = new_name_fault(new_names[i]); fault != core::NameFault::none) {
+            out.kind = RenameOutcome::Kind::fails;
+            out.fault = fault;
+            continue;
+        }
+        const std::string old_folder = platform::parent_path_text(old_path);
+        const std::string old_name = last_component(old_path);
+        const std::string target = platform::join_path_text(old_folder, new_names[i]);
+        const bool remember = !holds_separator(new_names[i]);
+        // As platform::exists and platform::same_path would answer on the folder as pictured.
+        CandidateSearch::Found found = search.find(old_path, target, remember, [&](const std::string& candidate) {
+            if (candidate == old_path) return true;
+            const std::string folder = platform::parent_path_text(candidate);
+            const std::string name = last_component(candidate);
+            const FolderPicture& f = folders.at(folder);
+            if (!f.holds(name)) return true;
+            // Another spelling of the file itself, unless the folder lists both.
+            return folder == old_folder && f.ignores_case && same_folded_name(name, old_name) &&
+                   !(f.names.count(name) && f.names.count(old_name));
+        });
+        FolderPicture& from = folders.at(old_folder);
+        FolderPicture& to = folders.at(platform::parent_path_text(found.path));
+        std::string failure = !from.error.empty() ? from.error : to.error;
+        if (failure.empty() && !from.names.count(old_name))
+            failure = std::make_error_code(std::errc::no_such_file_or_directory).message();
+        if (!failure.empty()) {
+            search.settle(old_path, target, found, remember, false);
+            out.kind = RenameOutcome::Kind::fails;
+            out.reason = std::move(failure);
+            continue;
+        }
+        search.settle(old_path, target, found, remember, true);
+        out.final_name = last_component(found.path);
+        if (found.number) out.kind = RenameOutcome::Kind::numbered;
+        else if (found.path == old_path) out.kind = RenameOutcome::Kind::unchanged;
+        else out.kind = RenameOutcome::Kind::renamed;
+        if (found.path != old_path) {
+            from.remove(old_name);
+            to.add(out.final_name);
+        }
+    }
+    return outcomes;
+}
+
+}  // namespace renaming

@@ -1,0 +1,128 @@
+// The preview's prediction against real folders: predicted, then applied,
+// every row compared with what applying really did.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_names.hpp"
+#include "rename/rename_engine.hpp"
+#include "rename/rename_prediction.hpp"
+#include "support/fat_disk.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = renaming::RenameOutcome::Kind;
+
+void write_file(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+struct Expected {
+    std::string old_name, new_name;
+    Kind kind;
+    std::string final_name;  // for every kind but fails
+};
+
+struct PredictionCase {
+    const char* title;
+    std::vector<std::string> bystanders;  // files already there, not renamed
+    std::vector<Expected> rows;
+    std::vector<std::string> dangling_links = {};  // links to nothing, not renamed
+};
+
+// Predicts, checks the prediction, applies, and checks that applying did what
+// was predicted, row by row.
+void predict_then_apply(const fs::path& root, const std::vector<PredictionCase>& cases) {
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const fs::path dir = root / ("p" + std::to_string(n++));
+        fs::create_directory(dir);
+        for (const auto& name : c.bystanders) write_file(dir / name, "bystander");
+        for (const auto& name : c.dangling_links) fs::create_symlink(dir / "nowhere", dir / name);
+        std::vector<std::string> files, new_names;
+        for (const auto& row : c.rows) {
+            write_file(dir / row.old_name, row.old_name);
+            files.push_back(platform::path_to_text(dir / row.old_name));
+            new_names.push_back(row.new_name);
+        }
+        const auto outcomes = renaming::predict_renames(files, new_names);
+        ASSERT_EQ(outcomes.size(), c.rows.size());
+        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+            EXPECT_EQ(outcomes[i].kind, c.rows[i].kind) << c.rows[i].old_name;
+            if (c.rows[i].kind != Kind::fails) EXPECT_EQ(outcomes[i].final_name, c.rows[i].final_name);
+        }
+
+        const std::vector<std::string> before = files;
+        const auto result = renaming::apply_renames(files, new_names);
+        std::size_t failures = 0;
+        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+            if (outcomes[i].kind == Kind::fails) {
+                ++failures;
+                EXPECT_EQ(files[i], before[i]) << "predicted to fail, but renamed: " << c.rows[i].old_name;
+            } else {
+                EXPECT_EQ(platform::file_name_text(platform::text_to_path(files[i])), outcomes[i].final_name);
+            }
+        }
+        EXPECT_EQ(result.failed_files.size(), failures) << ::testing::PrintToString(result.failed_files);
+    }
+}
+
+TEST(RenamePrediction, AgreesWithApplyingOnACaseKeepingDisk) {
+    testsupport::TempDir tmp;
+    predict_then_apply(tmp.path(), {
+        {"distinct free names", {}, {{"1.txt", "a.txt", Kind::renamed, "a.txt"}, {"2.txt", "b.txt", Kind::renamed, "b.txt"}}},
+        {"a batch collision", {},
+         {{"1.txt", "a.txt", Kind::renamed, "a.txt"},
+          {"2.txt", "a.txt", Kind::numbered, "a_1.txt"},
+          {"3.txt", "a.txt", Kind::numbered, "a_2.txt"}}},
+        {"an existing file", {"photo.jpg", "photo_1.jpg"}, {{"x.jpg", "photo.jpg", Kind::numbered, "photo_2.jpg"}}},
+        {"a chain in list order", {},
+         {{"1.txt", "2.txt", Kind::numbered, "2_1.txt"}, {"2.txt", "3.txt", Kind::renamed, "3.txt"}}},
+        {"a name freed by an earlier rename", {},
+         {{"2.txt", "3.txt", Kind::renamed, "3.txt"}, {"1.txt", "2.txt", Kind::renamed, "2.txt"}}},
+        {"the search stops at the file itself", {"photo.jpg", "photo_1.jpg"},
+         {{"photo_2.jpg", "photo.jpg", Kind::numbered, "photo_2.jpg"}}},
+        {"unchanged names", {}, {{"a.txt", "a.txt", Kind::unchanged, "a.txt"}}},
+        {"invalid names fail and take nothing", {},
+         {{"1.txt", "", Kind::fails, ""},
+          {"2.txt", std::string(256, 'x'), Kind::fails, ""},
+          {"3.txt", std::string("a\0b", 3), Kind::fails, ""},
+          {"4.txt", "z.txt", Kind::renamed, "z.txt"}}},
+#ifndef _WIN32  // Windows ignores case on every disk
+        {"a case-only difference is another name here", {"A.txt"}, {{"1.txt", "a.txt", Kind::renamed, "a.txt"}}},
+        {"a link to nothing takes its name", {},
+         {{"1.txt", "a.txt", Kind::numbered, "a_1.txt"}}, {"a.txt"}},
+#endif
+        {"a sub-folder that is not there", {}, {{"1.txt", "missing/a.txt", Kind::fails, ""}}},
+    });
+}
+
+TEST(RenamePrediction, AgreesWithApplyingOnACaseIgnoringDisk) {
+    testsupport::FatDisk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << "no FAT disk: " << disk.unavailable();
+    predict_then_apply(disk.root(), {
+        {"a case-only rename", {}, {{"a.txt", "A.txt", Kind::renamed, "A.txt"}}},
+        {"a name taken in another case", {"a.txt"}, {{"b.txt", "A.txt", Kind::numbered, "A_1.txt"}}},
+        {"a batch collision in two cases", {},
+         {{"1.txt", "x.txt", Kind::renamed, "x.txt"}, {"2.txt", "X.TXT", Kind::numbered, "X_1.TXT"}}},
+    });
+}
+
+TEST(RenamePrediction, TheAppliedBatchTellsWhichFilesGotANumber) {
+    testsupport::TempDir tmp;
+    tmp.write("taken.txt");
+    std::vector<std::string> files{platform::path_to_text(tmp.write("1.txt")), platform::path_to_text(tmp.write("2.txt"))};
+    const auto result = renaming::apply_renames(files, {"taken.txt", "free.txt"});
+    ASSERT_EQ(result.differences.size(), 1u);
+    EXPECT_EQ(result.differences[0].preview_name, "taken.txt");
+    EXPECT_EQ(result.differences[0].final_name, "taken_1.txt");
+}
+
+}  // namespace
