@@ -3,6 +3,7 @@
 // Its file-list operations live in browse/file_list.cpp and its folder-tree
 // operations in browse/folder_tree.cpp.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ public:
         update::CheckerSettings update;
         // The silent update check runs this long after the window is built.
         std::chrono::milliseconds update_check_delay{2000};
+        // Take files dropped from the desktop when the tkdnd extension loads.
+        bool desktop_drop = true;
     };
 
     // Builds the whole main window on the interpreter's root window.
@@ -64,6 +67,17 @@ public:
     void toggle_select_all();
     void refresh_files();
     void show_rename_dialog();
+    // What the desktop hands over (command line, a drop), as lossless path
+    // texts: a folder is opened as the chooser opens it; files open their
+    // folder with those of them that are listed there selected. What is left
+    // out is told in one box.
+    void open_paths(const std::vector<std::string>& paths);
+    // The same once the window is shown.
+    void open_paths_when_shown(std::vector<std::string> paths);
+    // Whether drops from the desktop are taken (tkdnd loaded and registered).
+    bool drop_supported() const { return drop_supported_; }
+    // The command a drop of files calls with tkdnd's list of paths.
+    const std::string& drop_command() const { return drop_command_; }
 
     // Folder tree.
     void populate_tree();
@@ -113,6 +127,10 @@ private:
     void build_right_pane(const std::string& pane);
     void build_tips_panel(const std::string& parent);
     void build_status_strip(const std::string& strip);
+    void open_folder(const std::string& folder);
+    void select_rows(const std::vector<tk::Obj>& ids);
+    void setup_drop(bool wanted);
+    void on_drop(const tk::Args& args);
 
     // What the file list shows, with each file's real name: row "f{k}" is
     // the k-th file of its display order. The row's text is only readable.
@@ -127,6 +145,9 @@ private:
     // re-filling forgets a whole sub-tree without asking Tk for it.
     std::unordered_map<std::string, std::vector<std::string>> node_children_;
     bool ignore_selection_event_ = false;
+    bool drop_supported_ = false;
+    std::string drop_command_;
+    std::function<void(bool)> drop_highlight_;
 };
 
 // Appends a listing's rows to the file table in listing order, each under the

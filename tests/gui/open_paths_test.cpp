@@ -1,0 +1,244 @@
+// Opening folders and files handed over by the desktop: the command line and
+// drops onto the main window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/file_names.hpp"
+#include "support/main_window_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using testsupport::MainWindowTest;
+using testsupport::TempDir;
+
+class OpenPathsTest : public MainWindowTest {
+protected:
+    std::string in(const TempDir& dir, const std::string& name) { return platform::join_path_text(dir.str(), name); }
+    // The file names of the selected rows, in row order.
+    std::vector<std::string> selected_names() {
+        const auto& tree = tool->widgets().file_tree;
+        const auto selection = tcl.call({tree, "selection"}).strings();
+        std::vector<std::string> names;
+        for (const auto& id : tcl.call({tree, "children", ""}).strings()) {
+            if (std::find(selection.begin(), selection.end(), id) == selection.end()) continue;
+            auto values = tcl.call({tree, "item", id, "-values"}).strings();
+            names.push_back(values[0] + values[1]);
+        }
+        return names;
+    }
+    bool select_all_checked() { return tcl.get_var(tool->widgets().select_all_var).as_bool(); }
+};
+
+TEST_F(OpenPathsTest, AFolderOpensAsTheChooserOpensIt) {
+    TempDir dir;
+    dir.write("b.txt");
+    dir.write("a.txt");
+    choose_folder(dir.str());
+    const auto chosen_rows = rows();
+    const auto chosen_status = status();
+    choose_folder(in(dir, "elsewhere-that-is-not-there"));
+
+    tool->open_paths({dir.str()});
+    tcl.pump();
+    EXPECT_EQ(rows(), chosen_rows);
+    EXPECT_EQ(status(), chosen_status);
+    EXPECT_EQ(count_text(), "2 个文件");
+    EXPECT_EQ(tool->current_folder(), dir.str());
+    EXPECT_TRUE(selected_names().empty());
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+TEST_F(OpenPathsTest, FilesOpenTheirFolderWithExactlyThemSelected) {
+    TempDir dir;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) dir.write(name);
+    struct Case {
+        std::vector<std::string> given;
+        std::vector<std::string> selected;
+        bool all;
+    };
+    const Case cases[] = {
+        {{"c.txt"}, {"c.txt"}, false},
+        {{"d.txt", "a.txt"}, {"a.txt", "d.txt"}, false},
+        {{"b.txt", "b.txt"}, {"b.txt"}, false},
+        {{"d.txt", "c.txt", "b.txt", "a.txt"}, {"a.txt", "b.txt", "c.txt", "d.txt"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.front() + " and " + std::to_string(c.given.size() - 1) + " more");
+        std::vector<std::string> paths;
+        for (const auto& name : c.given) paths.push_back(in(dir, name));
+        tool->open_paths(paths);
+        EXPECT_EQ(selected_names(), c.selected);
+        EXPECT_EQ(select_all_checked(), c.all);
+        EXPECT_EQ(status(), "已选择 " + std::to_string(c.selected.size()) + " 个文件");
+        // The table's own report of the change, when it comes, says the same.
+        tcl.pump();
+        tcl.call({"update"});
+        EXPECT_EQ(status(), "已选择 " + std::to_string(c.selected.size()) + " 个文件");
+        EXPECT_EQ(tool->current_folder(), dir.str());
+        EXPECT_EQ(count_text(), "4 个文件");
+    }
+    EXPECT_TRUE(prompts.boxes.empty());
+    // Renaming takes the selection as a click would have left it.
+    tool->open_paths({in(dir, "c.txt"), in(dir, "a.txt")});
+    ASSERT_NE(press_ctrl_m(), nullptr);
+    EXPECT_EQ(tool->selected_files(), (std::vector<std::string>{in(dir, "a.txt"), in(dir, "c.txt")}));
+}
+
+TEST_F(OpenPathsTest, WhatIsLeftOutIsToldOnceAndTheRestOpens) {
+    TempDir dir;
+    dir.write("a.txt");
+    dir.write("b.txt");
+    dir.write("sub/c.txt");
+    TempDir other;
+
+    tool->open_paths({in(dir, "b.txt"), in(dir, "sub/c.txt"), in(dir, "gone.txt"), other.str(), in(dir, "a.txt")});
+    EXPECT_EQ(tool->current_folder(), dir.str());
+    EXPECT_EQ(selected_names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::warning);
+    EXPECT_EQ(prompts.boxes[0].title, "提示");
+    EXPECT_EQ(prompts.boxes[0].text, "以下 1 个文件不在同一文件夹中，未选中:\n" + in(dir, "sub/c.txt") +
+                                         "\n\n以下 1 个文件夹未打开（一次只能打开一个文件夹）:\n" + other.str() +
+                                         "\n\n以下 1 个路径不存在，已忽略:\n" + in(dir, "gone.txt"));
+}
+
+TEST_F(OpenPathsTest, LongListsOfLeftOutPathsShowFiveOfThem) {
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 7; ++i) paths.push_back(in(dir, "gone" + std::to_string(i)));
+    tool->open_paths(paths);
+    EXPECT_FALSE(tool->current_folder());
+    EXPECT_EQ(status(), "就绪 | 选择文件夹开始操作");
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    std::string expected = "以下 7 个路径不存在，已忽略:";
+    for (int i = 0; i < 5; ++i) expected += "\n" + paths[i];
+    EXPECT_EQ(prompts.boxes[0].text, expected + "\n……另有 2 个");
+}
+
+TEST_F(OpenPathsTest, NothingGivenDoesNothing) {
+    tool->open_paths({});
+    EXPECT_FALSE(tool->current_folder());
+    EXPECT_EQ(status(), "就绪 | 选择文件夹开始操作");
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+TEST_F(OpenPathsTest, TheFirstSelectedRowIsScrolledIntoView) {
+    TempDir dir;
+    for (int i = 0; i < 80; ++i) dir.write("f" + std::to_string(100 + i) + ".txt");
+    tcl.call({"update"});
+    tool->open_paths({in(dir, "f175.txt"), in(dir, "f170.txt")});
+    tcl.call({"update"});
+    const auto& tree = tool->widgets().file_tree;
+    EXPECT_NE(tcl.call({tree, "bbox", "f70"}).str(), "");
+    EXPECT_EQ(tcl.call({tree, "focus"}).str(), "f70");
+    EXPECT_EQ(tcl.call({tree, "bbox", "f0"}).str(), "");
+}
+
+#ifndef _WIN32
+TEST_F(OpenPathsTest, NamesThatAreNotUtf8AreSelected) {
+    TempDir dir;
+    dir.write("plain.txt");
+    dir.write(std::string("caf\xE9.txt"));
+    const std::string name = platform::native_name_to_text(std::string("caf\xE9.txt"));
+    tool->open_paths({in(dir, name)});
+    EXPECT_EQ(selected_names(), std::vector<std::string>{"caf\xEF\xBF\xBD.txt"});
+    ASSERT_NE(press_ctrl_m(), nullptr);
+    ASSERT_EQ(tool->selected_files().size(), 1u);
+    EXPECT_EQ(platform::text_to_path(tool->selected_files()[0]).native(), (dir.path() / "caf\xE9.txt").native());
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+#endif
+
+// What tkdnd does on a drop: it substitutes the list of paths for %D in the
+// window's <<Drop:DND_Files>> binding, runs it, and takes its result as the action.
+class DropTest : public OpenPathsTest {
+protected:
+    tk::Obj drop(const std::vector<std::string>& tk_texts) {
+        std::vector<tk::Obj> items(tk_texts.begin(), tk_texts.end());
+        const tk::Obj data = tk::Obj::list(items);
+        if (!tool->drop_supported()) return tcl.call({tool->drop_command(), data});
+        std::vector<tk::Obj> words = tcl.call({"bind", ".", "<<Drop:DND_Files>>"}).elements();
+        for (auto& word : words)
+            if (word.str() == "%D") word = data;
+        return tcl.call(words);
+    }
+};
+
+TEST_F(DropTest, TheProgramTakesDropsWhereTkdndIsInstalled) {
+    const bool installed = tcl.call({"catch", tk::Obj::list({"package", "require", "tkdnd"})}).as_int() == 0;
+    EXPECT_EQ(tool->drop_supported(), installed);
+#ifdef _WIN32
+    EXPECT_TRUE(tool->drop_supported()) << "the Windows program ships tkdnd";
+#endif
+}
+
+TEST_F(DropTest, DroppedFolderAndFilesOpenAsGiven) {
+    TempDir dir;
+    dir.write("a.txt");
+    dir.write("b.txt");
+    TempDir second;
+    second.write("x.txt");
+    const auto action = drop({dir.str()});
+    if (tool->drop_supported()) EXPECT_EQ(action.str(), "copy");
+    EXPECT_EQ(tool->current_folder(), dir.str());
+    EXPECT_EQ(status(), "当前文件夹: " + dir.str());
+    EXPECT_TRUE(selected_names().empty());
+
+    drop({in(second, "x.txt")});
+    EXPECT_EQ(tool->current_folder(), second.str());
+    EXPECT_EQ(selected_names(), std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(status(), "已选择 1 个文件");
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+#ifndef _WIN32
+// X11 file lists come as URIs, their %XX escapes decoded one character per byte.
+std::string per_byte(const std::string& bytes) {
+    std::string out;
+    for (unsigned char b : bytes) {
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+        }
+    }
+    return out;
+}
+
+TEST_F(DropTest, X11NamesArriveAsTheirBytes) {
+    TempDir dir;
+    dir.write("\xE5\x9B\xBE\xE7\x89\x87.png");  // "图片.png"
+    dir.write(std::string("caf\xE9.txt"));
+    dir.write("other.txt");
+    drop({per_byte(in(dir, "\xE5\x9B\xBE\xE7\x89\x87.png")), per_byte(in(dir, "caf\xE9.txt"))});
+    EXPECT_EQ(selected_names(), (std::vector<std::string>{"caf\xEF\xBF\xBD.txt", "图片.png"}));
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+#endif
+
+TEST(DropAbsent, WithoutTkdndTheWindowStillOpensPaths) {
+    tk::Interp tcl;
+    testsupport::PromptRecorder prompts;
+    TempDir dir;
+    dir.write("a.txt");
+    {
+        auto settings = testsupport::offline_settings();
+        settings.desktop_drop = false;
+        app::FileRenameTool tool(tcl, prompts, settings);
+        EXPECT_FALSE(tool.drop_supported());
+        EXPECT_EQ(tcl.call({"bind", ".", "<<Drop:DND_Files>>"}).str(), "");
+        tool.open_paths_when_shown({platform::join_path_text(dir.str(), "a.txt")});
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return tool.current_folder().has_value(); }));
+        EXPECT_EQ(tool.current_folder(), dir.str());
+        EXPECT_EQ(tcl.call({tool.widgets().file_tree, "selection"}).str(), "f0");
+        EXPECT_TRUE(prompts.boxes.empty());
+    }
+    tcl.call({"destroy", "."});
+}
+
+}  // namespace
