@@ -171,9 +171,10 @@ protected:
 TEST_F(DropTest, TheProgramTakesDropsWhereTkdndIsInstalled) {
     const bool installed = tcl.call({"catch", tk::Obj::list({"package", "require", "tkdnd"})}).as_int() == 0;
     EXPECT_EQ(tool->drop_supported(), installed);
-#ifdef _WIN32
-    EXPECT_TRUE(tool->drop_supported()) << "the Windows program ships tkdnd";
-#endif
+    // A tkdnd shipped beside Tcl's library (the lib folder of the Windows zip) must load.
+    const auto shipped = tcl.call({"glob", "-nocomplain", "-directory",
+                                   tcl.call({"file", "dirname", tcl.call({"info", "library"})}), "tkdnd*"});
+    if (!shipped.elements().empty()) EXPECT_TRUE(tool->drop_supported()) << shipped.str();
 }
 
 TEST_F(DropTest, DroppedFolderAndFilesOpenAsGiven) {
