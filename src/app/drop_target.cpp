@@ -13,9 +13,15 @@ namespace app {
 void FileRenameTool::setup_drop(bool wanted) {
     drop_command_ = window_.command(tk::Callback([this](const tk::Args& args) { on_drop(args); }), "drop");
     if (!wanted) return;
+    // tkdnd asks the widget under the pointer, not its toplevel: every widget
+    // of the window is a target, with the same bindings.
+    std::vector<std::string> targets{root};
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        for (auto& child : tcl.call({"winfo", "children", targets[i]}).strings())
+            if (tcl.call({"winfo", "class", child}).str() != "Menu") targets.push_back(std::move(child));
     try {
         tcl.call({"package", "require", "tkdnd"});
-        tcl.call({"tkdnd::drop_target", "register", root, "DND_Files"});
+        for (const auto& target : targets) tcl.call({"tkdnd::drop_target", "register", target, "DND_Files"});
     } catch (const tk::TclError&) {
         return;  // no extension, or a display without drag and drop: the rest works as before
     }
@@ -35,9 +41,14 @@ void FileRenameTool::setup_drop(bool wanted) {
     drop_highlight_ = highlight;
     auto enter = window_.command([highlight] { highlight(true); }, "drop_enter");
     auto leave = window_.command([highlight] { highlight(false); }, "drop_leave");
-    tcl.call({"bind", root, "<<DropEnter>>", tk::Obj::list({"::filora::accept_drop", enter}).str()});
-    tcl.call({"bind", root, "<<DropLeave>>", tk::Obj::list({leave}).str()});
-    tcl.call({"bind", root, "<<Drop:DND_Files>>", tk::Obj::list({"::filora::accept_drop", drop_command_, "%D"}).str()});
+    const std::string on_enter = tk::Obj::list({"::filora::accept_drop", enter}).str();
+    const std::string on_leave = tk::Obj::list({leave}).str();
+    const std::string on_drop = tk::Obj::list({"::filora::accept_drop", drop_command_, "%D"}).str();
+    for (const auto& target : targets) {
+        tcl.call({"bind", target, "<<DropEnter>>", on_enter});
+        tcl.call({"bind", target, "<<DropLeave>>", on_leave});
+        tcl.call({"bind", target, "<<Drop:DND_Files>>", on_drop});
+    }
     drop_supported_ = true;
 }
 

@@ -157,11 +157,11 @@ TEST_F(OpenPathsTest, NamesThatAreNotUtf8AreSelected) {
 // window's <<Drop:DND_Files>> binding, runs it, and takes its result as the action.
 class DropTest : public OpenPathsTest {
 protected:
-    tk::Obj drop(const std::vector<std::string>& tk_texts) {
+    tk::Obj drop(const std::vector<std::string>& tk_texts, const std::string& target = ".") {
         std::vector<tk::Obj> items(tk_texts.begin(), tk_texts.end());
         const tk::Obj data = tk::Obj::list(items);
         if (!tool->drop_supported()) return tcl.call({tool->drop_command(), data});
-        std::vector<tk::Obj> words = tcl.call({"bind", ".", "<<Drop:DND_Files>>"}).elements();
+        std::vector<tk::Obj> words = tcl.call({"bind", target, "<<Drop:DND_Files>>"}).elements();
         for (auto& word : words)
             if (word.str() == "%D") word = data;
         return tcl.call(words);
@@ -189,7 +189,7 @@ TEST_F(DropTest, DroppedFolderAndFilesOpenAsGiven) {
     EXPECT_EQ(status(), "当前文件夹: " + dir.str());
     EXPECT_TRUE(selected_names().empty());
 
-    drop({in(second, "x.txt")});
+    drop({in(second, "x.txt")}, tool->widgets().file_tree);
     EXPECT_EQ(tool->current_folder(), second.str());
     EXPECT_EQ(selected_names(), std::vector<std::string>{"x.txt"});
     EXPECT_EQ(status(), "已选择 1 个文件");
