@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,49 @@ TEST_F(DropTest, X11NamesArriveAsTheirBytes) {
     dir.write("other.txt");
     drop({per_byte(in(dir, "\xE5\x9B\xBE\xE7\x89\x87.png")), per_byte(in(dir, "caf\xE9.txt"))});
     EXPECT_EQ(selected_names(), (std::vector<std::string>{"caf\xEF\xBF\xBD.txt", "图片.png"}));
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+// The X11 drop itself, as far as it runs in this process: tkdnd's handlers of
+// the XDND messages read the file list from the selection the drag source
+// owns (here: this process) and decode it.
+std::string uri_of(const std::filesystem::path& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char b : path.native()) {
+        if (std::isalnum(b) || b == '/' || b == '.' || b == '-' || b == '_') {
+            uri.push_back(static_cast<char>(b));
+        } else {
+            uri += '%';
+            uri += hex[b >> 4];
+            uri += hex[b & 15];
+        }
+    }
+    return uri;
+}
+
+TEST_F(DropTest, AnX11DropOntoTheFileListSelectsTheFiles) {
+    if (!tool->drop_supported() || tcl.call({"info", "commands", "::tkdnd::xdnd::_HandleXdndDrop"}).str().empty())
+        GTEST_SKIP() << "tkdnd's XDND handlers are not here";
+    TempDir dir;
+    dir.write("\xE5\x9B\xBE.png");  // "图.png"
+    dir.write(std::string("caf\xE9 1.txt"));
+    dir.write("other.txt");
+    tcl.set_var("::filora_test_uris",
+                uri_of(dir.path() / "\xE5\x9B\xBE.png") + "\r\n" + uri_of(dir.path() / "caf\xE9 1.txt") + "\r\n");
+    tcl.call({"selection", "own", "-selection", "XdndSelection", "."});
+    tcl.call({"selection", "handle", "-selection", "XdndSelection", "-type", "text/uri-list", ".",
+              tk::Obj::list({"apply", tk::Obj::list({"args", "set ::filora_test_uris"})})});
+    const auto& tree = tool->widgets().file_tree;
+    const auto source = tcl.call({"winfo", "id", "."});
+    tcl.call({"::tkdnd::xdnd::_HandleXdndEnter", tree, source, tk::Obj::list({"text/uri-list"})});
+    EXPECT_EQ(tcl.call({"::tkdnd::xdnd::_HandleXdndPosition", tree, 10, 10, source}).str(), "copy");
+    // The list's frame is outlined while files are over the window.
+    const auto frame = tcl.call({"winfo", "parent", tree});
+    EXPECT_GT(tcl.call({frame, "cget", "-highlightthickness"}).as_int(), 0);
+    EXPECT_EQ(tcl.call({"::tkdnd::xdnd::_HandleXdndDrop", 0}).str(), "copy");
+    EXPECT_EQ(tcl.call({frame, "cget", "-highlightthickness"}).as_int(), 0);
+    EXPECT_EQ(selected_names(), (std::vector<std::string>{"caf\xEF\xBF\xBD 1.txt", "图.png"}));
     EXPECT_TRUE(prompts.boxes.empty());
 }
 #endif
