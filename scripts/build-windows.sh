@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program on Debian 12 and packs it:
 #   1. installs the MinGW-w64 compiler, Wine and the build tools if missing;
-#   2. builds Tcl/Tk 8.6, tkdnd, libcurl (Schannel) and GoogleTest for Windows
+#   2. builds Tcl/Tk 8.6, libcurl (Schannel) and GoogleTest for Windows
 #      from Debian's own sources into a cache folder, skipping what is already there;
 #   3. cross-builds filora.exe and the tests into build-win;
 #   4. writes dist/filora-windows-x64.zip (program, DLLs, lib/tcl8.6, lib/tk8.6,
-#      lib/tkdnd*, icon).
+#      icon).
 # Options through the environment:
 #   FILORA_WIN_DEPS   dependency cache (default ~/.cache/filora/win-deps)
 #   FILORA_WIN_BUILD  build folder (default <repo>/build-win)
@@ -138,38 +138,6 @@ build_tk() {
   touch "$stamp"
 }
 
-# tkdnd takes files dropped from Explorer. It is a TEA package: its configure
-# cross-builds against the Tcl and Tk trees built above and installs the DLL
-# and its scripts under lib/tkdnd<version>, where Tcl's auto_path finds them.
-# The program works without it (drops are then not offered), so a failure
-# here warns and the build goes on.
-build_tkdnd() {
-  [ -f "$prefix/.tkdnd-done" ] && return 0
-  log "building tkdnd for Windows"
-  if ! build_tkdnd_steps; then
-    log "WARNING: tkdnd could not be built for Windows; the program will not take dropped files"
-    return 0
-  fi
-  touch "$prefix/.tkdnd-done"
-}
-
-build_tkdnd_steps() {
-  local tcl_dir tk_dir dir
-  tcl_dir=$(unpack_source tcl8.6) || return 1
-  tk_dir=$(unpack_source tk8.6) || return 1
-  dir=$(unpack_source tkdnd) || return 1
-  rm -rf "$dir/build-win" && mkdir -p "$dir/build-win" || return 1
-  (
-    cd "$dir/build-win" &&
-      CC=$cc CXX=$cxx ../configure --host=$host --enable-threads --enable-64bit --prefix="$prefix" \
-        --exec-prefix="$prefix" --with-tcl="$tcl_dir/win/build" --with-tk="$tk_dir/win/build" \
-        --with-tclinclude="$tcl_dir/generic" --with-tkinclude="$tk_dir/generic" >/dev/null &&
-      make -j"$jobs" LDFLAGS="-static-libgcc -static-libstdc++" >/dev/null &&
-      make install-binaries install-libraries >/dev/null
-  ) || return 1
-  ls -d "$prefix"/lib/tkdnd* >/dev/null 2>&1
-}
-
 build_curl() {
   [ -f "$prefix/.curl-done" ] && return 0
   log "building libcurl (Schannel) for Windows"
@@ -223,11 +191,6 @@ pack() {
   $host-strip "$stage/filora.exe"
   cp "$prefix"/bin/tcl86*.dll "$prefix"/bin/tk86*.dll "$prefix"/bin/libcurl.dll "$stage/"
   cp -r "$prefix/lib/tcl8.6" "$prefix/lib/tk8.6" "$stage/lib/"
-  if ls -d "$prefix"/lib/tkdnd* >/dev/null 2>&1; then
-    cp -r "$prefix"/lib/tkdnd* "$stage/lib/"
-    # Only the DLL and the scripts are read at run time.
-    rm -f "$stage"/lib/tkdnd*/*.a
-  fi
   # What a running program never reads: demos, images of the demos, docs.
   rm -rf "$stage/lib/tk8.6/demos" "$stage/lib/tk8.6/images"
   cp "$root/resources/filora.ico" "$stage/"
@@ -242,7 +205,6 @@ main() {
   mkdir -p "$deps"
   build_tcl
   build_tk
-  build_tkdnd
   build_curl
   copy_json
   [ "$with_tests" = ON ] && build_gtest
