@@ -1,10 +1,12 @@
-// Files and folders dropped onto the main window from the desktop, through
-// the tkdnd extension where it can be loaded; without it nothing is offered.
+// Files and folders dropped onto the main window from the desktop: on Windows
+// through Explorer's own drops, elsewhere through the tkdnd extension where it
+// can be loaded; without it nothing is offered.
 #include <string>
 #include <vector>
 
 #include "app/file_rename_tool.hpp"
 #include "platform/dropped_paths.hpp"
+#include "platform/file_drops.hpp"
 #include "rename/rename_dialog.hpp"
 #include "ui/window_style.hpp"
 
@@ -13,6 +15,10 @@ namespace app {
 void FileRenameTool::setup_drop(bool wanted) {
     drop_command_ = window_.command(tk::Callback([this](const tk::Args& args) { on_drop(args); }), "drop");
     if (!wanted) return;
+    if (platform::FileDropTarget::available()) {
+        setup_native_drop();
+        return;
+    }
     // tkdnd asks the widget under the pointer, not its toplevel: every widget
     // of the window is a target, with the same bindings.
     std::vector<std::string> targets{root};
@@ -52,16 +58,37 @@ void FileRenameTool::setup_drop(bool wanted) {
     drop_supported_ = true;
 }
 
+void FileRenameTool::setup_native_drop() {
+    native_drop_ = std::make_unique<platform::FileDropTarget>([this](std::vector<std::string> paths) {
+        // The system hands the drop over inside its window procedure; the
+        // list opens from the event loop, as after any other event.
+        window_.after_idle([this, paths = std::move(paths)] { take_drop(paths); });
+    });
+    auto attach = [this] {
+        if (native_drop_ && tcl.widget_exists(root)) native_drop_->attach(tcl.call({"wm", "frame", root}).str());
+    };
+    attach();
+    // Tk makes the toplevel's frame window when it first maps it, and makes
+    // it anew when its style changes: each mapping takes the current one.
+    const std::string on_map = window_.command(attach, "drop_frame");
+    tcl.call({"bind", root, "<Map>", "+" + tk::Obj::list({on_map}).str()});
+    drop_supported_ = true;
+}
+
 void FileRenameTool::on_drop(const tk::Args& args) {
     if (drop_highlight_) drop_highlight_(false);
     if (args.empty()) return;
-    // A batch being applied keeps the list it was started on.
-    if (rename_dialog_ && rename_dialog_->applying()) return;
     std::vector<std::string> paths;
     for (const auto& item : args[0].elements()) {
         const std::string text = item.str();
         if (!text.empty()) paths.push_back(platform::dropped_path_text(text));
     }
+    take_drop(paths);
+}
+
+void FileRenameTool::take_drop(const std::vector<std::string>& paths) {
+    // A batch being applied keeps the list it was started on.
+    if (rename_dialog_ && rename_dialog_->applying()) return;
     open_paths(paths);
 }
 

@@ -1,6 +1,7 @@
 #include "app/file_rename_tool.hpp"
 
 #include "about/about_dialog.hpp"
+#include "platform/file_drops.hpp"
 #include "rename/rename_dialog.hpp"
 #include "ui/window_style.hpp"
 #include "update/update_checker.hpp"

@@ -26,6 +26,9 @@ class RenameDialog;
 namespace about {
 class AboutDialog;
 }
+namespace platform {
+class FileDropTarget;
+}
 
 namespace app {
 
@@ -40,7 +43,8 @@ public:
         update::CheckerSettings update;
         // The silent update check runs this long after the window is built.
         std::chrono::milliseconds update_check_delay{2000};
-        // Take files dropped from the desktop when the tkdnd extension loads.
+        // Take files dropped from the desktop (Explorer's drops on Windows,
+        // elsewhere when the tkdnd extension loads).
         bool desktop_drop = true;
     };
 
@@ -74,9 +78,9 @@ public:
     void open_paths(const std::vector<std::string>& paths);
     // The same once the window is shown.
     void open_paths_when_shown(std::vector<std::string> paths);
-    // Whether drops from the desktop are taken (tkdnd loaded and registered).
+    // Whether drops from the desktop are taken (Windows, or tkdnd loaded and registered).
     bool drop_supported() const { return drop_supported_; }
-    // The command a drop of files calls with tkdnd's list of paths.
+    // The command a tkdnd drop of files calls with its list of paths.
     const std::string& drop_command() const { return drop_command_; }
 
     // Folder tree.
@@ -130,7 +134,9 @@ private:
     void open_folder(const std::string& folder);
     void select_rows(const std::vector<tk::Obj>& ids);
     void setup_drop(bool wanted);
+    void setup_native_drop();
     void on_drop(const tk::Args& args);
+    void take_drop(const std::vector<std::string>& paths);
 
     // What the file list shows, with each file's real name: row "f{k}" is
     // the k-th file of its display order. The row's text is only readable.
@@ -148,6 +154,8 @@ private:
     bool drop_supported_ = false;
     std::string drop_command_;
     std::function<void(bool)> drop_highlight_;
+    // Explorer's drops, where the system offers them; gone before window_.
+    std::unique_ptr<platform::FileDropTarget> native_drop_;
 };
 
 // Appends a listing's rows to the file table in listing order, each under the

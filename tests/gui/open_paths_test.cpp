@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_names.hpp"
+#include "support/explorer_drop.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -157,12 +158,16 @@ TEST_F(OpenPathsTest, NamesThatAreNotUtf8AreSelected) {
 
 // What tkdnd does on a drop: it substitutes the list of paths for %D in the
 // window's <<Drop:DND_Files>> binding, runs it, and takes its result as the action.
+// Without the binding the drop command is called as the binding would.
 class DropTest : public OpenPathsTest {
 protected:
+    bool tkdnd_bound(const std::string& target = ".") {
+        return !tcl.call({"bind", target, "<<Drop:DND_Files>>"}).str().empty();
+    }
     tk::Obj drop(const std::vector<std::string>& tk_texts, const std::string& target = ".") {
         std::vector<tk::Obj> items(tk_texts.begin(), tk_texts.end());
         const tk::Obj data = tk::Obj::list(items);
-        if (!tool->drop_supported()) return tcl.call({tool->drop_command(), data});
+        if (!tkdnd_bound(target)) return tcl.call({tool->drop_command(), data});
         std::vector<tk::Obj> words = tcl.call({"bind", target, "<<Drop:DND_Files>>"}).elements();
         for (auto& word : words)
             if (word.str() == "%D") word = data;
@@ -170,14 +175,51 @@ protected:
     }
 };
 
+#ifdef _WIN32
+TEST_F(DropTest, WindowsTakesExplorersDrops) {
+    EXPECT_TRUE(tool->drop_supported());
+    EXPECT_FALSE(tkdnd_bound());
+}
+
+// Explorer's drop itself: WM_DROPFILES with wide paths at the main window's
+// frame, opened from the event loop.
+TEST_F(DropTest, AnExplorerDropOpensTheFolderOrSelectsTheFiles) {
+    ASSERT_TRUE(pump_until([&] { return tcl.call({"winfo", "ismapped", "."}).as_bool(); }));
+    TempDir dir;
+    dir.write(platform::text_to_path("照片/图片 1.png"));
+    dir.write(platform::text_to_path("图片.png"));
+    dir.write("a.txt");
+    dir.write("b.txt");
+    struct Case {
+        std::vector<std::string> dropped;
+        std::string folder;
+        std::vector<std::string> selected;
+        std::string status;
+    };
+    const Case cases[] = {
+        {{in(dir, "照片")}, in(dir, "照片"), {}, "当前文件夹: " + in(dir, "照片")},
+        {{in(dir, "图片.png"), in(dir, "b.txt")}, dir.str(), {"b.txt", "图片.png"}, "已选择 2 个文件"},
+        {{in(dir, "照片\\图片 1.png")}, in(dir, "照片"), {"图片 1.png"}, "已选择 1 个文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped.front());
+        testsupport::send_explorer_drop(tcl.call({"wm", "frame", "."}).str(), c.dropped);
+        ASSERT_TRUE(pump_until([&] { return tool->current_folder() == c.folder && selected_names() == c.selected; }));
+        EXPECT_EQ(status(), c.status);
+    }
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+#else
 TEST_F(DropTest, TheProgramTakesDropsWhereTkdndIsInstalled) {
     const bool installed = tcl.call({"catch", tk::Obj::list({"package", "require", "tkdnd"})}).as_int() == 0;
     EXPECT_EQ(tool->drop_supported(), installed);
-    // A tkdnd shipped beside Tcl's library (the lib folder of the Windows zip) must load.
+    EXPECT_EQ(tkdnd_bound(), installed);
+    // A tkdnd installed beside Tcl's library must load.
     const auto shipped = tcl.call({"glob", "-nocomplain", "-directory",
                                    tcl.call({"file", "dirname", tcl.call({"info", "library"})}), "tkdnd*"});
     if (!shipped.elements().empty()) EXPECT_TRUE(tool->drop_supported()) << shipped.str();
 }
+#endif
 
 TEST_F(DropTest, DroppedFolderAndFilesOpenAsGiven) {
     TempDir dir;
@@ -185,8 +227,9 @@ TEST_F(DropTest, DroppedFolderAndFilesOpenAsGiven) {
     dir.write("b.txt");
     TempDir second;
     second.write("x.txt");
+    const bool through_tkdnd = tkdnd_bound();
     const auto action = drop({dir.str()});
-    if (tool->drop_supported()) EXPECT_EQ(action.str(), "copy");
+    if (through_tkdnd) EXPECT_EQ(action.str(), "copy");
     EXPECT_EQ(tool->current_folder(), dir.str());
     EXPECT_EQ(status(), "当前文件夹: " + dir.str());
     EXPECT_TRUE(selected_names().empty());
