@@ -209,6 +209,26 @@ TEST_F(DropTest, AnExplorerDropOpensTheFolderOrSelectsTheFiles) {
     }
     EXPECT_TRUE(prompts.boxes.empty());
 }
+
+// Tk makes the frame window anew when its style changes; drops go on.
+TEST_F(DropTest, AFrameMadeAnewTakesDropsToo) {
+    ASSERT_TRUE(pump_until([&] { return tcl.call({"winfo", "ismapped", "."}).as_bool(); }));
+    std::string frame = tcl.call({"wm", "frame", "."}).str();
+    for (int tool_window : {1, 0}) {
+        tcl.call({"wm", "attributes", ".", "-toolwindow", tool_window});
+        const std::string old_frame = frame;
+        ASSERT_TRUE(pump_until([&] {
+            frame = tcl.call({"wm", "frame", "."}).str();
+            return frame != old_frame && tcl.call({"winfo", "ismapped", "."}).as_bool();
+        }));
+        tcl.pump();
+    }
+    TempDir dir;
+    dir.write("a.txt");
+    dir.write("b.txt");
+    testsupport::send_explorer_drop(frame, {in(dir, "b.txt")});
+    EXPECT_TRUE(pump_until([&] { return selected_names() == std::vector<std::string>{"b.txt"}; }));
+}
 #else
 TEST_F(DropTest, TheProgramTakesDropsWhereTkdndIsInstalled) {
     const bool installed = tcl.call({"catch", tk::Obj::list({"package", "require", "tkdnd"})}).as_int() == 0;
