@@ -68,8 +68,8 @@ void FileRenameTool::setup_native_drop() {
         if (native_drop_ && tcl.widget_exists(root)) native_drop_->attach(tcl.call({"wm", "frame", root}).str());
     };
     attach();
-    // Tk makes the toplevel's frame window when it first maps it, and makes
-    // it anew when its style changes: each mapping takes the current one.
+    // Tk makes the toplevel's frame window anew when its style changes (a
+    // tool window, say): each mapping takes the current one.
     const std::string on_map = window_.command(attach, "drop_frame");
     tcl.call({"bind", root, "<Map>", "+" + tk::Obj::list({on_map}).str()});
     drop_supported_ = true;
