@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program on Debian 12 and packs it:
 #   1. installs the MinGW-w64 compiler, Wine and the build tools if missing;
-#   2. builds Tcl/Tk 8.6, libcurl (Schannel) and GoogleTest for Windows from
-#      Debian's own sources into a cache folder, skipping what is already there;
+#   2. builds Tcl/Tk 8.6, libcurl (Schannel) and GoogleTest for Windows
+#      from Debian's own sources into a cache folder, skipping what is already there;
 #   3. cross-builds filora.exe and the tests into build-win;
-#   4. writes dist/filora-windows-x64.zip (program, DLLs, lib/tcl8.6, lib/tk8.6, icon).
+#   4. writes dist/filora-windows-x64.zip (program, DLLs, lib/tcl8.6, lib/tk8.6,
+#      icon).
 # Options through the environment:
 #   FILORA_WIN_DEPS   dependency cache (default ~/.cache/filora/win-deps)
 #   FILORA_WIN_BUILD  build folder (default <repo>/build-win)

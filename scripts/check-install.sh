@@ -28,12 +28,16 @@ grep -q '^Categories=Utility;FileTools;$' "$stage/usr/share/applications/filora.
 grep -q '^Name\[zh_CN\]=' "$stage/usr/share/applications/filora.desktop"
 # Docks tie the running window (WM_CLASS "filora", "Filora") to this entry.
 grep -q '^StartupWMClass=Filora$' "$stage/usr/share/applications/filora.desktop"
+# "Open with" hands over the chosen files and folders.
+grep -q '^Exec=filora %F$' "$stage/usr/share/applications/filora.desktop"
 (cd "$build" && cpack -G DEB -B "$stage/pkg" >/dev/null)
 deb=$(ls "$stage"/pkg/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 for need in libtk8.6 libcurl4 libicu72 fonts-; do
   case "$depends" in *"$need"*) ;; *) echo "package does not depend on $need: $depends"; exit 1 ;; esac
 done
+# Drops onto the window come through tkdnd.
+[ "$(dpkg-deb -f "$deb" Recommends)" = tkdnd ] || { echo "package does not recommend tkdnd"; exit 1; }
 contents=$(dpkg-deb -c "$deb")
 grep -q './usr/bin/filora$' <<<"$contents" || { echo "package lacks the program"; exit 1; }
 echo "install layout and package ok"

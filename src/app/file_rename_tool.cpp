@@ -3,6 +3,7 @@
 #include "about/about_dialog.hpp"
 #include "browse/drag_select.hpp"
 #include "browse/file_details.hpp"
+#include "platform/file_drops.hpp"
 #include "rename/rename_dialog.hpp"
 #include "rename/rename_history.hpp"
 #include "rename/rename_journal.hpp"
@@ -45,6 +46,7 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_, const 
     update_checker_ = std::make_unique<update::UpdateChecker>(tcl, prompts, root, version_, settings.update);
     create_widgets();
     setup_bindings();
+    setup_drop(settings.desktop_drop);
     center_window();
     window_.after(static_cast<int>(settings.update_check_delay.count()),
                   [this] { update_checker_->check_for_updates(true); });

@@ -4,6 +4,7 @@
 // operations in browse/folder_tree.cpp.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ namespace browse {
 class DragSelect;
 class FileDetailsWindow;
 }
+namespace platform {
+class FileDropTarget;
+}
 
 namespace app {
 
@@ -51,6 +55,9 @@ public:
         // across runs; none: nothing is recorded (main passes the user's
         // state folder).
         std::optional<std::filesystem::path> journal_folder;
+        // Take files dropped from the desktop (Explorer's drops on Windows,
+        // elsewhere when the tkdnd extension loads).
+        bool desktop_drop = true;
     };
 
     // Builds the whole main window on the interpreter's root window.
@@ -81,6 +88,17 @@ public:
     void show_file_details(std::size_t row);
     // The details window opened last (for tests), or none.
     browse::FileDetailsWindow* details_window() const { return details_window_.get(); }
+    // What the desktop hands over (command line, a drop), as lossless path
+    // texts: a folder is opened as the chooser opens it; files open their
+    // folder with those of them that are listed there selected. What is left
+    // out is told in one box.
+    void open_paths(const std::vector<std::string>& paths);
+    // The same once the window is shown.
+    void open_paths_when_shown(std::vector<std::string> paths);
+    // Whether drops from the desktop are taken (Windows, or tkdnd loaded and registered).
+    bool drop_supported() const { return drop_supported_; }
+    // The command a tkdnd drop of files calls with its list of paths.
+    const std::string& drop_command() const { return drop_command_; }
 
     // Folder tree.
     void populate_tree();
@@ -141,6 +159,12 @@ private:
     void build_status_strip(const std::string& strip);
     // Double click and drag selection on the file list.
     void setup_file_list_gestures();
+    void open_folder(const std::string& folder);
+    void select_rows(const std::vector<tk::Obj>& ids);
+    void setup_drop(bool wanted);
+    void setup_native_drop();
+    void on_drop(const tk::Args& args);
+    void take_drop(const std::vector<std::string>& paths);
 
     // What the file list shows, with each file's real name: row "f{k}" is
     // the k-th file of its display order. The row's text is only readable.
@@ -164,6 +188,11 @@ private:
     std::vector<renaming::StoredBatch> read_journal(const std::string& parent);
     std::shared_ptr<renaming::RenameJournal> journal_;
     std::unique_ptr<renaming::RenameHistoryWindow> history_window_;
+    bool drop_supported_ = false;
+    std::string drop_command_;
+    std::function<void(bool)> drop_highlight_;
+    // Explorer's drops, where the system offers them; gone before window_.
+    std::unique_ptr<platform::FileDropTarget> native_drop_;
 };
 
 // Appends a listing's rows to the file table in listing order, each under the

@@ -1,14 +1,28 @@
 #include <iostream>
 #include <memory>
 
+#include "app/command_line.hpp"
 #include "app/file_rename_tool.hpp"
 #include "app/startup.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/command_line.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 #include "update/https_client.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+    const auto command_line = app::parse_command_line(platform::command_line_args(argc, argv),
+                                                      platform::current_dir_text());
+    switch (command_line.action) {
+        case app::CommandLine::Action::help: std::cout << app::usage_text(); return 0;
+        case app::CommandLine::Action::version: std::cout << app::version_text(); return 0;
+        case app::CommandLine::Action::bad_option:
+            std::cerr << "filora: unknown option " << command_line.bad_option << "\n"
+                      << "Try 'filora --help' for more information." << std::endl;
+            return 2;
+        case app::CommandLine::Action::open: break;
+    }
+
     // Before any thread starts, unless the first request may do it: the
     // window then shows without loading the TLS stack first.
     if (!update::https_init_can_wait()) update::init_https();
@@ -30,6 +44,7 @@ int main() {
         app::FileRenameTool::Settings settings;
         settings.journal_folder = platform::app_state_dir();
         app::FileRenameTool tool(*tcl, prompts, settings);
+        tool.open_paths_when_shown(command_line.paths);
         tool.run();
     });
 }
