@@ -12,6 +12,7 @@
 #include "support/explorer_drop.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/x11_drop_text.hpp"
 
 namespace {
 
@@ -262,26 +263,12 @@ TEST_F(DropTest, DroppedFolderAndFilesOpenAsGiven) {
 }
 
 #ifndef _WIN32
-// X11 file lists come as URIs, their %XX escapes decoded one character per byte.
-std::string per_byte(const std::string& bytes) {
-    std::string out;
-    for (unsigned char b : bytes) {
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    return out;
-}
-
 TEST_F(DropTest, X11NamesArriveAsTheirBytes) {
     TempDir dir;
     dir.write("\xE5\x9B\xBE\xE7\x89\x87.png");  // "图片.png"
     dir.write(std::string("caf\xE9.txt"));
     dir.write("other.txt");
-    drop({per_byte(in(dir, "\xE5\x9B\xBE\xE7\x89\x87.png")), per_byte(in(dir, "caf\xE9.txt"))});
+    drop({testsupport::x11_drop_text(in(dir, "\xE5\x9B\xBE\xE7\x89\x87.png")), testsupport::x11_drop_text(in(dir, "caf\xE9.txt"))});
     EXPECT_EQ(selected_names(), (std::vector<std::string>{"caf\xEF\xBF\xBD.txt", "图片.png"}));
     EXPECT_TRUE(prompts.boxes.empty());
 }

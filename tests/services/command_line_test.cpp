@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "filora_version.hpp"
 #include "platform/command_line.hpp"
 #include "platform/dropped_paths.hpp"
 #include "platform/file_names.hpp"
 #include "support/temp_dir.hpp"
+#include "support/x11_drop_text.hpp"
 
 namespace {
 
@@ -73,24 +75,10 @@ TEST(CommandLine, KeepsBytesThatAreNotUtf8) {
 
 TEST(CommandLine, HelpAndVersionTexts) {
     EXPECT_NE(app::usage_text().find("Usage: filora"), std::string::npos);
-    EXPECT_EQ(app::version_text(), "filora v1.0.7\n");
+    EXPECT_EQ(app::version_text(), std::string("filora ") + filora::kVersion + "\n");
 }
 
 #ifndef _WIN32
-// The X11 drop list: %XX escapes decoded to one character per byte.
-std::string per_byte(const std::string& bytes) {
-    std::string out;
-    for (unsigned char b : bytes) {
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-        }
-    }
-    return out;
-}
-
 TEST(DroppedPaths, ReadsX11FileListsAsBytes) {
     testsupport::TempDir dir;
     dir.write("caf\xC3\xA9.jpg");    // "café" in UTF-8
@@ -103,8 +91,8 @@ TEST(DroppedPaths, ReadsX11FileListsAsBytes) {
     };
     const DropCase cases[] = {
         {"ASCII", base + "plain.txt", base + "plain.txt"},
-        {"escaped UTF-8", per_byte(base + "caf\xC3\xA9.jpg"), base + "caf\xC3\xA9.jpg"},
-        {"an escaped byte that is not UTF-8", per_byte(base + "old\xE9.txt"), base + "old\xE9.txt"},
+        {"escaped UTF-8", testsupport::x11_drop_text(base + "caf\xC3\xA9.jpg"), base + "caf\xC3\xA9.jpg"},
+        {"an escaped byte that is not UTF-8", testsupport::x11_drop_text(base + "old\xE9.txt"), base + "old\xE9.txt"},
         {"unescaped letters beyond U+00FF", base + "\xE5\x9B\xBE.png", base + "\xE5\x9B\xBE.png"},
         {"an unescaped letter below U+0100 naming a file", base + "caf\xC3\xA9.jpg", base + "caf\xC3\xA9.jpg"},
     };
