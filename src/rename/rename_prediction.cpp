@@ -26,16 +26,18 @@ struct FolderPicture {
         auto found = folded.find(folded_name(name));
         return found != folded.end() && found->second > 0;
     }
-    void add(const std::string& name) {
-        if (names.insert(name).second && ignores_case) ++folded[folded_name(name)];
+    void add(std::string name) {
+        auto [it, fresh] = names.insert(std::move(name));
+        if (fresh && ignores_case) ++folded[folded_name(*it)];
     }
     void remove(const std::string& name) {
         if (names.erase(name) && ignores_case) --folded[folded_name(name)];
     }
 };
 
-class Folders {
-public:
+}  // namespace
+
+struct ListedFolders::Pictures {
     FolderPicture& at(const std::string& folder) {
         auto [it, fresh] = folders_.try_emplace(folder);
         if (fresh) {
@@ -56,14 +58,36 @@ private:
     std::unordered_map<std::string, FolderPicture> folders_;
 };
 
-}  // namespace
+ListedFolders::ListedFolders() : pictures_(std::make_unique<Pictures>()) {}
+ListedFolders::ListedFolders(ListedFolders&&) noexcept = default;
+ListedFolders& ListedFolders::operator=(ListedFolders&&) noexcept = default;
+ListedFolders::~ListedFolders() = default;
+
+ListedFolders ListedFolders::of(std::span<const std::string> files) {
+    ListedFolders listed;
+    std::string previous;
+    for (const auto& file : files) {
+        std::string folder = platform::parent_path_text(file);
+        // Files come folder by folder: most share the one before them.
+        if (folder == previous) continue;
+        listed.pictures_->at(folder);
+        previous = std::move(folder);
+    }
+    return listed;
+}
 
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
                                            std::span<const std::string> new_names) {
+    return predict_renames(files, new_names, ListedFolders());
+}
+
+std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
+                                           std::span<const std::string> new_names, ListedFolders listed) {
     if (files.size() != new_names.size())
         throw std::invalid_argument("predict_renames: one new name per file is needed");
     std::vector<RenameOutcome> outcomes(files.size());
-    Folders folders;
+    if (!listed.pictures_) listed = ListedFolders();
+    ListedFolders::Pictures& folders = *listed.pictures_;
     CandidateSearch search;
     for (std::size_t i = 0; i < files.size(); ++i) {
         RenameOutcome& out = outcomes[i];
