@@ -39,7 +39,10 @@ struct FolderPicture {
 
 struct ListedFolders::Pictures {
     FolderPicture& at(const std::string& folder) {
+        // A batch asks for one folder many times in a row.
+        if (last_ && last_->first == folder) return last_->second;
         auto [it, fresh] = folders_.try_emplace(folder);
+        last_ = &*it;
         if (fresh) {
             FolderPicture& f = it->second;
             try {
@@ -56,6 +59,7 @@ struct ListedFolders::Pictures {
 
 private:
     std::unordered_map<std::string, FolderPicture> folders_;
+    std::pair<const std::string, FolderPicture>* last_ = nullptr;
 };
 
 ListedFolders::ListedFolders() : pictures_(std::make_unique<Pictures>()) {}
