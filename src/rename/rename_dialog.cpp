@@ -201,22 +201,39 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
     // Runs on a worker thread: the chunks of `request`, in list order.
     static void compute(std::shared_ptr<PreviewWork> work, std::shared_ptr<const std::vector<std::string>> files,
                         RenameRules rules, unsigned long request) {
-        // The prediction needs every name: it follows the last chunk, here
-        // on the worker, so the GUI thread only marks rows.
+        // The prediction follows each chunk here on the worker, over the
+        // folders listed meanwhile, so that after the last one little is left
+        // and the GUI thread only marks rows.
         FolderLister lister(*files);
-        std::vector<std::string> names;
+        std::optional<RenamePredictor> predictor;
+        bool predicting = true;
         bool complete = false;
         for (std::size_t first = 0; work->wants(request); first += kPreviewChunk) {
             PreviewChunk chunk =
                 preview_chunk(*files, first, std::min(files->size(), first + kPreviewChunk), rules);
             const bool last = chunk.last;
             complete = last && chunk.model.error.empty();
+            std::vector<std::string> names;
+            names.reserve(chunk.model.rows.size());
             for (std::size_t k = 0; k < chunk.model.rows.size(); ++k) names.emplace_back(chunk.model.new_name(k));
-            if (!work->deliver(request, std::move(chunk)) || last) break;
+            const bool delivered = work->deliver(request, std::move(chunk));
+            if (!delivered) break;
+            if (predicting && first + names.size() <= files->size()) {
+                try {
+                    if (!predictor) predictor.emplace(lister.take());
+                    predictor->add(std::span(*files).subspan(first, names.size()), names);
+                } catch (const std::exception& e) {
+                    std::cout << "更新预览时出错: " << e.what() << std::endl;
+                    predicting = false;
+                }
+            } else {
+                predicting = false;
+            }
+            if (last) break;
         }
-        if (complete && work->wants(request)) {
-            if (auto outcomes = predict(*files, names, lister.take()))
-                work->deliver_outcomes(request, std::move(*outcomes));
+        if (complete && predicting && predictor && work->wants(request)) {
+            auto outcomes = predictor->take();
+            if (outcomes.size() == files->size()) work->deliver_outcomes(request, std::move(outcomes));
         }
         std::lock_guard lock(work->mutex);
         --work->workers;

@@ -85,16 +85,28 @@ std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
     return predict_renames(files, new_names, ListedFolders());
 }
 
-std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
-                                           std::span<const std::string> new_names, ListedFolders listed) {
+struct RenamePredictor::State {
+    ListedFolders listed;
+    CandidateSearch search;
+    std::vector<RenameOutcome> outcomes;
+};
+
+RenamePredictor::RenamePredictor(ListedFolders listed) : state_(std::make_unique<State>()) {
+    state_->listed = std::move(listed);
+    if (!state_->listed.pictures_) state_->listed = ListedFolders();
+}
+RenamePredictor::~RenamePredictor() = default;
+
+void RenamePredictor::add(std::span<const std::string> files, std::span<const std::string> new_names) {
     if (files.size() != new_names.size())
         throw std::invalid_argument("predict_renames: one new name per file is needed");
-    std::vector<RenameOutcome> outcomes(files.size());
-    if (!listed.pictures_) listed = ListedFolders();
-    ListedFolders::Pictures& folders = *listed.pictures_;
-    CandidateSearch search;
+    std::vector<RenameOutcome>& outcomes = state_->outcomes;
+    const std::size_t first = outcomes.size();
+    outcomes.resize(first + files.size());
+    ListedFolders::Pictures& folders = *state_->listed.pictures_;
+    CandidateSearch& search = state_->search;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        RenameOutcome& out = outcomes[i];
+        RenameOutcome& out = outcomes[first + i];
         const std::string& old_path = files[i];
         if (const auto fault = new_name_fault(new_names[i]); fault != core::NameFault::none) {
             out.kind = RenameOutcome::Kind::fails;
@@ -137,7 +149,15 @@ std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
             to.add(out.final_name);
         }
     }
-    return outcomes;
+}
+
+std::vector<RenameOutcome> RenamePredictor::take() { return std::move(state_->outcomes); }
+
+std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
+                                           std::span<const std::string> new_names, ListedFolders listed) {
+    RenamePredictor predictor(std::move(listed));
+    predictor.add(files, new_names);
+    return predictor.take();
 }
 
 }  // namespace renaming

@@ -34,13 +34,32 @@ public:
     struct Pictures;
 
 private:
-    friend std::vector<RenameOutcome> predict_renames(std::span<const std::string>, std::span<const std::string>,
-                                                      ListedFolders);
+    friend class RenamePredictor;
     std::unique_ptr<Pictures> pictures_;
 };
 
 // As above, over folders listed beforehand; others involved are listed here.
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
                                            std::span<const std::string> new_names, ListedFolders listed);
+
+// The same prediction made a stretch of the batch at a time, as the new names
+// become known; the outcomes equal those of one predict_renames call.
+class RenamePredictor {
+public:
+    explicit RenamePredictor(ListedFolders listed = ListedFolders());
+    ~RenamePredictor();
+    RenamePredictor(const RenamePredictor&) = delete;
+    RenamePredictor& operator=(const RenamePredictor&) = delete;
+
+    // The next files of the batch, in list order. Throws std::invalid_argument
+    // when the lists differ in length.
+    void add(std::span<const std::string> files, std::span<const std::string> new_names);
+    // The outcomes of every file added so far, in order.
+    std::vector<RenameOutcome> take();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace renaming
