@@ -1,6 +1,6 @@
 // One preview recomputation of the rename dialog at 10,000 and 100,000 files,
 // with and without waiting for its rows to be marked with what applying will
-// do, and that prediction alone,
+// do, and that prediction alone, with and without listing the folder,
 // from the request until the table holds the complete preview, against its
 // floor: a stat of every file plus a plain Tcl loop inserting the same rows
 // into the same kind of table. Needs an X display (DISPLAY=:99 or xvfb-run -a).
@@ -121,6 +121,21 @@ void BM_Predict(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// What is left of it once the folders were listed beside the status reads.
+void BM_PredictListed(benchmark::State& state) {
+    auto& f = folder(static_cast<int>(state.range(0)));
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < f.files.size(); ++i) names.push_back("Trip_" + std::to_string(i + 1) + ".JPG");
+    for (auto _ : state) {
+        auto listed = renaming::ListedFolders::of(f.files);
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(renaming::predict_renames(f.files, names, std::move(listed)));
+        auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_Floor(benchmark::State& state) {
     tk::Interp* tcl = interp();
     if (!tcl) {
@@ -155,5 +170,6 @@ void BM_Floor(benchmark::State& state) {
 BENCHMARK(BM_UpdatePreview)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UpdatePreviewMarked)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Predict)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PredictListed)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Floor)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

@@ -59,15 +59,47 @@ constexpr const char* kFailsTag = "fails";
 // The prediction for a complete preview; nothing when rows are missing
 // (applying is refused then) or the prediction itself failed.
 std::optional<std::vector<RenameOutcome>> predict(std::span<const std::string> files,
-                                                  std::span<const std::string> names) {
+                                                  std::span<const std::string> names, ListedFolders listed) {
     if (files.size() != names.size()) return std::nullopt;
     try {
-        return predict_renames(files, names);
+        return predict_renames(files, names, std::move(listed));
     } catch (const std::exception& e) {
         std::cout << "更新预览时出错: " << e.what() << std::endl;
         return std::nullopt;
     }
 }
+
+// Lists the files' folders on a thread of its own while the caller reads the
+// files' status, the larger part of a prediction's cost hidden behind it.
+class FolderLister {
+public:
+    explicit FolderLister(std::span<const std::string> files) {
+        try {
+            thread_ = std::thread([this, files] {
+                try {
+                    listed_ = ListedFolders::of(files);
+                } catch (const std::exception&) {
+                    // Listed again, on demand, by the prediction.
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the prediction lists the folders itself.
+        }
+    }
+    FolderLister(const FolderLister&) = delete;
+    FolderLister& operator=(const FolderLister&) = delete;
+    ~FolderLister() {
+        if (thread_.joinable()) thread_.join();
+    }
+    ListedFolders take() {
+        if (thread_.joinable()) thread_.join();
+        return std::move(listed_);
+    }
+
+private:
+    ListedFolders listed_;
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -170,20 +202,39 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
     // Runs on a worker thread: the chunks of `request`, in list order.
     static void compute(std::shared_ptr<PreviewWork> work, std::shared_ptr<const std::vector<std::string>> files,
                         RenameRules rules, unsigned long request) {
-        // The prediction needs every name: it follows the last chunk, here
-        // on the worker, so the GUI thread only marks rows.
-        std::vector<std::string> names;
+        // The prediction follows each chunk here on the worker, over the
+        // folders listed meanwhile, so that after the last one little is left
+        // and the GUI thread only marks rows.
+        FolderLister lister(*files);
+        std::optional<RenamePredictor> predictor;
+        bool predicting = true;
         bool complete = false;
         for (std::size_t first = 0; work->wants(request); first += kPreviewChunk) {
             PreviewChunk chunk =
                 preview_chunk(*files, first, std::min(files->size(), first + kPreviewChunk), rules);
             const bool last = chunk.last;
             complete = last && chunk.model.error.empty();
+            std::vector<std::string> names;
+            names.reserve(chunk.model.rows.size());
             for (std::size_t k = 0; k < chunk.model.rows.size(); ++k) names.emplace_back(chunk.model.new_name(k));
-            if (!work->deliver(request, std::move(chunk)) || last) break;
+            const bool delivered = work->deliver(request, std::move(chunk));
+            if (!delivered) break;
+            if (predicting && first + names.size() <= files->size()) {
+                try {
+                    if (!predictor) predictor.emplace(lister.take());
+                    predictor->add(std::span(*files).subspan(first, names.size()), names);
+                } catch (const std::exception& e) {
+                    std::cout << "更新预览时出错: " << e.what() << std::endl;
+                    predicting = false;
+                }
+            } else {
+                predicting = false;
+            }
+            if (last) break;
         }
-        if (complete && work->wants(request)) {
-            if (auto outcomes = predict(*files, names)) work->deliver_outcomes(request, std::move(*outcomes));
+        if (complete && predicting && predictor && work->wants(request)) {
+            auto outcomes = predictor->take();
+            if (outcomes.size() == files->size()) work->deliver_outcomes(request, std::move(outcomes));
         }
         std::lock_guard lock(work->mutex);
         --work->workers;
@@ -526,12 +577,13 @@ void RenameDialog::recompute(unsigned long request) {
             --work_->workers;  // no thread to be had: made here instead
         }
     }
+    FolderLister lister(files_);
     auto chunk = std::make_unique<PreviewChunk>(preview_chunk(files_, 0, files_.size(), rules));
     if (chunk->model.error.empty()) {
         std::vector<std::string> names;
         names.reserve(chunk->model.rows.size());
         for (std::size_t k = 0; k < chunk->model.rows.size(); ++k) names.emplace_back(chunk->model.new_name(k));
-        if (auto outcomes = predict(files_, names)) {
+        if (auto outcomes = predict(files_, names, lister.take())) {
             std::lock_guard lock(work_->mutex);
             work_->outcomes = std::move(outcomes);
         }

@@ -26,18 +26,23 @@ struct FolderPicture {
         auto found = folded.find(folded_name(name));
         return found != folded.end() && found->second > 0;
     }
-    void add(const std::string& name) {
-        if (names.insert(name).second && ignores_case) ++folded[folded_name(name)];
+    void add(std::string name) {
+        auto [it, fresh] = names.insert(std::move(name));
+        if (fresh && ignores_case) ++folded[folded_name(*it)];
     }
     void remove(const std::string& name) {
         if (names.erase(name) && ignores_case) --folded[folded_name(name)];
     }
 };
 
-class Folders {
-public:
+}  // namespace
+
+struct ListedFolders::Pictures {
     FolderPicture& at(const std::string& folder) {
+        // A batch asks for one folder many times in a row.
+        if (last_ && last_->first == folder) return last_->second;
         auto [it, fresh] = folders_.try_emplace(folder);
+        last_ = &*it;
         if (fresh) {
             FolderPicture& f = it->second;
             try {
@@ -54,19 +59,54 @@ public:
 
 private:
     std::unordered_map<std::string, FolderPicture> folders_;
+    std::pair<const std::string, FolderPicture>* last_ = nullptr;
 };
 
-}  // namespace
+ListedFolders::ListedFolders() : pictures_(std::make_unique<Pictures>()) {}
+ListedFolders::ListedFolders(ListedFolders&&) noexcept = default;
+ListedFolders& ListedFolders::operator=(ListedFolders&&) noexcept = default;
+ListedFolders::~ListedFolders() = default;
+
+ListedFolders ListedFolders::of(std::span<const std::string> files) {
+    ListedFolders listed;
+    std::string previous;
+    for (const auto& file : files) {
+        std::string folder = platform::parent_path_text(file);
+        // Files come folder by folder: most share the one before them.
+        if (folder == previous) continue;
+        listed.pictures_->at(folder);
+        previous = std::move(folder);
+    }
+    return listed;
+}
 
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
                                            std::span<const std::string> new_names) {
+    return predict_renames(files, new_names, ListedFolders());
+}
+
+struct RenamePredictor::State {
+    ListedFolders listed;
+    CandidateSearch search;
+    std::vector<RenameOutcome> outcomes;
+};
+
+RenamePredictor::RenamePredictor(ListedFolders listed) : state_(std::make_unique<State>()) {
+    state_->listed = std::move(listed);
+    if (!state_->listed.pictures_) state_->listed = ListedFolders();
+}
+RenamePredictor::~RenamePredictor() = default;
+
+void RenamePredictor::add(std::span<const std::string> files, std::span<const std::string> new_names) {
     if (files.size() != new_names.size())
         throw std::invalid_argument("predict_renames: one new name per file is needed");
-    std::vector<RenameOutcome> outcomes(files.size());
-    Folders folders;
-    CandidateSearch search;
+    std::vector<RenameOutcome>& outcomes = state_->outcomes;
+    const std::size_t first = outcomes.size();
+    outcomes.resize(first + files.size());
+    ListedFolders::Pictures& folders = *state_->listed.pictures_;
+    CandidateSearch& search = state_->search;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        RenameOutcome& out = outcomes[i];
+        RenameOutcome& out = outcomes[first + i];
         const std::string& old_path = files[i];
         if (const auto fault = new_name_fault(new_names[i]); fault != core::NameFault::none) {
             out.kind = RenameOutcome::Kind::fails;
@@ -109,7 +149,15 @@ std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
             to.add(out.final_name);
         }
     }
-    return outcomes;
+}
+
+std::vector<RenameOutcome> RenamePredictor::take() { return std::move(state_->outcomes); }
+
+std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
+                                           std::span<const std::string> new_names, ListedFolders listed) {
+    RenamePredictor predictor(std::move(listed));
+    predictor.add(files, new_names);
+    return predictor.take();
 }
 
 }  // namespace renaming

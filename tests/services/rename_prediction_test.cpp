@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,33 @@ TEST(RenamePrediction, AgreesWithApplyingOnACaseIgnoringDisk) {
         {"a batch collision in two cases", {},
          {{"1.txt", "x.txt", Kind::renamed, "x.txt"}, {"2.txt", "X.TXT", Kind::numbered, "X_1.TXT"}}},
     });
+}
+
+// Stretch by stretch, as the preview's worker feeds it, the prediction keeps
+// what earlier stretches took and freed, and the folders listed beforehand.
+TEST(RenamePrediction, InStretchesItEqualsOneCall) {
+    testsupport::TempDir tmp;
+    tmp.write("photo.jpg");
+    std::vector<std::string> files;
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"})
+        files.push_back(platform::path_to_text(tmp.write(name)));
+    // A collision across stretches, a name freed by an earlier one, a chain.
+    const std::vector<std::string> names{"photo.jpg", "x.jpg", "photo.jpg", "1.jpg", "3.jpg"};
+    const auto whole = renaming::predict_renames(files, names);
+    for (std::size_t cut : {1, 2, 3, 4}) {
+        SCOPED_TRACE(cut);
+        renaming::RenamePredictor predictor(renaming::ListedFolders::of(files));
+        predictor.add(std::span(files).first(cut), std::span(names).first(cut));
+        predictor.add(std::span(files).subspan(cut), std::span(names).subspan(cut));
+        const auto stretched = predictor.take();
+        ASSERT_EQ(stretched.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(stretched[i].kind, whole[i].kind) << i;
+            EXPECT_EQ(stretched[i].final_name, whole[i].final_name) << i;
+        }
+    }
+    EXPECT_EQ(whole[2].final_name, "photo_2.jpg");
+    EXPECT_EQ(whole[3].final_name, "1.jpg");
 }
 
 TEST(RenamePrediction, TheAppliedBatchTellsWhichFilesGotANumber) {

@@ -420,8 +420,10 @@ FolderNames folder_names(const Path& folder) {
         const std::string own = absolute.filename().native();
         if (!own.empty()) out.ignores_case = answers_other_case(absolute.parent_path(), {own});
     }
-    out.names.reserve(native.size());
-    for (const auto& n : native) out.names.push_back(native_name_to_text(n));
+    // Most names are their own text: only the others are converted.
+    for (auto& n : native)
+        if (!core::is_ascii(n)) n = native_name_to_text(n);
+    out.names = std::move(native);
     return out;
 }
 
