@@ -24,7 +24,8 @@ std::string outcome_line(std::span<const RenameOutcome> outcomes) {
             case RenameOutcome::Kind::renamed: break;
         }
     }
-    std::string line = "将重命名 " + std::to_string(outcomes.size()) + " 个文件";
+    // Files that keep their name are not among those renamed.
+    std::string line = "将重命名 " + std::to_string(outcomes.size() - unchanged) + " 个文件";
     bool first = true;
     auto part = [&](std::size_t count, const char* what) {
         if (!count) return;
@@ -35,7 +36,7 @@ std::string outcome_line(std::span<const RenameOutcome> outcomes) {
     part(numbered, "自动加编号");
     part(invalid, "名称无效");
     part(failing, "无法重命名");
-    part(unchanged, "名称不变");
+    if (unchanged) line += "；另有 " + std::to_string(unchanged) + " 个名称不变";
     return line;
 }
 

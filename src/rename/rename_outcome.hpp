@@ -19,7 +19,8 @@ struct RenameOutcome {
 // "名称过长" and the like.
 std::string name_fault_text(core::NameFault fault);
 
-// The line under the preview table: "将重命名 8 个文件：2 个自动加编号，1 个名称无效".
+// The line under the preview table, e.g. "将重命名 8 个文件：2 个自动加编号，1 个名称无效；另有 1 个名称不变":
+// files that keep their name are not counted among those renamed.
 std::string outcome_line(std::span<const RenameOutcome> outcomes);
 
 // The tooltip of one row, empty when the row needs none (renamed as shown).

@@ -28,9 +28,10 @@ TEST(RenameOutcome, TheLineUnderThePreviewNamesOnlyWhatIsNotPlain) {
         {outcomes(8, 0, 0, 0, 0), "将重命名 8 个文件"},
         {outcomes(0, 0, 0, 0, 0), "将重命名 0 个文件"},
         {outcomes(5, 2, 1, 0, 0), "将重命名 8 个文件：2 个自动加编号，1 个名称无效"},
-        {outcomes(5, 0, 0, 0, 3), "将重命名 8 个文件：3 个名称不变"},
-        {outcomes(1, 1, 1, 1, 1), "将重命名 5 个文件：1 个自动加编号，1 个名称无效，1 个无法重命名，1 个名称不变"},
+        {outcomes(5, 0, 0, 0, 3), "将重命名 5 个文件；另有 3 个名称不变"},
+        {outcomes(1, 1, 1, 1, 1), "将重命名 4 个文件：1 个自动加编号，1 个名称无效，1 个无法重命名；另有 1 个名称不变"},
         {outcomes(0, 0, 2, 0, 0), "将重命名 2 个文件：2 个名称无效"},
+        {outcomes(0, 0, 0, 0, 2), "将重命名 0 个文件；另有 2 个名称不变"},
     };
     for (const auto& c : cases) EXPECT_EQ(renaming::outcome_line(c.outcomes), c.line);
 }

@@ -83,7 +83,7 @@ TEST_F(RenamePreviewMarks, RowsLineAndTooltipsTellWhatApplyingWillDo) {
     EXPECT_EQ(tags("r1"), std::vector<std::string>{"numbered"});
     EXPECT_EQ(tags("r2"), std::vector<std::string>{});
     EXPECT_EQ(tags("r3"), std::vector<std::string>{"fails"});
-    EXPECT_EQ(line(), "将重命名 4 个文件：1 个自动加编号，1 个名称无效，1 个名称不变");
+    EXPECT_EQ(line(), "将重命名 3 个文件：1 个自动加编号，1 个名称无效；另有 1 个名称不变");
 
     EXPECT_EQ(tip_over("r1"), "将重命名为 aa_1.txt");
     EXPECT_EQ(tip_over("r3"), "无法重命名: 名称过长");
@@ -104,7 +104,7 @@ TEST_F(RenamePreviewMarks, RowsLineAndTooltipsTellWhatApplyingWillDo) {
     testsupport::type_text(tcl, dlg->widgets().find_entry, "");
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
     for (const char* row : {"r0", "r1", "r2", "r3"}) EXPECT_EQ(tags(row), std::vector<std::string>{}) << row;
-    EXPECT_EQ(line(), "将重命名 4 个文件：4 个名称不变");
+    EXPECT_EQ(line(), "将重命名 0 个文件；另有 4 个名称不变");
 }
 
 TEST_F(RenamePreviewMarks, AppliedAsPredictedTheSummaryNamesTheNumberedFile) {
@@ -134,7 +134,7 @@ TEST_F(RenamePreviewMarks, ATargetTakenBetweenPreviewAndApplyIsNoPlainSuccess) {
     testsupport::type_text(tcl, dlg->widgets().filename_entry, "");
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
     ASSERT_EQ(dlg->preview_names(), (std::vector<std::string>{"1.txt", "y.txt"}));
-    EXPECT_EQ(line(), "将重命名 2 个文件：1 个名称不变");
+    EXPECT_EQ(line(), "将重命名 1 个文件；另有 1 个名称不变");
 
     tcl.call({dlg->widgets().apply_button, "invoke"});
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
