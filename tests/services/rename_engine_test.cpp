@@ -69,10 +69,19 @@ TEST(ApplyRenames, RenamesInListOrderSteppingAroundTakenNames) {
          {{"photo_2.jpg", "photo.jpg"}}, {"photo_2.jpg"}, 1, {}},
         {"numbers are built from the target, never piled up", {"photo.jpg", "photo_1.jpg"},
          {{"x.jpg", "photo.jpg"}}, {"photo_2.jpg"}, 1, {}},
+#ifndef _WIN32
         {"the number goes before the last extension",
          {"archive.tar.gz", "README", ".config", "notes."},
          {{"a", "archive.tar.gz"}, {"b", "README"}, {"c", ".config"}, {"d", "notes."}},
          {"archive.tar_1.gz", "README_1", ".config_1", "notes_1."}, 4, {}},
+#else
+        {"the number goes before the last extension", {"archive.tar.gz", "README", ".config"},
+         {{"a", "archive.tar.gz"}, {"b", "README"}, {"c", ".config"}},
+         {"archive.tar_1.gz", "README_1", ".config_1"}, 3, {}},
+        // Windows would drop the dot and give the file another name than asked.
+        {"a trailing dot is refused", {}, {{"d", "notes."}}, {"d"}, 0,
+         {"d: " + std::make_error_code(std::errc::invalid_argument).message()}},
+#endif
         {"a folder takes a name as well", {"sub/"}, {{"a.txt", "sub"}}, {"sub_1"}, 1, {}},
         {"a name made of digits", {}, {{"a", "001"}, {"b", "002"}}, {"001", "002"}, 2, {}},
         {"a separator moves the file into an existing sub-folder", {"sub/"},
