@@ -3,7 +3,8 @@
 #   build-asan: AddressSanitizer + UndefinedBehaviorSanitizer, every test;
 #   build-tsan: ThreadSanitizer, the tests that start threads (update check on
 #               demand, download, cancel, quitting mid-download, HTTPS client).
-# Only the test programs are built (no benchmarks). Tcl/Tk and the X and font
+# Only the test programs are built (no benchmarks, no program: the checks that
+# run the program itself stay with the plain build). Tcl/Tk and the X and font
 # libraries are not instrumented; tests/sanitizers/*.supp holds the few
 # reports from inside them, one commented entry each.
 # Usage: scripts/test-sanitizers.sh [asan|tsan]...   (default: both)
@@ -36,7 +37,7 @@ run_ctest() {  # build dir, extra ctest arguments...
     shift
     (cd "$dir" && xvfb-run -a -s "-screen 0 1600x1000x24" \
         ctest --output-on-failure -j"$jobs" --timeout 600 \
-              -E '^(install_layout|starts_without_display)$' "$@")
+              -E '^(install_layout|starts_without_display|command_line_options)$' "$@")
 }
 
 # GCC's ThreadSanitizer cannot map its shadow memory beside a kernel that

@@ -725,14 +725,14 @@ void RenameDialog::show_outcomes() {
     auto outcomes = work_->take_outcomes(previewed_);
     if (!outcomes || outcomes->size() != table_rows_) return;
     outcomes_ = std::move(*outcomes);
-    tk::ListBuilder numbered, fails;
+    // Row by row: Tk 8.6's "tag add" never frees the item array it makes of
+    // its list, which would leak with every recomputation.
+    ui::RowWriter rows(tcl, w_.preview_tree);
+    const tk::Obj numbered(kNumberedTag), fails(kFailsTag);
     for (std::size_t k = 0; k < outcomes_.size(); ++k) {
-        if (outcomes_[k].kind == RenameOutcome::Kind::numbered) numbered.add(std::string_view(row_id(k)));
-        else if (outcomes_[k].kind == RenameOutcome::Kind::fails) fails.add(std::string_view(row_id(k)));
+        if (outcomes_[k].kind == RenameOutcome::Kind::numbered) rows.set_tags(row_id(k), numbered);
+        else if (outcomes_[k].kind == RenameOutcome::Kind::fails) rows.set_tags(row_id(k), fails);
     }
-    // One call per tag, however many rows it marks.
-    tcl.call({w_.preview_tree, "tag", "add", kNumberedTag, numbered.build()});
-    tcl.call({w_.preview_tree, "tag", "add", kFailsTag, fails.build()});
     tcl.call({w_.outcome_line, "configure", "-text", outcome_line(outcomes_)});
 }
 

@@ -8,7 +8,7 @@ void clear_table(tk::Interp& tcl, const std::string& tree) {
 
 RowWriter::RowWriter(tk::Interp& tcl, const std::string& tree)
     : tcl_(tcl), tree_(tree), insert_("insert"), item_("item"), root_(""), end_("end"), id_option_("-id"),
-      values_option_("-values"), id_(Tcl_NewObj()) {
+      values_option_("-values"), tags_option_("-tags"), id_(Tcl_NewObj()) {
     Tcl_IncrRefCount(id_);
     // A command made with a string procedure has no object procedure to call.
     direct_ = Tcl_GetCommandInfo(tcl.raw(), Tcl_GetString(tree_.get()), &info_) == 1 && info_.isNativeObjectProc;
@@ -32,6 +32,11 @@ void RowWriter::append(std::string_view id, const tk::Obj& values) {
 
 void RowWriter::set_values(std::string_view id, const tk::Obj& values) {
     Tcl_Obj* const words[] = {tree_.get(), item_.get(), id_object(id), values_option_.get(), values.get()};
+    call(words, 5);
+}
+
+void RowWriter::set_tags(std::string_view id, const tk::Obj& tags) {
+    Tcl_Obj* const words[] = {tree_.get(), item_.get(), id_object(id), tags_option_.get(), tags.get()};
     call(words, 5);
 }
 

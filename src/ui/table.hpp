@@ -29,6 +29,8 @@ public:
     // Gives the row `id` new values: cheaper than removing and inserting it
     // again, and the view keeps its place.
     void set_values(std::string_view id, const tk::Obj& values);
+    // Gives the row `id` these tags (a Tcl list), in place of any it had.
+    void set_tags(std::string_view id, const tk::Obj& tags);
 
 private:
     Tcl_Obj* id_object(std::string_view id);
@@ -37,7 +39,7 @@ private:
     tk::Interp& tcl_;
     Tcl_CmdInfo info_{};
     bool direct_ = false;
-    tk::Obj tree_, insert_, item_, root_, end_, id_option_, values_option_;
+    tk::Obj tree_, insert_, item_, root_, end_, id_option_, values_option_, tags_option_;
     Tcl_Obj* id_;  // reused while Tk keeps no reference to it
 };
 
