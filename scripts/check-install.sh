@@ -33,7 +33,7 @@ grep -q '^Exec=filora %F$' "$stage/usr/share/applications/filora.desktop"
 (cd "$build" && cpack -G DEB -B "$stage/pkg" >/dev/null)
 deb=$(ls "$stage"/pkg/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libtk8.6 libcurl4 libicu72 fonts-; do
+for need in libtk8.6 libcurl4 libicu72 libpcre2-8-0 libexif12 fonts-; do
   case "$depends" in *"$need"*) ;; *) echo "package does not depend on $need: $depends"; exit 1 ;; esac
 done
 # Drops onto the window come through tkdnd.

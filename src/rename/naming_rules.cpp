@@ -241,6 +241,13 @@ std::string compose_new_name(std::string_view current_name, std::size_t index,
     return result;
 }
 
+struct FindPattern {};
+
+std::string prepare_rules(RenameRules& rules) {
+    rules.pattern.reset();
+    return {};
+}
+
 CommonParts get_common_parts(const std::vector<std::string>& names) {
     CommonParts parts{"N", "E"};
     if (names.empty()) return parts;

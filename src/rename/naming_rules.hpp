@@ -7,6 +7,7 @@
 // exact bytes.
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,33 @@ namespace renaming {
 // name a file system takes anyway.
 inline constexpr std::uint64_t kMaxCounterNumber = 1'000'000'000;  // start and step
 inline constexpr std::uint64_t kMaxCounterDigits = 255;            // digits
+
+// "文件名大小写:" / "扩展名大小写:" (the extension offers no `capitalized`).
+enum class LetterCase { keep, lower, upper, capitalized };
+// "日期来源:": which moment the date/time text shows.
+enum class DateSource { modified, taken, now };
+enum class DatePosition { prefix, suffix };
+// "编号顺序:": the order in which the counter's values are given out.
+enum class CounterOrder { list, natural, modified, taken };
+
+// A compiled find expression; made by prepare_rules, shared by copies of the rules.
+struct FindPattern;
+
+// The inputs of the advanced panel; read only while `RenameRules::advanced` is set.
+struct AdvancedRules {
+    bool regex = false;            // the find text is a regular expression
+    std::string insert_text;       // "插入:"
+    std::int64_t insert_at = 0;    // its "位置:"; negative counts from the end of the stem
+    std::uint64_t delete_count = 0;  // "删除:"
+    std::int64_t delete_at = 0;    // its "位置:"
+    LetterCase stem_case = LetterCase::keep;
+    LetterCase extension_case = LetterCase::keep;
+    DateSource date_source = DateSource::modified;
+    std::string date_format = "YYYYMMDD";  // tokens YYYY MM DD hh mm ss, anything else literal
+    DatePosition date_position = DatePosition::prefix;
+    CounterOrder counter_order = CounterOrder::list;
+    bool as_previewed = false;     // "[按预览执行]": chains and swaps end as previewed
+};
 
 // A snapshot of the rename dialog's inputs, taken once per recomputation.
 struct RenameRules {
@@ -34,7 +62,16 @@ struct RenameRules {
     std::uint64_t digits = 1;
     bool use_date = false;
     bool use_time = false;
+    bool advanced = false;  // "[高级规则]": off, every rule above works as it always has
+    AdvancedRules adv;
+    // Set by prepare_rules when advanced and adv.regex; empty when the
+    // expression did not compile (every name then stays as it is).
+    std::shared_ptr<const FindPattern> pattern;
 };
+
+// Compiles what the rules need once per snapshot (the find expression).
+// Returns the error text to show under the find line, or "" when all is well.
+std::string prepare_rules(RenameRules& rules);
 
 // Reads a number entry's text: every character a Unicode decimal digit
 // (ASCII 0-9, full-width ０-９, Arabic-Indic and the like; leading zeros allowed)

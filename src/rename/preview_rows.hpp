@@ -18,6 +18,10 @@ namespace renaming {
 struct PreviewFile {
     std::uint64_t size = 0;
     std::int64_t mtime = 0;  // seconds since the epoch
+    // When a photo was taken (EXIF DateTimeOriginal) as its camera's clock
+    // read, no time zone: seconds from 1970-01-01 00:00:00 on that clock.
+    // Read only when the rules ask for it; nothing for a file without one.
+    std::optional<std::int64_t> taken;
 };
 
 // The platform's ways with path texts, handed in so the rows stay a function
