@@ -42,6 +42,7 @@ struct AdvancedRules {
     LetterCase stem_case = LetterCase::keep;
     LetterCase extension_case = LetterCase::keep;
     DateSource date_source = DateSource::modified;
+    std::int64_t now = 0;          // for DateSource::now: seconds since the epoch, taken with the snapshot
     std::string date_format = "YYYYMMDD";  // tokens YYYY MM DD hh mm ss, anything else literal
     DatePosition date_position = DatePosition::prefix;
     CounterOrder counter_order = CounterOrder::list;

@@ -12,7 +12,7 @@ std::vector<std::optional<PreviewFile>> read_preview_files(std::span<const std::
     platform::for_slices(files.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             if (const auto status = platform::status(platform::text_to_path(files[i])))
-                found[i] = PreviewFile{status->size, status->mtime};
+                found[i] = PreviewFile{status->size, status->mtime, std::nullopt};
         }
     });
     return found;

@@ -27,7 +27,7 @@ std::array<std::string_view, 4> PreviewRows::texts(std::size_t k) const {
 
 PreviewRows preview_rows(std::span<const std::string> files, std::span<const std::optional<PreviewFile>> found,
                          const RenameRules& rules, const PathTexts& paths, std::tm (*local_time)(std::int64_t),
-                         std::size_t first) {
+                         std::size_t first, std::span<const std::uint32_t> ranks) {
     PreviewRows out;
     out.rows.reserve(found.size());
     std::string last_folder;
@@ -47,7 +47,7 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
                 last_mtime = file.mtime;
             }
             PreviewRows::Row row;
-            const std::string new_name = compose_new_name(name, first + i, rules, modified);
+            const std::string new_name = compose_new_name(name, ranks.empty() ? first + i : ranks[first + i], rules, modified);
             std::string shown, size;
             try {
                 if (out.locations.empty() || folder != last_folder) {
@@ -74,6 +74,16 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
         out.error = e.what();
     }
     return out;
+}
+
+std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,
+                                         std::span<const std::optional<PreviewFile>> found,
+                                         const RenameRules& rules) {
+    (void)found;
+    (void)rules;
+    std::vector<std::uint32_t> ranks(files.size());
+    for (std::size_t i = 0; i < ranks.size(); ++i) ranks[i] = static_cast<std::uint32_t>(i);
+    return ranks;
 }
 
 }  // namespace renaming

@@ -43,6 +43,9 @@ struct PreviewRows {
         // row's texts could not be made, and the row reads "N/A" for them.
         std::uint32_t date = 0;
         std::uint32_t location = 0;
+        // The rules asked for the photo's date and the file has none: its
+        // modification time stands in.
+        bool taken_missing = false;
     };
     std::vector<Row> rows;
     // The rows' own texts one after another, which leaves no scattered blocks behind.
@@ -65,8 +68,17 @@ struct PreviewRows {
 // asked once per run of files saved in the same second. `files` may be a
 // stretch of a longer list that starts at index `first`: the rows of
 // consecutive stretches, one after another, are the rows of the whole.
+// `ranks`, when given, holds for each file of the whole list the position
+// its counter value is given out at (counter_ranks); else it is the index.
 PreviewRows preview_rows(std::span<const std::string> files, std::span<const std::optional<PreviewFile>> found,
                          const RenameRules& rules, const PathTexts& paths,
-                         std::tm (*local_time)(std::int64_t seconds), std::size_t first = 0);
+                         std::tm (*local_time)(std::int64_t seconds), std::size_t first = 0,
+                         std::span<const std::uint32_t> ranks = {});
+
+// The position each file of the whole list takes in the counter's order
+// (rules.adv.counter_order when rules.advanced; else the list order).
+std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,
+                                         std::span<const std::optional<PreviewFile>> found,
+                                         const RenameRules& rules);
 
 }  // namespace renaming

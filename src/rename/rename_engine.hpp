@@ -30,6 +30,10 @@ struct ApplyControl {
     // a journal needs to find the file again after a crash between the two.
     std::function<void(std::size_t index, const std::string& final_path)> renaming;
     std::function<void(std::size_t index)> renamed;
+    // Chains and swaps within the batch end as previewed: a file whose new
+    // name another file of the batch is leaving waits for it, through a
+    // temporary name where they form a ring.
+    bool as_previewed = false;
 };
 
 // Renames files[i] to new_names[i] (a name, possibly with separators, joined

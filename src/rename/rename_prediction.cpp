@@ -81,8 +81,8 @@ ListedFolders ListedFolders::of(std::span<const std::string> files) {
 }
 
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
-                                           std::span<const std::string> new_names) {
-    return predict_renames(files, new_names, ListedFolders());
+                                           std::span<const std::string> new_names, bool as_previewed) {
+    return predict_renames(files, new_names, ListedFolders(), as_previewed);
 }
 
 struct RenamePredictor::State {
@@ -91,7 +91,8 @@ struct RenamePredictor::State {
     std::vector<RenameOutcome> outcomes;
 };
 
-RenamePredictor::RenamePredictor(ListedFolders listed) : state_(std::make_unique<State>()) {
+RenamePredictor::RenamePredictor(ListedFolders listed, bool as_previewed) : state_(std::make_unique<State>()) {
+    (void)as_previewed;
     state_->listed = std::move(listed);
     if (!state_->listed.pictures_) state_->listed = ListedFolders();
 }
@@ -154,8 +155,9 @@ void RenamePredictor::add(std::span<const std::string> files, std::span<const st
 std::vector<RenameOutcome> RenamePredictor::take() { return std::move(state_->outcomes); }
 
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
-                                           std::span<const std::string> new_names, ListedFolders listed) {
-    RenamePredictor predictor(std::move(listed));
+                                           std::span<const std::string> new_names, ListedFolders listed,
+                                           bool as_previewed) {
+    RenamePredictor predictor(std::move(listed), as_previewed);
     predictor.add(files, new_names);
     return predictor.take();
 }

@@ -16,7 +16,7 @@ namespace renaming {
 // Each involved folder is listed once. Throws std::invalid_argument when the
 // lists differ in length.
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
-                                           std::span<const std::string> new_names);
+                                           std::span<const std::string> new_names, bool as_previewed = false);
 
 // The folders of a batch's files, listed before the new names are known, so
 // that the listing can run beside the work that makes them.
@@ -40,13 +40,15 @@ private:
 
 // As above, over folders listed beforehand; others involved are listed here.
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
-                                           std::span<const std::string> new_names, ListedFolders listed);
+                                           std::span<const std::string> new_names, ListedFolders listed,
+                                           bool as_previewed = false);
 
 // The same prediction made a stretch of the batch at a time, as the new names
 // become known; the outcomes equal those of one predict_renames call.
 class RenamePredictor {
 public:
-    explicit RenamePredictor(ListedFolders listed = ListedFolders());
+    // `as_previewed`: as ApplyControl::as_previewed.
+    explicit RenamePredictor(ListedFolders listed = ListedFolders(), bool as_previewed = false);
     ~RenamePredictor();
     RenamePredictor(const RenamePredictor&) = delete;
     RenamePredictor& operator=(const RenamePredictor&) = delete;

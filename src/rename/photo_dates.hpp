@@ -1,0 +1,37 @@
+#pragma once
+// When photos were taken, read from their EXIF data (DateTimeOriginal).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "rename/preview_rows.hpp"
+
+namespace renaming {
+
+// Each file's date read once: kept by path, size and modification time, so
+// typing in the dialog never reads a photo again. Safe to share between
+// threads.
+class PhotoDateCache {
+public:
+    PhotoDateCache();
+    ~PhotoDateCache();
+    PhotoDateCache(const PhotoDateCache&) = delete;
+    PhotoDateCache& operator=(const PhotoDateCache&) = delete;
+
+    // When the photo at `path` (full-path text) was taken, as PreviewFile::taken
+    // counts; nothing when it has no such date or cannot be read.
+    std::optional<std::int64_t> taken(const std::string& path, const PreviewFile& status);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Fills `taken` of each file found, through the cache.
+void read_photo_dates(std::span<const std::string> files, std::span<std::optional<PreviewFile>> found,
+                      PhotoDateCache& cache);
+
+}  // namespace renaming
