@@ -5,6 +5,7 @@
 //   g++ -std=c++20 scripts/gen_unicode_tables.cpp -o /tmp/gen $(pkg-config --libs icu-uc)
 //   /tmp/gen > src/platform/unicode_tables_data.inc
 #include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
 #include <unicode/uversion.h>
 #include <unicode/ustring.h>
 
@@ -44,14 +45,24 @@ Pairs ranges_of(bool (*has)(UChar32)) {
     return out;
 }
 
-// The lower-case form of one code point alone, as ICU's string API gives it.
-std::vector<UChar32> full_lower(UChar32 c) {
+using FullMapping = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+// The title form of a text taken whole, as the core's title_case asks ICU.
+int32_t to_title(UChar* dst, int32_t capacity, const UChar* src, int32_t n, const char*, UErrorCode* status) {
+    static UCaseMap* map = ucasemap_open(
+        "", U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT | U_TITLECASE_NO_LOWERCASE, status);
+    if (U_FAILURE(*status)) return 0;
+    return ucasemap_toTitle(map, dst, capacity, src, n, status);
+}
+
+// The mapped form of one code point alone, as ICU's string API gives it.
+std::vector<UChar32> full_mapping(UChar32 c, FullMapping map) {
     UChar src[2];
     int32_t n = 0;
     U16_APPEND_UNSAFE(src, n, c);
     UChar dst[8];
     UErrorCode status = U_ZERO_ERROR;
-    int32_t m = u_strToLower(dst, 8, src, n, "", &status);
+    int32_t m = map(dst, 8, src, n, "", &status);
     if (U_FAILURE(status)) std::abort();
     std::vector<UChar32> out;
     for (int32_t i = 0; i < m;) {
@@ -80,7 +91,7 @@ int main() {
         if (l != c) lower.emplace_back(c, l);
         UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
         if (f != c) fold.emplace_back(c, f);
-        auto full = full_lower(c);
+        auto full = full_mapping(c, u_strToLower);
         if (full.size() == 1 && full[0] == l) continue;
         // Only U+0130 expands without context; any other one needs new code.
         if (full.size() != 2) std::abort();
@@ -90,6 +101,30 @@ int main() {
     print_pairs("kSimpleLower", lower);
     print_pairs("kSpecialLower", special);
     print_pairs("kSimpleFold", fold);
+
+    // Upper and title: the simple mapping, and each expansion as consecutive
+    // pairs of one key (ß -> S, S).
+    struct Mapping {
+        UChar32 (*simple)(UChar32);
+        FullMapping full;
+        const char* simple_name;
+        const char* special_name;
+    };
+    const Mapping mappings[] = {{u_toupper, u_strToUpper, "kSimpleUpper", "kSpecialUpper"},
+                                {u_totitle, to_title, "kSimpleTitle", "kSpecialTitle"}};
+    for (auto [simple, full, simple_name, special_name] : mappings) {
+        Pairs simple_pairs, special_pairs;
+        for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            UChar32 s = simple(c);
+            if (s != c) simple_pairs.emplace_back(c, s);
+            auto mapped = full_mapping(c, full);
+            if (mapped.size() == 1 && mapped[0] == s) continue;
+            for (UChar32 m : mapped) special_pairs.emplace_back(c, m);
+        }
+        print_pairs(simple_name, simple_pairs);
+        print_pairs(special_name, special_pairs);
+    }
 
     Pairs digits;  // runs [first, last] of Nd, each starting at the digit zero
     for (UChar32 c = 0; c <= 0x10FFFF; ++c) {

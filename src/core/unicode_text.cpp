@@ -1,6 +1,6 @@
 #include "core/unicode_text.hpp"
 
-// to_lower, fold_case and decimal_digit_value come from the platform layer:
+// to_lower, to_upper, title_case, is_cased, fold_case and decimal_digit_value come from the platform layer:
 // ICU on Linux (platform/posix), generated tables on Windows (platform/windows).
 
 
@@ -134,6 +134,51 @@ std::string to_lower_utf8(std::string_view utf8) {
         return out;
     }
     return to_utf8(to_lower(to_code_points(utf8)));
+}
+
+std::string to_upper_utf8(std::string_view utf8) {
+    if (is_ascii(utf8)) {
+        std::string out(utf8);
+        for (auto& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        return out;
+    }
+    return to_utf8(to_upper(to_code_points(utf8)));
+}
+
+std::u32string to_capitalized(std::u32string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && !is_cased(text[first])) ++first;
+    if (first == text.size()) return std::u32string(text);
+    // Lower-case from the first cased letter on, so a final sigma still sees
+    // the letters before it; then put the title form in place of that
+    // letter's own lower form. Only the final sigma depends on context, and it
+    // maps one for one, so the letter's lower form alone has the same length.
+    std::u32string out(text.substr(0, first));
+    out += title_case(text[first]);
+    const std::u32string lowered = to_lower(text.substr(first));
+    const std::size_t own = to_lower(text.substr(first, 1)).size();
+    out.append(lowered, own, std::u32string::npos);
+    return out;
+}
+
+std::string to_capitalized_utf8(std::string_view utf8) {
+    if (is_ascii(utf8)) {
+        std::string out(utf8);
+        bool raised = false;
+        for (auto& c : out) {
+            const bool upper = c >= 'A' && c <= 'Z';
+            const bool lower = c >= 'a' && c <= 'z';
+            if (!raised && (upper || lower)) {
+                if (lower) c = static_cast<char>(c - 32);
+                raised = true;
+            } else if (upper) {
+                c = static_cast<char>(c + 32);
+            }
+        }
+        return out;
+    }
+    return to_utf8(to_capitalized(to_code_points(utf8)));
 }
 
 }  // namespace core

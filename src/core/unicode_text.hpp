@@ -1,6 +1,6 @@
 #pragma once
 // Unicode helpers shared by the pure core: code-point access to UTF-8 text,
-// lower-casing, simple case folding and decimal digits (ICU underneath on
+// lower-, upper- and title-casing, simple case folding and decimal digits (ICU underneath on
 // Linux, tables generated from the same ICU on Windows).
 #include <optional>
 #include <string>
@@ -32,6 +32,24 @@ void append_utf8(std::string& out, char32_t cp);
 // Full Unicode lower-case mapping of a text (used for case-insensitive order).
 std::u32string to_lower(std::u32string_view text);
 std::string to_lower_utf8(std::string_view utf8);
+
+// Full upper-case mapping, root locale (no Turkish dotted I): ß becomes SS,
+// ŉ becomes ʼN. Stand-ins pass unchanged.
+std::u32string to_upper(std::u32string_view text);
+std::string to_upper_utf8(std::string_view utf8);
+
+// The full title-case mapping of one code point: ß gives Ss, ǆ gives ǅ, the
+// Armenian ligature և gives Եւ.
+std::u32string title_case(char32_t cp);
+
+// Whether the code point is cased (Unicode property Cased).
+bool is_cased(char32_t cp);
+
+// The first cased letter gets its title-case mapping, everything else the
+// full lower-case mapping ("Éclair ΟΔΟΣ" -> "Éclair οδος"). Unlike word title
+// casing, only one letter of the whole text is raised.
+std::u32string to_capitalized(std::u32string_view text);
+std::string to_capitalized_utf8(std::string_view utf8);
 
 // Simple (one code point for one) case folding: ß stays ß, K (Kelvin) folds to k.
 char32_t fold_case(char32_t cp);

@@ -31,6 +31,21 @@ const CodePointPair* find_run(const CodePointPair (&runs)[N], char32_t cp) {
     return cp <= it->second ? it : nullptr;
 }
 
+// Appends the mapping of cp: its expansion from `special` when it has one,
+// else its simple mapping from `simple`.
+template <std::size_t N, std::size_t M>
+void append_mapped(std::u32string& out, char32_t cp, const CodePointPair (&special)[N],
+                   const CodePointPair (&simple)[M]) {
+    auto it = std::lower_bound(std::begin(special), std::end(special), cp,
+                               [](const CodePointPair& p, char32_t c) { return p.first < c; });
+    if (it != std::end(special) && it->first == cp) {
+        for (; it != std::end(special) && it->first == cp; ++it) out.push_back(it->second);
+        return;
+    }
+    const CodePointPair* p = find_key(simple, cp);
+    out.push_back(p ? p->second : cp);
+}
+
 constexpr char32_t kCapitalSigma = 0x3A3;
 constexpr char32_t kFinalSigma = 0x3C2;
 
@@ -81,15 +96,26 @@ std::u32string full_lower(std::u32string_view text) {
             out.push_back(kFinalSigma);
             continue;
         }
-        auto special = std::lower_bound(std::begin(kSpecialLower), std::end(kSpecialLower), cp,
-                                        [](const CodePointPair& p, char32_t c) { return p.first < c; });
-        if (special != std::end(kSpecialLower) && special->first == cp) {
-            for (; special != std::end(kSpecialLower) && special->first == cp; ++special)
-                out.push_back(special->second);
-            continue;
-        }
-        out.push_back(simple_lower(cp));
+        append_mapped(out, cp, kSpecialLower, kSimpleLower);
     }
+    return out;
+}
+
+std::u32string full_upper(std::u32string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (char32_t cp : text) {
+        if (cp < 0x80)
+            out.push_back(cp >= 'a' && cp <= 'z' ? cp - 32 : cp);
+        else
+            append_mapped(out, cp, kSpecialUpper, kSimpleUpper);
+    }
+    return out;
+}
+
+std::u32string full_title(char32_t cp) {
+    std::u32string out;
+    append_mapped(out, cp, kSpecialTitle, kSimpleTitle);
     return out;
 }
 

@@ -19,4 +19,10 @@ bool is_case_ignorable(char32_t cp);
 // final form ς.
 std::u32string full_lower(std::u32string_view text);
 
+// Full upper-case mapping, root locale, which needs no context: ß becomes SS.
+std::u32string full_upper(std::u32string_view text);
+
+// Full title-case mapping of one code point: ß becomes Ss.
+std::u32string full_title(char32_t cp);
+
 }  // namespace platform::unicode_tables

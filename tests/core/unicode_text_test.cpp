@@ -37,6 +37,44 @@ TEST(UnicodeText, LowerCasesWholeTexts) {
     for (const auto& c : cases) EXPECT_EQ(core::to_lower_utf8(c.in), c.out) << c.in;
 }
 
+TEST(UnicodeText, UpperCasesWholeTextsInTheRootLocale) {
+    const LowerCase cases[] = {
+        {"photo_abc.jpg", "PHOTO_ABC.JPG"},
+        {"straße", "STRASSE"},                  // ß expands
+        {"\xC5\x89", "\xCA\xBCN"},              // ŉ: ʼN
+        {"istanbul ı", "ISTANBUL I"},           // no Turkish dotted capital
+        {"ὀδός ς", "ὈΔΌΣ Σ"},
+        {"\xEF\xAC\x80", "FF"},                 // the ﬀ ligature
+        {"\xD6\x87", "\xD4\xB5\xD5\x92"},       // Armenian և: ԵՒ
+        {"ǆ ǅ", "Ǆ Ǆ"},
+        {"ꭰ", "Ꭰ"},                            // Cherokee small letters go up
+        {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80"},  // Deseret, beyond U+FFFF
+        {"中文ａｂ", "中文ＡＢ"},
+        {"\xED\xB2\x80x", "\xED\xB2\x80X"},     // a byte stand-in stays as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(core::to_upper_utf8(c.in), c.out) << c.in;
+}
+
+TEST(UnicodeText, CapitalizesOnlyTheFirstCasedLetter) {
+    const LowerCase cases[] = {
+        {"hELLO wORLD", "Hello world"},
+        {"123 abc", "123 Abc"},
+        {"ßen", "Ssen"},                        // full title-case mapping
+        {"ǆEMAL", "ǅemal"},                     // the digraph's title form, not its capital
+        {"\xD6\x87" "A", "\xD4\xB5\xD6\x82" "a"},   // Armenian և: Եւ
+        {"ΟΔΟΣ", "Οδος"},                       // final sigma, context kept
+        {"ΣΑΣ ΣΑΣ", "Σας σας"},
+        {"İSTANBUL", "İstanbul"},
+        {"ISTANBUL", "Istanbul"},
+        {"'élan", "'Élan"},
+        {"中文ab", "中文Ab"},
+        {"\xED\xB2\x80xY", "\xED\xB2\x80Xy"},
+        {"", ""},
+        {"123", "123"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(core::to_capitalized_utf8(c.in), c.out) << c.in;
+}
+
 TEST(UnicodeText, FoldsCaseOneCodePointForOne) {
     const std::pair<char32_t, char32_t> cases[] = {
         {U'A', U'a'},       {U'ß', U'ß'},       {0x1E9E, U'ß'},     {0x212A, U'k'},    {U'Σ', U'σ'},
@@ -83,9 +121,13 @@ TEST(UnicodeText, GeneratedTablesMatchIcuEverywhere) {
         const bool lower_ok = tables::full_lower(std::u32string(1, cp)) == core::to_lower(std::u32string(1, cp));
         const bool fold_ok = tables::simple_fold(cp) == core::fold_case(cp);
         const bool digit_ok = tables::decimal_digit_value(cp) == core::decimal_digit_value(cp);
-        if (!(lower_ok && fold_ok && digit_ok) && ++mismatches <= 10)
+        const bool upper_ok = tables::full_upper(std::u32string(1, cp)) == core::to_upper(std::u32string(1, cp));
+        const bool title_ok = tables::full_title(cp) == core::title_case(cp);
+        const bool cased_ok = tables::is_cased(cp) == core::is_cased(cp);
+        if (!(lower_ok && fold_ok && digit_ok && upper_ok && title_ok && cased_ok) && ++mismatches <= 10)
             ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp) << " lower " << lower_ok << " fold "
-                          << fold_ok << " digit " << digit_ok;
+                          << fold_ok << " digit " << digit_ok << " upper " << upper_ok << " title " << title_ok
+                          << " cased " << cased_ok;
     }
     EXPECT_EQ(mismatches, 0);
 

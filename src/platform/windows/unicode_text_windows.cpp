@@ -8,6 +8,12 @@ namespace core {
 
 std::u32string to_lower(std::u32string_view text) { return platform::unicode_tables::full_lower(text); }
 
+std::u32string to_upper(std::u32string_view text) { return platform::unicode_tables::full_upper(text); }
+
+std::u32string title_case(char32_t cp) { return platform::unicode_tables::full_title(cp); }
+
+bool is_cased(char32_t cp) { return platform::unicode_tables::is_cased(cp); }
+
 char32_t fold_case(char32_t cp) {
     if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
     return platform::unicode_tables::simple_fold(cp);
