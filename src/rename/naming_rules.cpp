@@ -1,5 +1,8 @@
 #include "rename/naming_rules.hpp"
 
+#include <pcre2.h>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -7,6 +10,14 @@
 #include "core/unicode_text.hpp"
 
 namespace renaming {
+
+struct FindPattern {
+    pcre2_code* code = nullptr;
+    FindPattern() = default;
+    FindPattern(const FindPattern&) = delete;
+    FindPattern& operator=(const FindPattern&) = delete;
+    ~FindPattern() { pcre2_code_free(code); }
+};
 
 namespace {
 
@@ -119,6 +130,218 @@ void replace_code_points(std::string& out, std::string_view text, std::string_vi
     out.append(text, copied, std::string_view::npos);
 }
 
+
+struct TemplatedParts {
+    std::string_view stem;
+    std::string_view suffix;
+    bool dot_in_front;  // the suffix is an extension text that brings no dot
+};
+
+// Split, the two templates and the counter; `counted` holds the stem when
+// the counter was written into it.
+TemplatedParts templated_parts(std::string_view current_name, std::size_t index, const RenameRules& rules,
+                               std::string& counted) {
+    // 1. Split.
+    const core::NameParts parts = core::split_name(current_name);
+
+    // 2. File-name template: only the whole text "N" (or nothing) keeps the stem.
+    std::string_view stem = (rules.filename_text.empty() || rules.filename_text == "N")
+                                ? parts.stem
+                                : std::string_view(rules.filename_text);
+
+    // 3. Extension template.
+    std::string_view suffix = parts.suffix;
+    bool dot_in_front = false;
+    if (!rules.extension_text.empty() && rules.extension_text != "E") {
+        suffix = rules.extension_text;
+        dot_in_front = suffix.front() != '.';
+    }
+
+    // 4. Counter, in the stem only.
+    if (rules.use_counter && stem.find(kCounterToken) != std::string_view::npos) {
+        const std::uint64_t start = bounded(rules.start, kMaxCounterNumber);
+        const std::uint64_t step = bounded(rules.step, kMaxCounterNumber);
+        const std::uint64_t digits = bounded(rules.digits, kMaxCounterDigits);
+        // 128 bits: start + index * step cannot overflow for any index.
+        unsigned __int128 value = static_cast<unsigned __int128>(start) +
+                                  static_cast<unsigned __int128>(index) * step;
+        std::array<char, kMaxCounterDigits + 40> buf;
+        std::string_view counter(buf.data(), format_counter(buf.data(), value, digits));
+        counted.clear();
+        replace_exact_bytes(counted, stem, kCounterToken, counter);
+        stem = counted;
+    }
+    return {stem, suffix, dot_in_front};
+}
+
+// Match data is per thread: the preview composes on workers, all sharing one
+// compiled pattern. Ten pairs: $0..$9 are all a replacement can ask for.
+struct MatchData {
+    pcre2_match_data* data = pcre2_match_data_create(10, nullptr);
+    ~MatchData() { pcre2_match_data_free(data); }
+};
+
+void append_expanded(std::string& out, std::string_view text, std::string_view replacement, int rc,
+                     pcre2_match_data* data) {
+    if (replacement.find('$') == std::string_view::npos) {
+        out.append(replacement);
+        return;
+    }
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+    const std::uint32_t pairs = pcre2_get_ovector_count(data);
+    for (std::size_t i = 0; i < replacement.size(); ++i) {
+        const char c = replacement[i];
+        const char next = i + 1 < replacement.size() ? replacement[i + 1] : '\0';
+        if (c == '$' && next >= '0' && next <= '9') {
+            const auto g = static_cast<std::uint32_t>(next - '0');
+            // rc 0: more groups than pairs, every pair is filled in.
+            const bool set = g < pairs && (rc == 0 || g < static_cast<std::uint32_t>(rc)) && ov[2 * g] != PCRE2_UNSET &&
+                             ov[2 * g] <= ov[2 * g + 1] && ov[2 * g + 1] <= text.size();
+            if (set) out.append(text.substr(ov[2 * g], ov[2 * g + 1] - ov[2 * g]));
+            ++i;
+        } else if (c == '$' && next == '$') {
+            out.push_back('$');
+            ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+// Global replacement as Perl's s///g: after an empty match the next one may
+// not be empty at the same place, so "a*" over "bab" gives "XbXXbX".
+void replace_expression(std::string& out, std::string_view text, const FindPattern& pattern,
+                        std::string_view replacement) {
+    thread_local MatchData match;
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+    std::size_t copied = 0;
+    std::size_t pos = 0;
+    std::uint32_t options = 0;
+    while (pos <= text.size()) {
+        const int rc = pcre2_match(pattern.code, subject, text.size(), pos, options, match.data, nullptr);
+        if (rc < 0) break;  // no match, or a limit: the rest stays as it is
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match.data);
+        const std::size_t begin = ov[0], end = ov[1];
+        if (begin < copied || end < begin || end > text.size()) break;  // \K games
+        out.append(text, copied, begin - copied);
+        append_expanded(out, text, replacement, rc, match.data);
+        copied = pos = end;
+        options = begin == end ? PCRE2_NOTEMPTY_ATSTART : 0;
+    }
+    out.append(text, copied, std::string_view::npos);
+}
+
+// Find and replace of the advanced panel: literal or an expression, and an
+// empty replacement removes what is found.
+void replace_advanced(std::string& out, std::string_view text, const RenameRules& rules) {
+    if (rules.adv.regex)
+        replace_expression(out, text, *rules.pattern, rules.replace_text);
+    else
+        append_replaced(out, text, rules.find_text, rules.replace_text, rules.case_sensitive);
+}
+
+std::size_t count_characters(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++n) {
+        char32_t cp = 0;
+        i += core::decode_at(text, i, cp);
+    }
+    return n;
+}
+
+// Byte offset of character `at` (at most the number of characters).
+std::size_t byte_offset(std::string_view text, std::size_t at) {
+    std::size_t i = 0;
+    for (; at > 0 && i < text.size(); --at) {
+        char32_t cp = 0;
+        i += core::decode_at(text, i, cp);
+    }
+    return i;
+}
+
+// A position entry as a character offset into a text of `length` characters.
+std::size_t resolve_position(std::int64_t at, std::size_t length) {
+    if (at >= 0) return static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(at), length));
+    const std::uint64_t back = 0 - static_cast<std::uint64_t>(at);  // INT64_MIN too
+    return back >= length ? 0 : length - static_cast<std::size_t>(back);
+}
+
+void delete_and_insert(std::string& stem, const AdvancedRules& adv) {
+    if (adv.delete_count > 0 && !stem.empty()) {
+        const std::size_t length = count_characters(stem);
+        const std::size_t from = resolve_position(adv.delete_at, length);
+        const std::size_t to = from + static_cast<std::size_t>(std::min<std::uint64_t>(adv.delete_count, length - from));
+        const std::size_t begin = byte_offset(stem, from);
+        const std::size_t end = begin + byte_offset(std::string_view(stem).substr(begin), to - from);
+        stem.erase(begin, end - begin);
+    }
+    if (!adv.insert_text.empty()) {
+        const std::size_t at = resolve_position(adv.insert_at, count_characters(stem));
+        stem.insert(byte_offset(stem, at), adv.insert_text);
+    }
+}
+
+std::string letter_case(std::string_view text, LetterCase to) {
+    switch (to) {
+    case LetterCase::lower: return core::to_lower_utf8(text);
+    case LetterCase::upper: return core::to_upper_utf8(text);
+    case LetterCase::capitalized: return core::to_capitalized_utf8(text);
+    case LetterCase::keep: break;
+    }
+    return std::string(text);
+}
+
+std::string compose_advanced(std::string_view current_name, std::size_t index, const RenameRules& rules,
+                             const std::tm& stamp) {
+    const AdvancedRules& adv = rules.adv;
+    const bool replacing = !rules.find_text.empty();
+    if (replacing && adv.regex && !rules.pattern) return std::string(current_name);
+
+    thread_local std::string counted;
+    thread_local std::string stem;
+    thread_local std::string suffix;
+    thread_local std::string scratch;
+
+    const auto parts = templated_parts(current_name, index, rules, counted);
+    suffix.clear();
+    if (parts.dot_in_front) suffix.push_back('.');
+    suffix.append(parts.suffix);
+
+    if (replacing) {
+        stem.clear();
+        replace_advanced(stem, parts.stem, rules);
+        if (rules.fullname_replace) {
+            scratch.assign(stem).append(suffix);
+            stem.clear();
+            replace_advanced(stem, scratch, rules);
+            // The whole name is split again: the edits below work on its stem.
+            scratch.swap(stem);
+            const core::NameParts split = core::split_name(scratch);
+            stem.assign(split.stem);
+            suffix.assign(split.suffix);
+        }
+    } else {
+        stem.assign(parts.stem);
+    }
+
+    delete_and_insert(stem, adv);
+
+    if (adv.stem_case != LetterCase::keep) stem = letter_case(stem, adv.stem_case);
+    if (adv.extension_case != LetterCase::keep && suffix.size() > 1)
+        suffix = suffix.substr(0, 1) + letter_case(std::string_view(suffix).substr(1), adv.extension_case);
+
+    std::string date;
+    if (rules.use_date || rules.use_time) date = format_date_text(adv.date_format, stamp);
+
+    std::string result;
+    result.reserve(stem.size() + suffix.size() + date.size() + 2);
+    if (!date.empty() && adv.date_position == DatePosition::prefix) result.append(date).push_back('_');
+    result.append(stem);
+    if (!date.empty() && adv.date_position == DatePosition::suffix) result.append("_").append(date);
+    result.append(suffix);
+    return result;
+}
+
 }  // namespace
 
 std::uint64_t read_number_text(std::string_view text, std::uint64_t max) {
@@ -168,37 +391,10 @@ std::string compose_new_name(std::string_view current_name, std::size_t index,
     thread_local std::string counted;
     thread_local std::string replaced;
     thread_local std::string whole;
+    if (rules.advanced) return compose_advanced(current_name, index, rules, stamp);
 
-    // 1. Split.
-    const core::NameParts parts = core::split_name(current_name);
-
-    // 2. File-name template: only the whole text "N" (or nothing) keeps the stem.
-    std::string_view stem = (rules.filename_text.empty() || rules.filename_text == "N")
-                                ? parts.stem
-                                : std::string_view(rules.filename_text);
-
-    // 3. Extension template.
-    std::string_view suffix = parts.suffix;
-    bool dot_in_front = false;
-    if (!rules.extension_text.empty() && rules.extension_text != "E") {
-        suffix = rules.extension_text;
-        dot_in_front = suffix.front() != '.';
-    }
-
-    // 4. Counter, in the stem only.
-    if (rules.use_counter && stem.find(kCounterToken) != std::string_view::npos) {
-        const std::uint64_t start = bounded(rules.start, kMaxCounterNumber);
-        const std::uint64_t step = bounded(rules.step, kMaxCounterNumber);
-        const std::uint64_t digits = bounded(rules.digits, kMaxCounterDigits);
-        // 128 bits: start + index * step cannot overflow for any index.
-        unsigned __int128 value = static_cast<unsigned __int128>(start) +
-                                  static_cast<unsigned __int128>(index) * step;
-        std::array<char, kMaxCounterDigits + 40> buf;
-        std::string_view counter(buf.data(), format_counter(buf.data(), value, digits));
-        counted.clear();
-        replace_exact_bytes(counted, stem, kCounterToken, counter);
-        stem = counted;
-    }
+    // 1-4. Split, templates, counter.
+    auto [stem, suffix, dot_in_front] = templated_parts(current_name, index, rules, counted);
 
     // 5. Find and replace in the stem.
     const bool replacing = !rules.find_text.empty() && !rules.replace_text.empty();
@@ -241,10 +437,58 @@ std::string compose_new_name(std::string_view current_name, std::size_t index,
     return result;
 }
 
-struct FindPattern {};
+std::string format_date_text(std::string_view format, const std::tm& stamp) {
+    std::string out;
+    for (std::size_t i = 0; i < format.size();) {
+        const std::string_view rest = format.substr(i);
+        if (rest.starts_with("YYYY")) {
+            append_padded(out, stamp.tm_year + 1900, 4);
+            i += 4;
+            continue;
+        }
+        struct Token {
+            std::string_view text;
+            int value;
+        };
+        const Token tokens[] = {{"MM", stamp.tm_mon + 1}, {"DD", stamp.tm_mday}, {"hh", stamp.tm_hour},
+                                {"mm", stamp.tm_min},     {"ss", stamp.tm_sec}};
+        bool token = false;
+        for (const auto& t : tokens) {
+            if (rest.starts_with(t.text)) {
+                append_padded(out, t.value, 2);
+                i += 2;
+                token = true;
+                break;
+            }
+        }
+        if (!token) out.push_back(format[i++]);
+    }
+    return out;
+}
 
 std::string prepare_rules(RenameRules& rules) {
     rules.pattern.reset();
+    if (!rules.advanced || !rules.adv.regex || rules.find_text.empty()) return {};
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    const std::uint32_t options =
+        PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | (rules.case_sensitive ? 0 : PCRE2_CASELESS);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(rules.find_text.data()), rules.find_text.size(),
+                                     options, &error, &offset, nullptr);
+    if (!code) {
+        PCRE2_UCHAR message[256];
+        if (pcre2_get_error_message(error, message, sizeof message) < 0) message[0] = 0;
+        // The offset is in bytes; the entry counts characters.
+        const std::size_t at = count_characters(
+            std::string_view(rules.find_text).substr(0, std::min<std::size_t>(offset, rules.find_text.size())));
+        return "正则表达式错误: " + std::string(reinterpret_cast<const char*>(message)) + "（位置 " +
+               std::to_string(at) + "）";
+    }
+    // Without JIT (a build without it) the interpreter matches alike.
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    auto pattern = std::make_shared<FindPattern>();
+    pattern->code = code;
+    rules.pattern = std::move(pattern);
     return {};
 }
 

@@ -70,9 +70,16 @@ struct RenameRules {
     std::shared_ptr<const FindPattern> pattern;
 };
 
-// Compiles what the rules need once per snapshot (the find expression).
-// Returns the error text to show under the find line, or "" when all is well.
+// Compiles what the rules need once per snapshot (the find expression), so
+// call it after the last change to the rules. The expression is PCRE2 with
+// Unicode properties, caseless unless case_sensitive, and matches around the
+// stand-ins of a name. Returns the error text to show under the find line
+// ("正则表达式错误: ...（位置 n）", n in characters), or "" when all is well.
 std::string prepare_rules(RenameRules& rules);
+
+// The date/time text of `format`: YYYY, MM, DD, hh, mm and ss (as written,
+// case included) from `stamp`, everything else as it stands.
+std::string format_date_text(std::string_view format, const std::tm& stamp);
 
 // Reads a number entry's text: every character a Unicode decimal digit
 // (ASCII 0-9, full-width ０-９, Arabic-Indic and the like; leading zeros allowed)
@@ -83,6 +90,28 @@ std::uint64_t read_number_text(std::string_view text, std::uint64_t max = kMaxCo
 // The new name of the file called `current_name` at position `index` of the
 // dialog's list. `stamp` (local time) is read only for the date/time prefix.
 // Pure: touches neither the file system nor the clock.
+//
+// With `advanced` the steps run in this order:
+//  1. split, templates and counter as without it;
+//  2. find and replace in the stem, then over the whole name with
+//     fullname_replace (which is then split again). The find text is an
+//     expression with adv.regex: $0..$9 put in a group (an unset one is
+//     empty), $$ is one $, any other $ stands for itself; replacing is global,
+//     and after an empty match the next may not be empty at the same place.
+//     An empty replacement removes what is found; an empty find text
+//     replaces nothing. An expression that did not compile (no `pattern`,
+//     see prepare_rules) leaves every name as it is;
+//  3. delete adv.delete_count characters at adv.delete_at, then insert
+//     adv.insert_text at adv.insert_at, both in the stem and counted in code
+//     points (a stand-in is one). Position 0 is before the first character,
+//     -k is k characters before the end (so -1 is before the last), and
+//     positions beyond either end stop there. The insert position counts on
+//     the stem as the deletion left it;
+//  4. letter case of the stem and of the suffix after its dot;
+//  5. with use_date or use_time, the text of adv.date_format from `stamp`
+//     goes in front ("{date}_" + name) or after the stem (stem + "_{date}" +
+//     suffix), never searched nor cased; an empty format adds nothing. It
+//     stands for the fixed date and time prefix.
 std::string compose_new_name(std::string_view current_name, std::size_t index,
                              const RenameRules& rules, const std::tm& stamp);
 

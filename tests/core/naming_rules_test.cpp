@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -29,11 +31,34 @@ struct Case {
     const char* expected;
 };
 
+// Every table checked here holds as well with the advanced panel on and all
+// its inputs neutral, except where it differs on purpose: there an empty
+// replacement removes what is found, and the date text follows its format
+// (the date alone by default) whichever of date and time is asked for.
 void check(const std::vector<Case>& cases) {
     const std::tm stamp = stamp_2025_03_07_090501();
     for (const auto& c : cases) {
         RenameRules rules;
         if (c.inputs) c.inputs(rules);
+        EXPECT_EQ(compose_new_name(c.current, c.index, rules, stamp), c.expected)
+            << c.current << " at " << c.index;
+        const bool differs = (!rules.find_text.empty() && rules.replace_text.empty()) || rules.use_time;
+        if (differs) continue;
+        rules.advanced = true;
+        EXPECT_EQ(renaming::prepare_rules(rules), "");
+        EXPECT_EQ(compose_new_name(c.current, c.index, rules, stamp), c.expected)
+            << c.current << " at " << c.index << ", advanced";
+    }
+}
+
+// As check, with the advanced panel on and its expression compiled.
+void check_advanced(const std::vector<Case>& cases) {
+    const std::tm stamp = stamp_2025_03_07_090501();
+    for (const auto& c : cases) {
+        RenameRules rules;
+        rules.advanced = true;
+        if (c.inputs) c.inputs(rules);
+        EXPECT_EQ(renaming::prepare_rules(rules), "") << rules.find_text;
         EXPECT_EQ(compose_new_name(c.current, c.index, rules, stamp), c.expected)
             << c.current << " at " << c.index;
     }
@@ -190,6 +215,254 @@ TEST(ComposeNewName, BytesThatAreNotUtf8SurviveUntouchedParts) {
     EXPECT_EQ(compose_new_name(name, 0, r, {}), "X" + gbk_stem.substr(3) + "_Old.txt");
     replace("\xB3", "X")(r);
     EXPECT_EQ(compose_new_name(name, 0, r, {}), name);
+}
+
+auto regex(const char* find, const char* with, bool case_sensitive = false, bool full = false) {
+    return [=](RenameRules& r) {
+        replace(find, with, case_sensitive, full)(r);
+        r.adv.regex = true;
+    };
+}
+
+// "\xED\xB3\x96" ... are stand-ins for the bytes of 中文 in GBK.
+const std::string kGbk = "\xED\xB3\x96\xED\xB3\x90\xED\xB3\x8E\xED\xB3\x84";
+
+TEST(ComposeAdvanced, ExpressionReplacement) {
+    const std::string gbk_old = kGbk + "_Old.txt";
+    check_advanced({
+        {"IMG_0001.JPG", 0, regex("([a-z]+)_(\\d+)", "$2-$1"), "0001-IMG.JPG"},
+        {"abc.txt", 0, regex("b", "[$0]"), "a[b]c.txt"},
+        {"abc.txt", 0, regex("b", "$$1"), "a$1c.txt"},             // $$ is one $
+        {"abc.txt", 0, regex("b", "$x$"), "a$x$c.txt"},            // any other $ is itself
+        {"a-b.txt", 0, regex("(x)?-", "[$1]"), "a[]b.txt"},        // unset group: empty
+        {"abc.txt", 0, regex("(b)", "<$7>"), "a<>c.txt"},          // no such group: empty
+        {"abc.txt", 0, regex("b", "\\1&"), "a\\1&c.txt"},          // no other escapes
+        {"Photo.txt", 0, regex("photo", "pic"), "pic.txt"},        // caseless by default
+        {"Photo.txt", 0, regex("photo", "pic", true), "Photo.txt"},
+        {"ÄRGER.txt", 0, regex("ärger", "x"), "x.txt"},            // caseless beyond ASCII
+        {"Ärger_2024.txt", 0, regex("\\p{Lu}", "#", true), "#rger_2024.txt"},
+        {"中文 abc.txt", 0, regex("\\w+", "X"), "X X.txt"},        // \w knows Unicode
+        {"aaa.txt", 0, regex("a", "aa"), "aaaaaa.txt"},            // replaced text not searched again
+        {"a.txt", 0, regex("\\.txt$", ".md", false, true), "a.md"},
+        {"a.txt", 0, regex("t", "T"), "a.txt"},                    // the suffix only with the whole name
+        {"a.txt", 0, regex("", "X"), "a.txt"},                     // no find text: nothing replaced
+        // The stand-ins of a name that is not UTF-8 keep their bytes and
+        // matching goes on around them.
+        {gbk_old.c_str(), 0, regex("old", "new"), (kGbk + "_new.txt").c_str()},
+        {gbk_old.c_str(), 0, regex("\\w+", "W"), (kGbk + "W.txt").c_str()},
+        {gbk_old.c_str(), 0, regex("^.", "X"), gbk_old.c_str()},
+        {gbk_old.c_str(), 0, regex(".$", "X"), (kGbk + "_OlX.txt").c_str()},
+    });
+}
+
+TEST(ComposeAdvanced, EmptyMatchesAdvanceOneCharacter) {
+    check_advanced({
+        {"bab", 0, regex("a*", "X"), "XbXXbX"},
+        {"abc", 0, regex("x*", "-"), "-a-b-c-"},
+        {"中文", 0, regex("", "-"), "中文"},  // empty find text: off
+        {"中文", 0, regex("(?=文)|$", "-"), "中-文-"},
+        {"ab", 0, regex("\\b", "|"), "|ab|"},
+        {(kGbk + "a").c_str(), 0, regex("x*", "-"),  // a stand-in is stepped over whole
+         ("-" + kGbk.substr(0, 3) + "-" + kGbk.substr(3, 3) + "-" + kGbk.substr(6, 3) + "-" + kGbk.substr(9, 3) +
+          "-a-")
+             .c_str()},
+    });
+}
+
+TEST(ComposeAdvanced, EmptyReplacementRemovesWhatIsFound) {
+    check_advanced({
+        {"a_OLD.txt", 0, replace("_old", ""), "a.txt"},
+        {"a_OLD.txt", 0, replace("_old", "", true), "a_OLD.txt"},
+        {"a_1_22.txt", 0, regex("_\\d+", ""), "a.txt"},
+        {"a.txt.bak", 0, replace(".bak", "", false, true), "a.txt"},
+    });
+}
+
+TEST(ComposeAdvanced, InvalidExpressionLeavesEveryNameAsItIs) {
+    const struct {
+        const char* find;
+        const char* error;  // the end of the text: where, in characters
+    } cases[] = {
+        {"(", "（位置 1）"},
+        {"中文[", "（位置 3）"},
+        {"a{2,1}", "（位置 5）"},
+        {"\xED\xB3\x96", "（位置 0）"},  // a stand-in is no UTF-8 for an expression
+    };
+    for (const auto& c : cases) {
+        RenameRules rules;
+        rules.advanced = true;
+        regex(c.find, "x")(rules);
+        counter("N_[C]", 1, 1, 2)(rules);
+        const std::string error = renaming::prepare_rules(rules);
+        EXPECT_TRUE(error.starts_with("正则表达式错误: ")) << error;
+        EXPECT_TRUE(error.ends_with(c.error)) << error;
+        EXPECT_EQ(rules.pattern, nullptr);
+        EXPECT_EQ(compose_new_name("a[C](.txt", 3, rules, {}), "a[C](.txt");
+    }
+    // The same text, no expression: no error, and literal replacing.
+    RenameRules rules;
+    rules.advanced = true;
+    replace("(", "x")(rules);
+    EXPECT_EQ(renaming::prepare_rules(rules), "");
+    EXPECT_EQ(compose_new_name("a(.txt", 0, rules, {}), "ax.txt");
+}
+
+TEST(ComposeAdvanced, CompiledPatternFollowsTheRulesItWasPreparedFor) {
+    RenameRules rules;
+    rules.advanced = true;
+    regex("a", "b")(rules);
+    EXPECT_EQ(renaming::prepare_rules(rules), "");
+    EXPECT_NE(rules.pattern, nullptr);
+    rules.adv.regex = false;  // expression off: no pattern left behind
+    EXPECT_EQ(renaming::prepare_rules(rules), "");
+    EXPECT_EQ(rules.pattern, nullptr);
+    rules.advanced = false;
+    rules.adv.regex = true;
+    EXPECT_EQ(renaming::prepare_rules(rules), "");
+    EXPECT_EQ(rules.pattern, nullptr);
+}
+
+auto edit(std::uint64_t count, std::int64_t at, const char* text = "", std::int64_t insert_at = 0) {
+    return [=](RenameRules& r) {
+        r.adv.delete_count = count;
+        r.adv.delete_at = at;
+        r.adv.insert_text = text;
+        r.adv.insert_at = insert_at;
+    };
+}
+auto insert(const char* text, std::int64_t at) { return edit(0, 0, text, at); }
+
+TEST(ComposeAdvanced, InsertAndDeletePositions) {
+    check_advanced({
+        {"abcdef.txt", 0, insert("X", 0), "Xabcdef.txt"},
+        {"abcdef.txt", 0, insert("X", 2), "abXcdef.txt"},
+        {"abcdef.txt", 0, insert("X", 6), "abcdefX.txt"},
+        {"abcdef.txt", 0, insert("X", 100), "abcdefX.txt"},
+        {"abcdef.txt", 0, insert("X", -1), "abcdeXf.txt"},  // before the last character
+        {"abcdef.txt", 0, insert("X", -6), "Xabcdef.txt"},
+        {"abcdef.txt", 0, insert("X", -100), "Xabcdef.txt"},
+        {"abcdef.txt", 0, insert("X", INT64_MIN), "Xabcdef.txt"},
+        {"abcdef.txt", 0, insert("X", INT64_MAX), "abcdefX.txt"},
+        {"abcdef.txt", 0, edit(2, 0), "cdef.txt"},
+        {"abcdef.txt", 0, edit(2, -2), "abcd.txt"},
+        {"abcdef.txt", 0, edit(2, -1), "abcde.txt"},
+        {"abcdef.txt", 0, edit(100, 3), "abc.txt"},
+        {"abcdef.txt", 0, edit(1, 100), "abcdef.txt"},
+        {"abcdef.txt", 0, edit(3, -100), "def.txt"},
+        {"abcdef.txt", 0, edit(UINT64_MAX, 1), "a.txt"},
+        {"a.txt", 0, edit(5, 0), ".txt"},                         // the suffix is not the stem's
+        // Deleting comes first; the insert position counts on what is left.
+        {"abcdef.txt", 0, edit(2, 0, "X", 1), "cXdef.txt"},
+        {"abcdef.txt", 0, edit(1, -1, "X", -1), "abcdXe.txt"},
+        // Characters are code points; a stand-in is one.
+        {"中文ab.txt", 0, insert("-", 1), "中-文ab.txt"},
+        {"中文ab.txt", 0, edit(1, -3), "中ab.txt"},
+        {"e\xCC\x81t\xC3\xA9.txt", 0, insert("-", 1), "e-\xCC\x81t\xC3\xA9.txt"},
+        {(kGbk + ".txt").c_str(), 0, edit(1, 1, "-", -1), (kGbk.substr(0, 3) + kGbk.substr(6, 3) + "-" +
+                                                          kGbk.substr(9, 3) + ".txt").c_str()},
+    });
+}
+
+auto cases(renaming::LetterCase stem, renaming::LetterCase ext = renaming::LetterCase::keep) {
+    return [=](RenameRules& r) {
+        r.adv.stem_case = stem;
+        r.adv.extension_case = ext;
+    };
+}
+
+TEST(ComposeAdvanced, LetterCaseAcrossScripts) {
+    using L = renaming::LetterCase;
+    check_advanced({
+        {"Photo Trip.JPG", 0, cases(L::lower, L::lower), "photo trip.jpg"},
+        {"Photo Trip.jpg", 0, cases(L::upper, L::upper), "PHOTO TRIP.JPG"},
+        {"pHOTO tRIP.jpg", 0, cases(L::capitalized), "Photo trip.jpg"},  // one letter for the whole name
+        {"Straße.txt", 0, cases(L::upper), "STRASSE.txt"},
+        {"ßa.txt", 0, cases(L::capitalized), "Ssa.txt"},
+        {"\xC5\x89" "a.txt", 0, cases(L::upper), "\xCA\xBCNA.txt"},  // ŉ: ʼN
+        {"İSTANBUL.txt", 0, cases(L::lower), "i\xCC\x87stanbul.txt"},
+        {"istanbul ılık.txt", 0, cases(L::upper), "ISTANBUL ILIK.txt"},  // root, not Turkish
+        {"ΟΔΟΣ ΣΑ.txt", 0, cases(L::lower), "οδος σα.txt"},
+        {"ΟΔΟΣ.txt", 0, cases(L::capitalized), "Οδος.txt"},            // the final sigma sees the first letter
+        {"ΣΑ.txt", 0, cases(L::capitalized), "Σα.txt"},
+        {"\xD6\x87.txt", 0, cases(L::upper), "\xD4\xB5\xD5\x92.txt"},         // Armenian ligature: ԵՒ
+        {"\xD6\x87" "A.txt", 0, cases(L::capitalized), "\xD4\xB5\xD6\x82" "a.txt"},  // Եւa
+        {"ǆemal.txt", 0, cases(L::capitalized), "ǅemal.txt"},
+        {"123 éCLAIR.txt", 0, cases(L::capitalized), "123 Éclair.txt"},  // first cased letter, not first character
+        {"中文ab.txt", 0, cases(L::capitalized), "中文Ab.txt"},
+        {"中文.TXT", 0, cases(L::upper, L::lower), "中文.txt"},
+        {"照片.ＪＰＧ", 0, cases(L::keep, L::lower), "照片.ｊｐｇ"},
+        {"a.tar.GZ", 0, cases(L::keep, L::lower), "a.tar.gz"},
+        {"README", 0, cases(L::lower, L::lower), "readme"},
+        {".Bashrc", 0, cases(L::keep, L::upper), ".Bashrc"},  // no suffix there
+        {"Notes.", 0, cases(L::keep, L::upper), "Notes."},
+        {(kGbk + "ab.Txt").c_str(), 0, cases(L::upper, L::upper), (kGbk + "AB.TXT").c_str()},
+        {(kGbk + "AB.txt").c_str(), 0, cases(L::capitalized), (kGbk + "Ab.txt").c_str()},
+        {(kGbk + ".txt").c_str(), 0, cases(L::lower), (kGbk + ".txt").c_str()},
+    });
+}
+
+auto dated(const char* format, renaming::DatePosition at, bool date = true, bool time = false) {
+    return [=](RenameRules& r) {
+        r.use_date = date;
+        r.use_time = time;
+        r.adv.date_format = format;
+        r.adv.date_position = at;
+    };
+}
+
+TEST(ComposeAdvanced, DateTextFormatsAndPositions) {
+    using P = renaming::DatePosition;
+    check_advanced({
+        {"a.txt", 0, dated("YYYYMMDD", P::prefix), "20250307_a.txt"},
+        {"a.txt", 0, dated("YYYY-MM-DD", P::prefix), "2025-03-07_a.txt"},
+        {"a.txt", 0, dated("hhmmss", P::suffix), "a_090501.txt"},
+        {"a.txt", 0, dated("YYYYMMDD", P::prefix, false, true), "20250307_a.txt"},  // either box shows the format
+        {"a.txt", 0, dated("YYYYMMDD", P::prefix, false, false), "a.txt"},
+        {"a.txt", 0, dated("DD.MM.YYYY hh:mm", P::prefix), "07.03.2025 09:05_a.txt"},
+        {"a.txt", 0, dated("yyyy-dd HH:MM:SS", P::prefix), "yyyy-dd HH:03:SS_a.txt"},  // case as written
+        {"a.txt", 0, dated("MMM YYYYY", P::prefix), "03M 2025Y_a.txt"},
+        {"a.txt", 0, dated("照片YYYY年MM月", P::prefix), "照片2025年03月_a.txt"},
+        {"a.txt", 0, dated("", P::prefix), "a.txt"},
+        {"README", 0, dated("YYYYMMDD", P::suffix), "README_20250307"},
+        {"a.tar.gz", 0, dated("YYYY", P::suffix), "a.tar_2025.gz"},
+        {"a.txt", 0, [](RenameRules& r) { r.extension_text = "md"; dated("YYYY", P::suffix)(r); }, "a_2025.md"},
+    });
+    std::tm early{};
+    early.tm_year = 5 - 1900;  // year 5: padded to four digits
+    early.tm_mon = 0;
+    early.tm_mday = 1;
+    EXPECT_EQ(renaming::format_date_text("YYYY/MM/DD hh", early), "0005/01/01 00");
+}
+
+TEST(ComposeAdvanced, StepsRunInOrder) {
+    using L = renaming::LetterCase;
+    using P = renaming::DatePosition;
+    auto all = [](std::initializer_list<std::function<void(RenameRules&)>> steps) {
+        return [steps](RenameRules& r) {
+            for (const auto& s : steps) s(r);
+        };
+    };
+    check_advanced({
+        // The counter is written before the expression looks.
+        {"a.txt", 0, all({counter("P[C]", 7, 1, 1), regex("7", "seven")}), "Pseven.txt"},
+        // Replacing comes before deleting and inserting.
+        {"abc.txt", 0, all({replace("b", "XY"), insert("-", 2)}), "aX-Yc.txt"},
+        {"abc.txt", 0, all({regex("^a", ""), edit(1, 0)}), "c.txt"},
+        // Inserted text is cased with the stem.
+        {"abc.txt", 0, all({insert("x-", 0), cases(L::upper)}), "X-ABC.txt"},
+        {"abc.txt", 0, all({insert("x-", 0), cases(L::capitalized)}), "X-abc.txt"},
+        // The whole name is split again after its replacement: the stem and
+        // the suffix it ends up with are what the edits and the cases see.
+        {"a.txt", 0, all({replace(".txt", "_old.md", false, true), insert("!", 100)}), "a_old!.md"},
+        {"photo.jpeg", 0, all({regex("\\.jpe?g$", ".JPG", false, true), cases(L::keep, L::lower)}), "photo.jpg"},
+        {"a.b", 0, all({regex("\\.b$", "", false, true), cases(L::keep, L::upper)}), "a"},
+        {"a.b", 0, all({regex("\\.", "_x.", false, true), insert("-", -1)}), "a_-x.b"},
+        // The date text is neither searched nor cased, and comes last.
+        {"2025-report.txt", 0, all({replace("2025", "X"), dated("YYYY AB", P::prefix), cases(L::lower)}),
+         "2025 AB_x-report.txt"},
+        {"a.txt", 0, all({replace("0", "Z", false, true), dated("hhmmss", P::suffix)}), "a_090501.txt"},
+        {"a.txt", 0, all({dated("YYYY", P::prefix), insert("X", 0)}), "2025_Xa.txt"},
+    });
 }
 
 TEST(ReadNumberText, FollowsTheNumberRuleWithinItsBounds) {
