@@ -1,7 +1,10 @@
 #include "rename/preview_rows.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <numeric>
 
+#include "core/unicode_text.hpp"
 #include "rename/preview_texts.hpp"
 
 namespace renaming {
@@ -9,6 +12,82 @@ namespace renaming {
 namespace {
 
 constexpr std::string_view kNotAvailableText = "N/A";
+
+// A camera's clock reading as calendar fields: no time zone applies, so it is
+// plain arithmetic (days to civil date, proleptic Gregorian).
+std::tm wall_clock_fields(std::int64_t seconds) {
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    std::tm t{};
+    t.tm_year = static_cast<int>(year - 1900);
+    t.tm_mon = static_cast<int>(month - 1);
+    t.tm_mday = static_cast<int>(day);
+    t.tm_hour = static_cast<int>(rest / 3600);
+    t.tm_min = static_cast<int>(rest / 60 % 60);
+    t.tm_sec = static_cast<int>(rest % 60);
+    return t;
+}
+
+// The last path component, by either separator: the order is of names.
+std::string_view name_of(std::string_view path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+// Natural order: runs of decimal digits compare by value ("img2" < "img10"),
+// everything else by code point under simple case folding.
+int natural_compare(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        char32_t ca = 0, cb = 0;
+        const std::size_t na = core::decode_at(a, i, ca);
+        const std::size_t nb = core::decode_at(b, j, cb);
+        const auto da = core::decimal_digit_value(ca);
+        const auto db = core::decimal_digit_value(cb);
+        if (da && db) {
+            // Each run: skip leading zeros, then the longer run is larger,
+            // else the first differing digit decides.
+            auto run = [](std::string_view s, std::size_t& k, std::vector<int>& digits) {
+                digits.clear();
+                while (k < s.size()) {
+                    char32_t c = 0;
+                    const std::size_t n = core::decode_at(s, k, c);
+                    const auto d = core::decimal_digit_value(c);
+                    if (!d) break;
+                    if (!(digits.empty() && *d == 0)) digits.push_back(*d);
+                    k += n;
+                }
+            };
+            thread_local std::vector<int> ra, rb;
+            run(a, i, ra);
+            run(b, j, rb);
+            if (ra.size() != rb.size()) return ra.size() < rb.size() ? -1 : 1;
+            for (std::size_t k = 0; k < ra.size(); ++k)
+                if (ra[k] != rb[k]) return ra[k] < rb[k] ? -1 : 1;
+            continue;
+        }
+        const char32_t fa = core::fold_case(ca), fb = core::fold_case(cb);
+        if (fa != fb) return fa < fb ? -1 : 1;
+        i += na;
+        j += nb;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
 
 }  // namespace
 
@@ -33,6 +112,10 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
     std::string last_folder;
     std::int64_t last_mtime = 0;
     std::tm modified{};
+    // The stamp comes from another clock only for the advanced date text.
+    const bool dated = rules.advanced && (rules.use_date || rules.use_time);
+    std::tm now{};
+    if (dated && rules.adv.date_source == DateSource::now) now = local_time(rules.adv.now);
     try {
         for (std::size_t i = 0; i < found.size() && i < files.size(); ++i) {
             if (!found[i]) continue;
@@ -47,7 +130,20 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
                 last_mtime = file.mtime;
             }
             PreviewRows::Row row;
-            const std::string new_name = compose_new_name(name, ranks.empty() ? first + i : ranks[first + i], rules, modified);
+            const std::tm* stamp = &modified;
+            std::tm other{};
+            if (dated && rules.adv.date_source == DateSource::taken) {
+                if (file.taken) {
+                    other = wall_clock_fields(*file.taken);
+                    stamp = &other;
+                } else {
+                    row.taken_missing = true;
+                }
+            } else if (dated && rules.adv.date_source == DateSource::now) {
+                stamp = &now;
+            }
+            const std::string new_name =
+                compose_new_name(name, ranks.empty() ? first + i : ranks[first + i], rules, *stamp);
             std::string shown, size;
             try {
                 if (out.locations.empty() || folder != last_folder) {
@@ -79,10 +175,42 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
 std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,
                                          std::span<const std::optional<PreviewFile>> found,
                                          const RenameRules& rules) {
-    (void)found;
-    (void)rules;
-    std::vector<std::uint32_t> ranks(files.size());
-    for (std::size_t i = 0; i < ranks.size(); ++i) ranks[i] = static_cast<std::uint32_t>(i);
+    const std::size_t n = files.size();
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    const CounterOrder by = rules.advanced ? rules.adv.counter_order : CounterOrder::list;
+    auto there = [&](std::uint32_t i) { return i < found.size() && found[i].has_value(); };
+    // Gone files have no time; they follow the others, in list order.
+    auto gone_last = [&](std::uint32_t a, std::uint32_t b, auto&& before) {
+        if (there(a) != there(b)) return there(a);
+        return there(a) && before(*found[a], *found[b]);
+    };
+    switch (by) {
+    case CounterOrder::list: break;
+    case CounterOrder::natural:
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (there(a) != there(b)) return there(a);
+            const std::string_view na = name_of(files[a]), nb = name_of(files[b]);
+            const int c = natural_compare(na, nb);
+            return c != 0 ? c < 0 : na < nb;
+        });
+        break;
+    case CounterOrder::modified:
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return gone_last(a, b, [](const PreviewFile& x, const PreviewFile& y) { return x.mtime < y.mtime; });
+        });
+        break;
+    case CounterOrder::taken:
+        // A file without a photo date takes its place by its modification time.
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return gone_last(a, b, [](const PreviewFile& x, const PreviewFile& y) {
+                return x.taken.value_or(x.mtime) < y.taken.value_or(y.mtime);
+            });
+        });
+        break;
+    }
+    std::vector<std::uint32_t> ranks(n);
+    for (std::size_t k = 0; k < n; ++k) ranks[order[k]] = static_cast<std::uint32_t>(k);
     return ranks;
 }
 

@@ -68,6 +68,11 @@ struct PreviewRows {
 // asked once per run of files saved in the same second. `files` may be a
 // stretch of a longer list that starts at index `first`: the rows of
 // consecutive stretches, one after another, are the rows of the whole.
+// With rules.advanced and a date or time asked for, the stamp follows
+// adv.date_source: the photo's date read as calendar fields (no time zone;
+// a file without one keeps its modification time and its row says
+// taken_missing), or local_time(adv.now). The date column always shows the
+// modification time.
 // `ranks`, when given, holds for each file of the whole list the position
 // its counter value is given out at (counter_ranks); else it is the index.
 PreviewRows preview_rows(std::span<const std::string> files, std::span<const std::optional<PreviewFile>> found,
@@ -76,7 +81,13 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
                          std::span<const std::uint32_t> ranks = {});
 
 // The position each file of the whole list takes in the counter's order
-// (rules.adv.counter_order when rules.advanced; else the list order).
+// (rules.adv.counter_order when rules.advanced; else the list order). Sorting
+// is stable, ties keep list order, and files that are gone come after the
+// others, in list order, in every order but the list's own.
+//  - natural: file names (after the last / or \) with digit runs by value
+//    ("img2" before "img10"), else code points under case folding, then bytes;
+//  - modified: modification time;
+//  - taken: the photo's date, or the modification time of a file without one.
 std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,
                                          std::span<const std::optional<PreviewFile>> found,
                                          const RenameRules& rules);

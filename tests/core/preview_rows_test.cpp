@@ -135,4 +135,121 @@ TEST(PreviewRows, StretchesOfTheListGiveTheRowsOfTheWholeList) {
     }
 }
 
+renaming::RenameRules dated_rules(renaming::DateSource source) {
+    renaming::RenameRules rules;
+    rules.advanced = true;
+    rules.use_date = true;
+    rules.use_time = true;
+    rules.adv.date_format = "YYYYMMDD-hhmmss";
+    rules.adv.date_source = source;
+    rules.adv.now = kMarch8At235959;
+    return rules;
+}
+
+TEST(PreviewRows, TheStampFollowsTheDateSource) {
+    constexpr std::int64_t kLeapDayLastSecond = 1709251199;  // 2024-02-29 23:59:59 on the camera's clock
+    const std::vector<std::string> files = {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"};
+    const std::vector<std::optional<PreviewFile>> found = {
+        PreviewFile{1, kMarch7At090501, kLeapDayLastSecond},
+        PreviewFile{1, kMarch7At090501, std::nullopt},
+        PreviewFile{1, kMarch7At090501, -1},                  // 1969-12-31 23:59:59
+        PreviewFile{1, kMarch7At090501, 951868800},           // 2000-03-01 00:00:00
+    };
+    struct Expected {
+        renaming::DateSource source;
+        bool advanced;
+        std::vector<std::string> names;
+        std::vector<bool> missing;
+    } cases[] = {
+        {renaming::DateSource::taken, true,
+         {"20240229-235959_a.jpg", "20250307-090501_b.jpg", "19691231-235959_c.jpg", "20000301-000000_d.jpg"},
+         {false, true, false, false}},
+        {renaming::DateSource::modified, true,
+         {"20250307-090501_a.jpg", "20250307-090501_b.jpg", "20250307-090501_c.jpg", "20250307-090501_d.jpg"},
+         {false, false, false, false}},
+        {renaming::DateSource::now, true,
+         {"20250308-235959_a.jpg", "20250308-235959_b.jpg", "20250308-235959_c.jpg", "20250308-235959_d.jpg"},
+         {false, false, false, false}},
+        // Without the advanced panel the source is not read.
+        {renaming::DateSource::taken, false,
+         {"20250307_090501_a.jpg", "20250307_090501_b.jpg", "20250307_090501_c.jpg", "20250307_090501_d.jpg"},
+         {false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        auto rules = dated_rules(c.source);
+        rules.advanced = c.advanced;
+        const PreviewRows model = renaming::preview_rows(files, found, rules, kPaths, local_time);
+        ASSERT_EQ(model.rows.size(), files.size());
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            EXPECT_EQ(model.new_name(k), c.names[k]) << k;
+            EXPECT_EQ(model.rows[k].taken_missing, c.missing[k]) << k;
+            EXPECT_EQ(model.texts(k)[2], "2025/03/07 09:05:01");  // the column keeps the modification time
+        }
+    }
+}
+
+struct RankCase {
+    renaming::CounterOrder order;
+    std::vector<std::uint32_t> ranks;
+};
+
+void check_ranks(const std::vector<std::string>& files, const std::vector<std::optional<PreviewFile>>& found,
+                 const std::vector<RankCase>& cases) {
+    for (const auto& c : cases) {
+        renaming::RenameRules rules;
+        rules.advanced = true;
+        rules.adv.counter_order = c.order;
+        EXPECT_EQ(renaming::counter_ranks(files, found, rules), c.ranks) << static_cast<int>(c.order);
+        rules.advanced = false;  // the order is an advanced input
+        std::vector<std::uint32_t> list(files.size());
+        for (std::uint32_t i = 0; i < list.size(); ++i) list[i] = i;
+        EXPECT_EQ(renaming::counter_ranks(files, found, rules), list);
+    }
+}
+
+TEST(CounterRanks, NaturalOrderOfNames) {
+    const std::vector<std::string> files = {"/p/img10.jpg", "/q/IMG2.jpg", "/p/img2.jpg", "/p/img02.jpg",
+                                            "/p/b.jpg",     "/p/a10b2",    "/p/A10b10",   "/p/img１.jpg",
+                                            "/p/99999999999999999999999.jpg"};
+    const std::vector<std::optional<PreviewFile>> found(files.size(), PreviewFile{1, 0});
+    // 99999999999999999999999 < a10b2 < A10b10 < b < img１ < IMG2 < img02 < img2 < img10: digits by value
+    // (wider than any integer too, any script's digits), letters without case, ties by bytes: IMG2 < img02 < img2.
+    check_ranks(files, found,
+                {{renaming::CounterOrder::natural, {8, 5, 7, 6, 3, 1, 2, 4, 0}},
+                 {renaming::CounterOrder::list, {0, 1, 2, 3, 4, 5, 6, 7, 8}}});
+}
+
+TEST(CounterRanks, ByTimeWithGoneFilesLast) {
+    const std::vector<std::string> files = {"/p/a", "/p/b", "/p/gone1", "/p/c", "/p/d", "/p/gone2", "/p/e"};
+    const std::vector<std::optional<PreviewFile>> found = {
+        PreviewFile{1, 300, 50},           PreviewFile{1, 100, std::nullopt}, std::nullopt,
+        PreviewFile{1, 200, 400},          PreviewFile{1, 100, 10},           std::nullopt,
+        PreviewFile{1, 300, std::nullopt},
+    };
+    check_ranks(files, found,
+                {
+                    // mtime: b and d tie at 100 and keep list order; the gone go last in list order.
+                    {renaming::CounterOrder::modified, {3, 0, 5, 2, 1, 6, 4}},
+                    // taken, or mtime when there is none: d 10, a 50, b 100, e 300, c 400.
+                    {renaming::CounterOrder::taken, {1, 2, 5, 4, 0, 6, 3}},
+                    {renaming::CounterOrder::natural, {0, 1, 5, 2, 3, 6, 4}},
+                });
+    // Rank k gets counter value start + k * step.
+    renaming::RenameRules rules;
+    rules.advanced = true;
+    rules.adv.counter_order = renaming::CounterOrder::modified;
+    rules.filename_text = "[C]";
+    rules.use_counter = true;
+    rules.start = 10;
+    rules.step = 10;
+    const auto ranks = renaming::counter_ranks(files, found, rules);
+    const PreviewRows model = renaming::preview_rows(files, found, rules, kPaths, local_time, 0, ranks);
+    ASSERT_EQ(model.rows.size(), 5u);
+    EXPECT_EQ(model.new_name(0), "40");
+    EXPECT_EQ(model.new_name(1), "10");
+    EXPECT_EQ(model.new_name(2), "30");
+    EXPECT_EQ(model.new_name(3), "20");
+    EXPECT_EQ(model.new_name(4), "50");
+}
+
 }  // namespace
