@@ -1,7 +1,9 @@
 // compose_new_name throughput with every option on; the goal is at least
-// 1,000,000 names per second (items_per_second).
+// 1,000,000 names per second (items_per_second), and 300,000 with the
+// advanced panel's find text as an expression.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,8 +63,37 @@ void BM_ComposeKeepStem_Chinese(benchmark::State& state) {
     run(state, false, r);
 }
 
+// The advanced panel in full use; the find text literal or an expression.
+renaming::RenameRules advanced(bool expression) {
+    auto r = all_options();
+    r.filename_text = "N_[C]";
+    r.advanced = true;
+    r.adv.regex = expression;
+    r.find_text = expression ? "(\\d+)_(\\w+?)_old" : "_old";
+    r.replace_text = expression ? "$2-$1" : "-";
+    r.adv.insert_text = "新";
+    r.adv.insert_at = -2;
+    r.adv.delete_count = 2;
+    r.adv.delete_at = 0;
+    r.adv.stem_case = renaming::LetterCase::capitalized;
+    r.adv.extension_case = renaming::LetterCase::lower;
+    r.adv.date_format = "YYYY-MM-DD hhmmss";
+    r.adv.date_position = renaming::DatePosition::suffix;
+    if (!renaming::prepare_rules(r).empty()) std::abort();
+    return r;
+}
+
+void BM_ComposeAdvanced_Ascii(benchmark::State& state) { run(state, true, advanced(false)); }
+void BM_ComposeAdvanced_Chinese(benchmark::State& state) { run(state, false, advanced(false)); }
+void BM_ComposeAdvancedExpression_Ascii(benchmark::State& state) { run(state, true, advanced(true)); }
+void BM_ComposeAdvancedExpression_Chinese(benchmark::State& state) { run(state, false, advanced(true)); }
+
 }  // namespace
 
+BENCHMARK(BM_ComposeAdvanced_Ascii);
+BENCHMARK(BM_ComposeAdvanced_Chinese);
+BENCHMARK(BM_ComposeAdvancedExpression_Ascii);
+BENCHMARK(BM_ComposeAdvancedExpression_Chinese);
 BENCHMARK(BM_ComposeAllOptions_Ascii);
 BENCHMARK(BM_ComposeAllOptions_Chinese);
 BENCHMARK(BM_ComposeKeepStem_Chinese);

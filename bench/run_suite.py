@@ -226,6 +226,16 @@ def main():
         label = "ASCII names" if "Ascii" in name else "Chinese names"
         r.add(f"`compose_new_name`, all options on, {label}", f"{rate[0] / 1e6:.2f} M names/s",
               f"{rate[1] / 1e6:.2f}-{rate[2] / 1e6:.2f}", "", "", "", "≥ 1 M names/s", "yes" if rate[0] >= 1e6 else "no")
+    res, _ = gbench([f"{b}/bench_naming_rules", "--benchmark_filter=Advanced", "--benchmark_min_time=0.2"], reps)
+    for name, v in sorted(res.items()):
+        rate = stats([x["items_per_second"] for x in v])
+        label = "ASCII names" if "Ascii" in name else "Chinese names"
+        expression = "Expression" in name
+        floor = 3e5 if expression else 1e6
+        what = "find text as an expression" if expression else "literal find text"
+        r.add(f"`compose_new_name`, advanced rules, {what}, {label}", f"{rate[0] / 1e6:.2f} M names/s",
+              f"{rate[1] / 1e6:.2f}-{rate[2] / 1e6:.2f}", "", "", "", f"≥ {floor / 1e6:g} M names/s",
+              "yes" if rate[0] >= floor else "no")
 
     # Downloading.
     mib = 16 if tiny else 1024

@@ -1,8 +1,11 @@
-// compose_new_name over any name and any inputs: never crashes, keeps the
-// name with the opening inputs, and keeps a name's bytes where no rule applies.
+// compose_new_name over any name and any inputs, the advanced panel's too
+// (the find text compiled as an expression): never crashes, never loops,
+// keeps the name with the opening inputs, and keeps every name when the
+// expression does not compile.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -25,13 +28,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rules.extension_text = in.ConsumeRandomLengthString(16);
     rules.find_text = in.ConsumeRandomLengthString(16);
     rules.replace_text = in.ConsumeRandomLengthString(16);
+    rules.advanced = in.ConsumeBool();
+    auto& adv = rules.adv;
+    adv.regex = in.ConsumeBool();
+    adv.insert_text = in.ConsumeRandomLengthString(8);
+    adv.insert_at = in.ConsumeIntegral<std::int64_t>();
+    adv.delete_count = in.ConsumeIntegral<std::uint64_t>();
+    adv.delete_at = in.ConsumeIntegral<std::int64_t>();
+    const renaming::LetterCase cases[] = {renaming::LetterCase::keep, renaming::LetterCase::lower,
+                                          renaming::LetterCase::upper, renaming::LetterCase::capitalized};
+    adv.stem_case = in.PickValueInArray(cases);
+    adv.extension_case = in.PickValueInArray(cases);
+    adv.date_format = in.ConsumeRandomLengthString(16);
+    adv.date_position = in.ConsumeBool() ? renaming::DatePosition::prefix : renaming::DatePosition::suffix;
+    const std::string error = renaming::prepare_rules(rules);
     const std::string name = in.ConsumeRemainingBytesAsString();
 
     std::tm stamp{};
     stamp.tm_year = 125;
     stamp.tm_mday = 7;
     const std::string out = renaming::compose_new_name(name, index, rules, stamp);
-    (void)out;
+    if (!error.empty() && out != name) std::abort();
+
+    renaming::RenameRules neutral;
+    neutral.advanced = true;
+    if (renaming::compose_new_name(name, index, neutral, stamp) != name) std::abort();
 
     // With the opening inputs the name comes back unchanged, byte for byte.
     if (renaming::compose_new_name(name, index, renaming::RenameRules{}, stamp) != name) std::abort();
