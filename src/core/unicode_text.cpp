@@ -50,7 +50,34 @@ std::size_t sequence_length(std::string_view s, std::size_t i, char32_t& cp,
     return 0;
 }
 
+// Blocks without any case: the scripts of East Asia (CJK, kana, Yi, Hangul,
+// the ideograph planes). A test holds them caseless against the platform.
+bool caseless(char32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+// Whether every code point is ASCII, caseless or an encoded stand-in: then
+// case mapping touches ASCII letters alone and can go byte by byte, the
+// common names of this tool (Chinese with Latin) never reaching ICU.
+bool ascii_cased_only(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t n = decode_at(utf8, i, cp);
+        const bool stand_in = n == 3 && cp >= kStandInBase + 0x80 && cp <= kStandInBase + 0xFF;
+        if (!stand_in && !caseless(cp)) return false;
+        i += n;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool is_caseless_block(char32_t cp) { return caseless(cp); }
 
 bool is_ascii(std::string_view text) {
     for (unsigned char c : text)
@@ -127,7 +154,7 @@ std::string to_utf8(std::u32string_view text) {
 }
 
 std::string to_lower_utf8(std::string_view utf8) {
-    if (is_ascii(utf8)) {
+    if (ascii_cased_only(utf8)) {
         std::string out(utf8);
         for (auto& c : out)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -137,7 +164,7 @@ std::string to_lower_utf8(std::string_view utf8) {
 }
 
 std::string to_upper_utf8(std::string_view utf8) {
-    if (is_ascii(utf8)) {
+    if (ascii_cased_only(utf8)) {
         std::string out(utf8);
         for (auto& c : out)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -163,7 +190,7 @@ std::u32string to_capitalized(std::u32string_view text) {
 }
 
 std::string to_capitalized_utf8(std::string_view utf8) {
-    if (is_ascii(utf8)) {
+    if (ascii_cased_only(utf8)) {
         std::string out(utf8);
         bool raised = false;
         for (auto& c : out) {

@@ -57,6 +57,10 @@ char32_t fold_case(char32_t cp);
 // The value 0..9 of a Unicode decimal digit (general category Nd), else nothing.
 std::optional<int> decimal_digit_value(char32_t cp);
 
+// Whether cp lies in a block the case mappings pass over wholesale (CJK,
+// kana, Hangul and the like); the UTF-8 mappings above copy such text as is.
+bool is_caseless_block(char32_t cp);
+
 // True when every byte is ASCII: the common case, served without ICU.
 bool is_ascii(std::string_view text);
 

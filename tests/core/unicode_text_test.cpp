@@ -75,6 +75,19 @@ TEST(UnicodeText, CapitalizesOnlyTheFirstCasedLetter) {
     for (const auto& c : cases) EXPECT_EQ(core::to_capitalized_utf8(c.in), c.out) << c.in;
 }
 
+// The blocks the UTF-8 mappings copy without asking have no case at all.
+TEST(UnicodeText, CaselessBlocksHaveNoCase) {
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (!core::is_caseless_block(cp)) continue;
+        const std::u32string one(1, cp);
+        if (core::is_cased(cp) || core::to_lower(one) != one || core::to_upper(one) != one ||
+            core::title_case(cp) != one) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(cp) << " has case";
+            break;
+        }
+    }
+}
+
 TEST(UnicodeText, FoldsCaseOneCodePointForOne) {
     const std::pair<char32_t, char32_t> cases[] = {
         {U'A', U'a'},       {U'ß', U'ß'},       {0x1E9E, U'ß'},     {0x212A, U'k'},    {U'Σ', U'σ'},
