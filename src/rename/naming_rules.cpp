@@ -484,8 +484,9 @@ std::string prepare_rules(RenameRules& rules) {
         return "正则表达式错误: " + std::string(reinterpret_cast<const char*>(message)) + "（位置 " +
                std::to_string(at) + "）";
     }
-    // Without JIT (a build without it) the interpreter matches alike.
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    // No JIT: around bytes that are not UTF-8 it finds other empty matches
+    // than the interpreter does, and a name must come out alike on every
+    // build; the interpreter is fast enough for names.
     auto pattern = std::make_shared<FindPattern>();
     pattern->code = code;
     rules.pattern = std::move(pattern);

@@ -262,10 +262,11 @@ TEST(ComposeAdvanced, EmptyMatchesAdvanceOneCharacter) {
         {"中文", 0, regex("", "-"), "中文"},  // empty find text: off
         {"中文", 0, regex("(?=文)|$", "-"), "中-文-"},
         {"ab", 0, regex("\\b", "|"), "|ab|"},
-        {(kGbk + "a").c_str(), 0, regex("x*", "-"),  // a stand-in is stepped over whole
-         ("-" + kGbk.substr(0, 3) + "-" + kGbk.substr(3, 3) + "-" + kGbk.substr(6, 3) + "-" + kGbk.substr(9, 3) +
-          "-a-")
-             .c_str()},
+        // Bytes that are not UTF-8 are stepped over whole, never split: a
+        // run of them is one barrier, and the end of a name right after one
+        // gets no empty match.
+        {(kGbk + "a").c_str(), 0, regex("x*", "-"), ("-" + kGbk + "-a-").c_str()},
+        {("a" + kGbk).c_str(), 0, regex("x*", "-"), ("-a-" + kGbk).c_str()},
     });
 }
 
