@@ -66,7 +66,7 @@ void BM_ComposeKeepStem_Chinese(benchmark::State& state) {
 // The advanced panel in full use; the find text literal or an expression.
 renaming::RenameRules advanced(bool expression) {
     auto r = all_options();
-    r.filename_text = "N_[C]";
+    r.filename_text = "N";  // the names' own stems go through every step
     r.advanced = true;
     r.adv.regex = expression;
     r.find_text = expression ? "(\\d+)_(\\w+?)_old" : "_old";
