@@ -1,7 +1,8 @@
 // compose_new_name over any name and any inputs, the advanced panel's too
 // (the find text compiled as an expression): never crashes, never loops,
 // keeps the name with the opening inputs, and keeps every name when the
-// expression does not compile.
+// expression does not compile, and names as the plain rules do when the
+// advanced inputs are neutral.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -53,6 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     renaming::RenameRules neutral;
     neutral.advanced = true;
     if (renaming::compose_new_name(name, index, neutral, stamp) != name) std::abort();
+
+    // The advanced panel with its inputs neutral names as the plain rules do,
+    // but where it differs on purpose (an empty replacement, the time).
+    if (!rules.advanced && (rules.find_text.empty() || !rules.replace_text.empty()) && !rules.use_time) {
+        renaming::RenameRules same = rules;
+        same.advanced = true;
+        same.adv = renaming::AdvancedRules{};
+        if (!renaming::prepare_rules(same).empty()) std::abort();
+        if (renaming::compose_new_name(name, index, same, stamp) != out) std::abort();
+    }
 
     // With the opening inputs the name comes back unchanged, byte for byte.
     if (renaming::compose_new_name(name, index, renaming::RenameRules{}, stamp) != name) std::abort();
