@@ -98,7 +98,8 @@ std::uint64_t read_number_text(std::string_view text, std::uint64_t max = kMaxCo
 //     expression with adv.regex: $0..$9 put in a group (an unset one is
 //     empty), $$ is one $, any other $ stands for itself; replacing is global,
 //     and after an empty match the next may not be empty at the same place.
-//     An empty replacement removes what is found; an empty find text
+//     Stand-ins match nothing and a match never spans them, so their bytes
+//     stay whole. An empty replacement removes what is found; an empty find text
 //     replaces nothing. An expression that did not compile (no `pattern`,
 //     see prepare_rules) leaves every name as it is;
 //  3. delete adv.delete_count characters at adv.delete_at, then insert
