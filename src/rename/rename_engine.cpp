@@ -1,5 +1,6 @@
 #include "rename/rename_engine.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -106,10 +107,31 @@ std::vector<std::optional<std::size_t>> waits_for(const std::vector<std::string>
         leaving.emplace(files[j], j);
         leaving_folded[key(files[j])].push_back(j);
     }
+    // Whether `spelling` names the entry at files[j]: judged on the folder's
+    // listing, since looking the other spelling up can leave a FUSE disk
+    // caching it as that entry after the entry moved away.
+    std::unordered_map<std::string, std::optional<platform::FolderNames>> listings;
+    const auto names_entry = [&](const std::string& spelling, std::size_t j) {
+        const std::string folder = platform::parent_path_text(files[j]);
+        if (platform::parent_path_text(spelling) != folder ||
+            !same_folded_name(last_component(spelling), last_component(files[j])))
+            return false;
+        auto [it, fresh] = listings.try_emplace(folder);
+        if (fresh) {
+            try {
+                it->second = platform::folder_names(platform::text_to_path(folder));
+            } catch (const std::exception&) {
+            }
+        }
+        if (!it->second)
+            return platform::same_path(platform::text_to_path(spelling), platform::text_to_path(files[j]));
+        const auto& names = it->second->names;
+        return it->second->ignores_case &&
+               std::find(names.begin(), names.end(), last_component(spelling)) == names.end();
+    };
     const auto leaves = [&](std::size_t j) {
-        const platform::Path from = platform::text_to_path(files[j]);
         // A change of letter case only keeps the name held; a file gone frees nothing.
-        return platform::entry_exists(from) && !platform::same_path(platform::text_to_path(targets[j]), from);
+        return platform::entry_exists(platform::text_to_path(files[j])) && !names_entry(targets[j], j);
     };
     std::vector<std::optional<std::size_t>> waits(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -121,8 +143,7 @@ std::vector<std::optional<std::size_t>> waits_for(const std::vector<std::string>
         const auto it = leaving_folded.find(key(targets[i]));
         if (it == leaving_folded.end()) continue;
         for (std::size_t j : it->second) {
-            if (j != i && platform::same_path(platform::text_to_path(targets[i]), platform::text_to_path(files[j])) &&
-                leaves(j)) {
+            if (j != i && names_entry(targets[i], j) && leaves(j)) {
                 waits[i] = j;
                 break;
             }
