@@ -27,16 +27,16 @@ std::string error_text(const std::exception& e) {
     return e.what();
 }
 
-// A name in the file's own folder that no one picked and no one has.
+// A name in the file's own folder that no one picked and no one has. Not
+// built from the file's name, which may leave no room for more.
 std::string temporary_path(const std::string& path) {
     static thread_local std::mt19937_64 random{std::random_device{}() ^
                                               static_cast<std::uint64_t>(platform::now_seconds())};
     const std::string folder = platform::parent_path_text(path);
-    const std::string name = last_component(path);
     for (;;) {
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random()));
-        std::string candidate = platform::join_path_text(folder, "." + name + ".filora-tmp-" + hex);
+        std::string candidate = platform::join_path_text(folder, std::string(".filora-tmp-") + hex);
         if (!platform::entry_exists(platform::text_to_path(candidate))) return candidate;
     }
 }
