@@ -174,6 +174,28 @@ TEST(UndoRenames, ASwapAndAChainGoBack) {
     EXPECT_EQ(contents(dir.path()), before);
 }
 
+// Undoing a swap fails at each of its renames: the swap stays as applied,
+// no file lost or left on a temporary name.
+TEST(UndoRenames, ASwapThatCannotBeUndoneStaysWhole) {
+    for (std::size_t failing = 1; failing <= 3; ++failing) {
+        SCOPED_TRACE(failing);
+        TempDir dir;
+        std::vector<std::string> files = make(dir, {"a", "b"});
+        ASSERT_EQ(renaming::apply_renames(files, {"b", "a"}, as_previewed()).success_count, 2u);
+        const auto applied = contents(dir.path());
+        std::size_t calls = 0;
+        const auto renamer = testsupport::failing_renamer([&](const fs::path&, const fs::path&) {
+            return ++calls == failing ? std::make_error_code(std::errc::io_error) : std::error_code();
+        });
+        std::ostringstream console;
+        const auto undo = renaming::undo_renames(files, {"a", "b"}, console, renamer);
+        EXPECT_EQ(undo.success_count, 0u);
+        EXPECT_EQ(undo.errors.size(), 2u);
+        EXPECT_EQ(contents(dir.path()), applied);
+        for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(read_file(files[i]), i == 0 ? "a" : "b");
+    }
+}
+
 // Applies the way the rename dialog does, every move recorded.
 renaming::ApplyResult apply_journalled(renaming::RenameJournal& journal, std::vector<std::string>& files,
                                        const std::vector<std::string>& names,
