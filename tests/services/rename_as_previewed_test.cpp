@@ -75,9 +75,11 @@ TEST(ApplyAsPreviewed, ChainsAndRingsEndAsPreviewed) {
          {{"2", "2"}, {"2_1", "1"}}, 1, 1},
         {"a ring with a file waiting on it", {}, {{"x", "a"}, {"a", "b"}, {"b", "a"}},
          {{"a", "b"}, {"a_1", "x"}, {"b", "a"}}, 0, 1},
+#ifndef _WIN32  // Windows counts the whole path against its 260 characters
         {"a swap of names as long as a name may be", {},
          {{std::string(255, 'a'), std::string(255, 'b')}, {std::string(255, 'b'), std::string(255, 'a')}},
          {{std::string(255, 'a'), std::string(255, 'b')}, {std::string(255, 'b'), std::string(255, 'a')}}},
+#endif
     };
     for (const auto& b : batches) {
         SCOPED_TRACE(b.title);
