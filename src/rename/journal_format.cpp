@@ -122,6 +122,10 @@ std::string format_try(std::size_t index, std::string_view path) {
 }
 std::string format_done(std::size_t index) { return line("done " + std::to_string(index)); }
 std::string format_back(std::size_t index) { return line("back " + std::to_string(index)); }
+std::string format_hop(std::size_t index, std::string_view path) {
+    return line("hop " + std::to_string(index) + " " + escape_field(path));
+}
+std::string format_hopped(std::size_t index) { return line("hopped " + std::to_string(index)); }
 std::string format_undone() { return line("undone"); }
 
 ParseResult parse_batch(std::string_view content) {
@@ -177,7 +181,8 @@ ParseResult parse_batch(std::string_view content) {
             auto old_path = unescape_field(w[1]);
             auto asked = unescape_field(w[2]);
             if (!old_path || !asked) return damaged(where + "bad file line");
-            batch.entries.push_back({std::move(*old_path), std::move(*asked), std::nullopt, false, false});
+            batch.entries.push_back(
+                {std::move(*old_path), std::move(*asked), std::nullopt, false, false, std::nullopt, false, false});
         } else if (w.size() == 1 && w[0] == "undone") {
             batch.undone = true;
         } else {
@@ -189,12 +194,23 @@ ParseResult parse_batch(std::string_view content) {
                 auto path = unescape_field(w[2]);
                 if (!path || e.tried_path) return damaged(where + "bad try");
                 e.tried_path = std::move(*path);
+                e.hop_last = false;
             } else if (w[0] == "done" && w.size() == 2) {
                 if (!e.tried_path || e.done) return damaged(where + "done before try");
                 e.done = true;
             } else if (w[0] == "back" && w.size() == 2) {
                 if (!e.tried_path) return damaged(where + "back before try");
                 e.restored = true;
+            } else if (w[0] == "hop" && w.size() == 3) {
+                auto path = unescape_field(w[2]);
+                if (!path) return damaged(where + "bad hop");
+                e.hop_path = std::move(*path);
+                e.hopped = false;
+                e.hop_last = true;
+                e.restored = false;
+            } else if (w[0] == "hopped" && w.size() == 2) {
+                if (!e.hop_path || e.hopped) return damaged(where + "hopped before hop");
+                e.hopped = true;
             } else {
                 return damaged(where + "unknown record");
             }

@@ -9,6 +9,9 @@
 //   file <old path> <asked path>  n lines, in list order
 //   try <i> <final path>          before file i is renamed
 //   done <i>                      after it was
+//   hop <i> <path>                before file i moves where it does not stay:
+//                                 a temporary name, or back where it was
+//   hopped <i>                    after it did
 //   back <i>                      after it was renamed back
 //   undone                        the batch was undone
 //
@@ -34,6 +37,9 @@ struct Entry {
     std::optional<std::string> tried_path;  // where the rename went, if it began
     bool done = false;                      // the rename is known to have happened
     bool restored = false;                  // renamed back since
+    std::optional<std::string> hop_path;    // the last place it moved to on the way
+    bool hopped = false;                    // that move is known to have happened
+    bool hop_last = false;                  // that move came after the try, if any
 };
 
 struct Batch {
@@ -54,6 +60,8 @@ std::string format_header(const Batch& batch);
 std::string format_try(std::size_t index, std::string_view path);
 std::string format_done(std::size_t index);
 std::string format_back(std::size_t index);
+std::string format_hop(std::size_t index, std::string_view path);
+std::string format_hopped(std::size_t index);
 std::string format_undone();
 
 struct ParseResult {

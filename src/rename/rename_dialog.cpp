@@ -824,6 +824,8 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
             if (JournalWriter* journal = batch->journal.get()) {
                 control.renaming = [journal](std::size_t i, const std::string& path) { journal->trying(i, path); };
                 control.renamed = [journal](std::size_t i) { journal->done(i); };
+                control.moving = [journal](std::size_t i, const std::string& path) { journal->hop(i, path); };
+                control.moved = [journal](std::size_t i) { journal->hopped(i); };
             }
             batch->result = apply_renames(batch->files, batch->new_names, control, batch->renamer);
         } catch (...) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ struct ApplyControl {
     // a journal needs to find the file again after a crash between the two.
     std::function<void(std::size_t index, const std::string& final_path)> renaming;
     std::function<void(std::size_t index)> renamed;
+    // Around each move of file `index` that is not its final rename: to a
+    // temporary name that opens a ring, or back to where it was when the
+    // ring could not close.
+    std::function<void(std::size_t index, const std::string& path)> moving;
+    std::function<void(std::size_t index)> moved;
     // Chains and swaps within the batch end as previewed: a file whose new
     // name another file of the batch is leaving waits for it, through a
     // temporary name where they form a ring.
@@ -42,17 +48,47 @@ struct ApplyControl {
 // always built from the target); the target counts as free when it is the
 // file itself. files[i] becomes the new path of each renamed file; a file that
 // fails keeps its name and its entry. Nothing is rolled back.
+// With control.as_previewed the order follows core::rename_order instead: a
+// name that a file of the batch leaves counts as free for the file that wants
+// it. A ring whose rename fails midway is put back as it was, each of its files
+// under its old name and listed as failed.
 // Throws std::invalid_argument when the two lists differ in length.
 ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std::string>& new_names,
                           const ApplyControl& control = {}, const Renamer& renamer = platform::rename_no_replace);
+
+// For each file, the other file whose present path is the place it wants
+// (targets[i], full-path texts, empty when it wants none), when that file is
+// there and leaves for another name: exact texts, and other spellings of one
+// entry where the folder ignores case. What core::rename_order takes.
+std::vector<std::optional<std::size_t>> waits_for(const std::vector<std::string>& files,
+                                                  const std::vector<std::string>& targets);
+
+// What moving a set of files tells on the way: before and after a move to a
+// place where a file does not stay (a temporary name, or back), and after a
+// file reached its place.
+struct MoveHooks {
+    std::function<void(std::size_t index, const std::string& path)> moving;
+    std::function<void(std::size_t index)> moved;
+    std::function<void(std::size_t index)> arrived;
+};
+
+// Renames from[k] to to[k] (full-path texts) for every k, never replacing
+// anything: a place that another of the files leaves waits for it to leave,
+// and a ring of them goes through one temporary name. A ring that cannot
+// close is moved back where it was. Returns for each k the error that kept
+// it from its place, empty when it got there. Throws std::invalid_argument
+// when the lists differ in length.
+std::vector<std::string> move_all(const std::vector<std::string>& from, const std::vector<std::string>& to,
+                                  const Renamer& renamer = platform::rename_no_replace, const MoveHooks& hooks = {});
 
 struct UndoResult {
     std::size_t success_count = 0;
     std::vector<std::string> errors;  // messages of the renames that failed
 };
 
-// Gives files[i] its name original_names[i] back, in list order, only when
-// files[i] exists and the restored path does not. A failed rename writes
+// Gives files[i] its name original_names[i] back, through move_all, only when
+// files[i] exists and the restored path does not or another of the files
+// leaves it (a swap undone). A failed rename writes
 // "撤消失败: {error}" to `console` and is not counted. files[i] becomes the
 // restored path of each file renamed back.
 UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::string>& original_names,

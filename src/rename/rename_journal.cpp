@@ -59,6 +59,8 @@ void JournalWriter::trying(std::size_t index, const std::string& final_path) {
 }
 void JournalWriter::done(std::size_t index) { write(journal::format_done(index)); }
 void JournalWriter::back(std::size_t index) { write(journal::format_back(index)); }
+void JournalWriter::hop(std::size_t index, const std::string& path) { write(journal::format_hop(index, path)); }
+void JournalWriter::hopped(std::size_t index) { write(journal::format_hopped(index)); }
 void JournalWriter::undone() { write(journal::format_undone()); }
 
 RenameJournal::RenameJournal(platform::Path folder) : folder_(std::move(folder)) {}
@@ -82,7 +84,8 @@ std::unique_ptr<JournalWriter> RenameJournal::begin(std::int64_t time, const std
         std::string asked = i < new_names.size()
                                 ? platform::join_path_text(platform::parent_path_text(files[i]), new_names[i])
                                 : std::string();
-        batch.entries.push_back({files[i], std::move(asked), std::nullopt, false, false});
+        batch.entries.push_back(
+            {files[i], std::move(asked), std::nullopt, false, false, std::nullopt, false, false});
     }
     try {
         platform::create_directories(folder_);
@@ -177,32 +180,83 @@ JournalUndo RenameJournal::undo(const std::string& id, const Renamer& renamer) {
         return result;
     }
     JournalWriter writer(folder_ / platform::text_to_path(id));
+    std::vector<std::size_t> which;  // entries to move back, last first
+    std::vector<std::string> from, to;
+    std::vector<bool> old_taken;
     for (std::size_t k = batch->entries.size(); k-- > 0;) {
         const journal::Entry& e = batch->entries[k];
-        if (!e.tried_path || e.restored || *e.tried_path == e.old_path) continue;
-        const platform::Path current = platform::text_to_path(*e.tried_path);
-        const platform::Path old_native = platform::text_to_path(e.old_path);
-        const std::string name = last_component(*e.tried_path);
+        if (e.restored) continue;
         try {
+            const auto there = [](const std::string& path) { return platform::exists(platform::text_to_path(path)); };
+            std::optional<std::string> at;  // where the file is, as far as the record and the disk tell
+            if (e.hop_path && e.hop_last) {
+                if (*e.hop_path == e.old_path) {
+                    if (e.hopped || !e.tried_path || !e.done || !there(*e.tried_path)) continue;  // back already
+                    at = e.tried_path;
+                } else if (there(*e.hop_path)) {
+                    at = e.hop_path;
+                } else if (e.tried_path && e.done) {
+                    at = e.tried_path;  // the hop never happened
+                } else {
+                    continue;
+                }
+            } else if (e.hop_path) {
+                if (!e.tried_path) continue;
+                if (e.done) at = e.tried_path;
+                else if (e.hopped && there(*e.hop_path)) at = e.hop_path;  // the try never happened
+                else at = e.tried_path;
+            } else {
+                if (!e.tried_path || *e.tried_path == e.old_path) continue;
+                at = e.tried_path;
+            }
+            if (*at == e.old_path) continue;
+            const platform::Path current = platform::text_to_path(*at);
+            const platform::Path old_native = platform::text_to_path(e.old_path);
             const bool here = platform::exists(current);
             // Another spelling of the same entry (a letter-case change) is no obstacle.
-            const bool old_taken = platform::exists(old_native) && !platform::same_path(current, old_native);
-            if (!e.done && !here && old_taken) continue;  // the rename never happened
+            const bool taken = platform::exists(old_native) && !platform::same_path(current, old_native);
+            if (!e.done && !e.hop_path && !here && taken) continue;  // the rename never happened
             if (!here) {
-                result.not_restored.push_back(name + ": 文件已不存在");
+                result.not_restored.push_back(last_component(*at) + ": 文件已不存在");
                 continue;
             }
-            if (old_taken) {
-                result.not_restored.push_back(name + ": 原名称 " + last_component(e.old_path) + " 已被占用");
-                continue;
-            }
-            renamer(current, old_native);
+            which.push_back(k);
+            from.push_back(*at);
+            to.push_back(e.old_path);
+            old_taken.push_back(taken);
         } catch (const std::exception& ex) {
-            result.not_restored.push_back(name + ": " + error_text(ex));
-            continue;
+            result.not_restored.push_back(last_component(e.tried_path ? *e.tried_path : e.old_path) + ": " +
+                                          error_text(ex));
         }
-        ++result.restored;
-        writer.back(k);
+    }
+    // An old name that is taken stays so unless one of these files leaves it.
+    std::vector<std::size_t> kept;
+    std::vector<std::string> kept_from, kept_to;
+    {
+        std::vector<std::optional<std::size_t>> waits(from.size());
+        try {
+            waits = waits_for(from, to);
+        } catch (const std::exception&) {
+        }
+        for (std::size_t n = 0; n < from.size(); ++n) {
+            if (old_taken[n] && !waits[n]) {
+                result.not_restored.push_back(last_component(from[n]) + ": 原名称 " + last_component(to[n]) +
+                                              " 已被占用");
+                continue;
+            }
+            kept.push_back(which[n]);
+            kept_from.push_back(from[n]);
+            kept_to.push_back(to[n]);
+        }
+    }
+    MoveHooks hooks;
+    hooks.moving = [&](std::size_t n, const std::string& path) { writer.hop(kept[n], path); };
+    hooks.moved = [&](std::size_t n) { writer.hopped(kept[n]); };
+    hooks.arrived = [&](std::size_t n) { writer.back(kept[n]); };
+    const std::vector<std::string> errors = move_all(kept_from, kept_to, renamer, hooks);
+    for (std::size_t n = 0; n < kept.size(); ++n) {
+        if (errors[n].empty()) ++result.restored;
+        else result.not_restored.push_back(last_component(kept_from[n]) + ": " + errors[n]);
     }
     writer.undone();
     result.recorded = writer.kept();

@@ -34,6 +34,9 @@ public:
     void trying(std::size_t index, const std::string& final_path);
     void done(std::size_t index);
     void back(std::size_t index);
+    // Around a move of file `index` to a place it does not stay at.
+    void hop(std::size_t index, const std::string& path);
+    void hopped(std::size_t index);
     void undone();
 
 private:
@@ -78,9 +81,11 @@ public:
     // listed in set_aside once.
     Listing read();
 
-    // Renames batch `id`'s files back, last first, never replacing anything.
-    // A rename whose completion was not recorded (a crash) is undone only
-    // when the disk shows it happened: its new path there, its old one free.
+    // Renames batch `id`'s files back, last first, never replacing anything,
+    // through move_all: a swap is undone as one. A rename whose completion
+    // was not recorded (a crash) is undone only when the disk shows it
+    // happened: its new path there, its old one free; a file caught on a
+    // temporary name goes back from there.
     JournalUndo undo(const std::string& id, const Renamer& renamer = platform::rename_no_replace);
 
 private:

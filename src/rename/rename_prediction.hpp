@@ -47,7 +47,8 @@ std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
 // become known; the outcomes equal those of one predict_renames call.
 class RenamePredictor {
 public:
-    // `as_previewed`: as ApplyControl::as_previewed.
+    // `as_previewed`: as ApplyControl::as_previewed. A later file may then
+    // free a name an earlier one wants: add() only gathers, take() decides.
     explicit RenamePredictor(ListedFolders listed = ListedFolders(), bool as_previewed = false);
     ~RenamePredictor();
     RenamePredictor(const RenamePredictor&) = delete;

@@ -74,6 +74,31 @@ TEST(JournalFormat, ARecordReadsBackWithItsMarks) {
     EXPECT_TRUE(b.undone);
 }
 
+// A file that opened a ring: its temporary name, then its final one, and a
+// file of a ring that could not close, put back where it was.
+TEST(JournalFormat, HopsReadBackInTheirOrderWithTheTry) {
+    const std::string record = format_header(sample()) + format_hop(0, "/home/u/照片 2024/.a b.jpg.tmp 1") +
+                               format_hopped(0) + format_try(0, "/home/u/照片 2024/x.jpg") + format_try(2, "/d") +
+                               format_done(2) + format_hop(2, "/home/u/照片 2024/c");
+    const ParseResult r = parse_batch(record);
+    ASSERT_TRUE(r.batch) << r.error;
+    const Batch& b = *r.batch;
+    EXPECT_EQ(b.entries[0].hop_path, "/home/u/照片 2024/.a b.jpg.tmp 1");
+    EXPECT_TRUE(b.entries[0].hopped);
+    EXPECT_FALSE(b.entries[0].hop_last);
+    EXPECT_EQ(b.entries[0].tried_path, "/home/u/照片 2024/x.jpg");
+    EXPECT_FALSE(b.entries[0].done);
+    EXPECT_FALSE(b.entries[1].hop_path);
+    EXPECT_EQ(b.entries[2].hop_path, "/home/u/照片 2024/c");
+    EXPECT_FALSE(b.entries[2].hopped);
+    EXPECT_TRUE(b.entries[2].hop_last);
+    EXPECT_TRUE(b.entries[2].done);
+
+    EXPECT_FALSE(parse_batch(format_header(sample()) + format_hopped(0)).batch) << "hopped before hop";
+    EXPECT_FALSE(parse_batch(format_header(sample()) + format_hop(0, "/x") + format_hopped(0) + format_hopped(0)).batch)
+        << "hopped twice";
+}
+
 TEST(JournalFormat, ACrashCutsOnlyTheLastRecord) {
     const std::string whole = format_header(sample()) + format_try(0, "/x") + format_done(0);
     // Cut anywhere inside the last line: that mark is missing, the rest holds.

@@ -39,7 +39,7 @@ struct PredictionCase {
 
 // Predicts, checks the prediction, applies, and checks that applying did what
 // was predicted, row by row.
-void predict_then_apply(const fs::path& root, const std::vector<PredictionCase>& cases) {
+void predict_then_apply(const fs::path& root, const std::vector<PredictionCase>& cases, bool as_previewed = false) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -53,7 +53,7 @@ void predict_then_apply(const fs::path& root, const std::vector<PredictionCase>&
             files.push_back(platform::path_to_text(dir / row.old_name));
             new_names.push_back(row.new_name);
         }
-        const auto outcomes = renaming::predict_renames(files, new_names);
+        const auto outcomes = renaming::predict_renames(files, new_names, as_previewed);
         ASSERT_EQ(outcomes.size(), c.rows.size());
         for (std::size_t i = 0; i < outcomes.size(); ++i) {
             EXPECT_EQ(outcomes[i].kind, c.rows[i].kind) << c.rows[i].old_name;
@@ -61,7 +61,9 @@ void predict_then_apply(const fs::path& root, const std::vector<PredictionCase>&
         }
 
         const std::vector<std::string> before = files;
-        const auto result = renaming::apply_renames(files, new_names);
+        renaming::ApplyControl control;
+        control.as_previewed = as_previewed;
+        const auto result = renaming::apply_renames(files, new_names, control);
         std::size_t failures = 0;
         for (std::size_t i = 0; i < outcomes.size(); ++i) {
             if (outcomes[i].kind == Kind::fails) {
@@ -69,6 +71,7 @@ void predict_then_apply(const fs::path& root, const std::vector<PredictionCase>&
                 EXPECT_EQ(files[i], before[i]) << "predicted to fail, but renamed: " << c.rows[i].old_name;
             } else {
                 EXPECT_EQ(platform::file_name_text(platform::text_to_path(files[i])), outcomes[i].final_name);
+                if (as_previewed) EXPECT_EQ(testsupport::read_file(files[i]), c.rows[i].old_name);
             }
         }
         EXPECT_EQ(result.failed_files.size(), failures) << ::testing::PrintToString(result.failed_files);
@@ -114,6 +117,69 @@ TEST(RenamePrediction, AgreesWithApplyingOnACaseIgnoringDisk) {
         {"a batch collision in two cases", {},
          {{"1.txt", "x.txt", Kind::renamed, "x.txt"}, {"2.txt", "X.TXT", Kind::numbered, "X_1.TXT"}}},
     });
+}
+
+const std::vector<PredictionCase>& as_previewed_cases() {
+    static const std::vector<PredictionCase> cases{
+        {"a chain of three listed from its start", {},
+         {{"1.txt", "2.txt", Kind::renamed, "2.txt"},
+          {"2.txt", "3.txt", Kind::renamed, "3.txt"},
+          {"3.txt", "4.txt", Kind::renamed, "4.txt"}}},
+        {"a swap", {}, {{"a.txt", "b.txt", Kind::renamed, "b.txt"}, {"b.txt", "a.txt", Kind::renamed, "a.txt"}}},
+        {"a rotation of three", {},
+         {{"a", "b", Kind::renamed, "b"}, {"b", "c", Kind::renamed, "c"}, {"c", "a", Kind::renamed, "a"}}},
+        {"a chain ending on a file outside the batch", {"keep.txt"},
+         {{"1.txt", "2.txt", Kind::renamed, "2.txt"}, {"2.txt", "keep.txt", Kind::numbered, "keep_1.txt"}}},
+        {"two files wanting the name a third leaves", {},
+         {{"1", "3", Kind::renamed, "3"}, {"2", "3", Kind::numbered, "3_1"}, {"3", "4", Kind::renamed, "4"}}},
+        {"a name held by a file of the batch that fails", {},
+         {{"1", "2", Kind::numbered, "2_1"}, {"2", "", Kind::fails, ""}}},
+        {"a ring with a file waiting on it", {},
+         {{"x", "a", Kind::numbered, "a_1"}, {"a", "b", Kind::renamed, "b"}, {"b", "a", Kind::renamed, "a"}}},
+    };
+    return cases;
+}
+
+TEST(RenamePrediction, AsPreviewedAgreesWithApplyingOnACaseKeepingDisk) {
+    testsupport::TempDir tmp;
+    predict_then_apply(tmp.path(), as_previewed_cases(), true);
+}
+
+TEST(RenamePrediction, AsPreviewedAgreesWithApplyingOnACaseIgnoringDisk) {
+    testsupport::FatDisk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << "no FAT disk: " << disk.unavailable();
+    std::vector<PredictionCase> cases = as_previewed_cases();
+    cases.push_back({"a swap in other letter cases", {},
+                     {{"a.txt", "B.TXT", Kind::renamed, "B.TXT"}, {"b.txt", "A.TXT", Kind::renamed, "A.TXT"}}});
+    cases.push_back({"a ring beside a case-only rename", {},
+                     {{"a.txt", "b.txt", Kind::renamed, "b.txt"},
+                      {"b.txt", "a.txt", Kind::renamed, "a.txt"},
+                      {"c.txt", "C.txt", Kind::renamed, "C.txt"}}});
+    cases.push_back({"a name held by a case-only rename stays held", {},
+                     {{"1.txt", "c.txt", Kind::numbered, "c_1.txt"}, {"c.txt", "C.txt", Kind::renamed, "C.txt"}}});
+    predict_then_apply(disk.root(), cases, true);
+}
+
+// A swap cut across two stretches: the second file frees the first's name
+// only once the whole batch is known.
+TEST(RenamePrediction, AsPreviewedInStretchesItEqualsOneCall) {
+    testsupport::TempDir tmp;
+    std::vector<std::string> files;
+    for (const char* name : {"a", "b", "c", "1"}) files.push_back(platform::path_to_text(tmp.write(name)));
+    const std::vector<std::string> names{"b", "c", "a", "2"};
+    const auto whole = renaming::predict_renames(files, names, true);
+    for (std::size_t cut : {1, 2, 3}) {
+        SCOPED_TRACE(cut);
+        renaming::RenamePredictor predictor(renaming::ListedFolders::of(files), true);
+        predictor.add(std::span(files).first(cut), std::span(names).first(cut));
+        predictor.add(std::span(files).subspan(cut), std::span(names).subspan(cut));
+        const auto stretched = predictor.take();
+        ASSERT_EQ(stretched.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(stretched[i].kind, Kind::renamed) << i;
+            EXPECT_EQ(stretched[i].final_name, names[i]) << i;
+        }
+    }
 }
 
 // Stretch by stretch, as the preview's worker feeds it, the prediction keeps

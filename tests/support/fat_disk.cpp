@@ -44,7 +44,12 @@ FatDisk::FatDisk() {
         how_ = "loop";
         return;
     }
-    if (run("fusefat -o rw+ " + quoted(image) + " " + quoted(root_)) && is_mounted_fat(root_)) {
+    // Without the kernel's caching of lookups: FUSE would keep "A.TXT" as a
+    // name of the entry "a.txt" after that entry moved away, where a kernel
+    // FAT disk finds the name free.
+    if (run("fusefat -o rw+,entry_timeout=0,negative_timeout=0,attr_timeout=0 " + quoted(image) + " " +
+            quoted(root_)) &&
+        is_mounted_fat(root_)) {
         how_ = "fusefat";
         return;
     }
