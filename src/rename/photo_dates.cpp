@@ -18,10 +18,11 @@ namespace renaming {
 namespace {
 
 // What a photo's date may cost to find: a JPEG's segments before the image
-// data are walked, a TIFF's first megabytes are parsed, a HEIF's boxes up to
-// its item table. Every read is bounded so a damaged or hostile file costs
-// no more than a healthy one.
-constexpr std::size_t kTiffBytes = 4u << 20;
+// data are walked, a TIFF's first bytes are parsed, a HEIF's boxes up to its
+// item table. Every read is bounded so a damaged or hostile file costs no
+// more than a healthy one. libexif parses no more than 0xfffe bytes of an
+// EXIF block, so a TIFF is read that far and no further.
+constexpr std::size_t kTiffBytes = 0xfffe - 6;
 constexpr std::size_t kMaxSegments = 64;
 constexpr std::size_t kMaxBoxes = 64;
 constexpr std::size_t kMaxMetaBytes = 1u << 20;
