@@ -338,14 +338,33 @@ std::optional<std::int64_t> PhotoDateCache::taken(const std::string& path, const
     return taken;
 }
 
+std::vector<std::size_t> PhotoDateCache::fill_known(std::span<const std::string> files,
+                                                    std::span<std::optional<PreviewFile>> found) {
+    std::vector<std::size_t> unknown;
+    const std::size_t count = std::min(files.size(), found.size());
+    std::shared_lock lock(state_->mutex);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!found[i]) continue;
+        const auto it = state_->entries.find(files[i]);
+        if (it != state_->entries.end() && it->second.size == found[i]->size && it->second.mtime == found[i]->mtime)
+            found[i]->taken = it->second.taken;
+        else
+            unknown.push_back(i);
+    }
+    return unknown;
+}
+
 void read_photo_dates(std::span<const std::string> files, std::span<std::optional<PreviewFile>> found,
                       PhotoDateCache& cache) {
-    const std::size_t count = std::min(files.size(), found.size());
-    // A photo not read before waits on the disk: the cores share the files.
-    platform::for_slices(count, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            if (found[i]) found[i]->taken = cache.taken(files[i], *found[i]);
-    }, 256);
+    // Dates already kept are filled on this thread, at the cost of a lookup;
+    // only photos not read before wait on the disk, and the cores share those.
+    const std::vector<std::size_t> unread = cache.fill_known(files, found);
+    platform::for_slices(unread.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const std::size_t i = unread[k];
+            found[i]->taken = cache.taken(files[i], *found[i]);
+        }
+    }, 64);
 }
 
 }  // namespace renaming

@@ -26,6 +26,10 @@ public:
     // counts; nothing when it has no such date or cannot be read.
     std::optional<std::int64_t> taken(const std::string& path, const PreviewFile& status);
 
+    // Fills `taken` of each file found whose date is kept for its size and
+    // modification time; gives the positions of the found files that are not.
+    std::vector<std::size_t> fill_known(std::span<const std::string> files, std::span<std::optional<PreviewFile>> found);
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -247,32 +247,48 @@ TEST(PhotoDateCache, ReadsFilesByAnyNameThroughTheirStatus) {
     EXPECT_EQ(cache.taken(files.back(), {photo.size(), 0, std::nullopt}), std::nullopt);
 }
 
+// Asked one file at a time, or for a list whose known dates are filled first.
+std::optional<std::int64_t> ask_one(renaming::PhotoDateCache& cache, const std::string& path,
+                                    const renaming::PreviewFile& status) {
+    return cache.taken(path, status);
+}
+std::optional<std::int64_t> ask_list(renaming::PhotoDateCache& cache, const std::string& path,
+                                     const renaming::PreviewFile& status) {
+    const std::vector<std::string> files = {path};
+    std::vector<std::optional<renaming::PreviewFile>> found = {status};
+    renaming::read_photo_dates(files, found, cache);
+    return found[0]->taken;
+}
+
 TEST(PhotoDateCache, KeepsADateUntilTheFileChanges) {
     testsupport::TempDir dir;
     const std::string first = taken_photo();
     const std::string second = jpeg(exif_block({{EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, kOtherText}}));
     ASSERT_EQ(first.size(), second.size());
-    const auto path = dir.write("p.jpg", first);
-    const std::string text = platform::path_to_text(path);
-    renaming::PhotoDateCache cache;
-    const auto old_time = std::filesystem::last_write_time(path);
-    const auto status = status_of(path);
-    ASSERT_EQ(cache.taken(text, status), kAugust);
-
-    // Other bytes under the same size and time: not read again.
-    dir.write("p.jpg", second);
-    std::filesystem::last_write_time(path, old_time);
     const struct {
         const char* what;
-        renaming::PreviewFile status;
+        std::int64_t more_bytes, later;
         std::optional<std::int64_t> taken;
-    } steps[] = {
-        {"same size and time", status, kAugust},
-        {"another time", {status.size, status.mtime + 60, std::nullopt}, exif_date_seconds(kOtherText)},
-        {"back to the time before", status, exif_date_seconds(kOtherText)},
-        {"another size", {status.size + 1, status.mtime, std::nullopt}, exif_date_seconds(kOtherText)},
+    } changes[] = {
+        {"same size and time", 0, 0, kAugust},
+        {"another time", 0, 60, exif_date_seconds(kOtherText)},
+        {"another size", 1, 0, exif_date_seconds(kOtherText)},
     };
-    for (const auto& s : steps) EXPECT_EQ(cache.taken(text, s.status), s.taken) << s.what;
+    for (auto ask : {ask_one, ask_list}) {
+        for (const auto& c : changes) {
+            const auto path = dir.write("p.jpg", first);
+            const std::string text = platform::path_to_text(path);
+            renaming::PhotoDateCache cache;
+            const auto old_time = std::filesystem::last_write_time(path);
+            const auto status = status_of(path);
+            ASSERT_EQ(ask(cache, text, status), kAugust);
+            // Other bytes under the same size and time are not read.
+            dir.write("p.jpg", second);
+            std::filesystem::last_write_time(path, old_time);
+            const renaming::PreviewFile changed{status.size + c.more_bytes, status.mtime + c.later, std::nullopt};
+            EXPECT_EQ(ask(cache, text, changed), c.taken) << c.what;
+        }
+    }
 }
 
 // Enough photos to be read by several threads: each keeps its own date.
