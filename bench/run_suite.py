@@ -200,6 +200,14 @@ def main():
           "applying 10,000 distinct names", fmt_ms(mine[0]), f"{one[0] / mine[0]:.2f}x", "≤ 1.5x",
           "yes" if one[0] / mine[0] <= 1.5 else "no")
 
+    # The preview's file reads with the photos' dates taken, once read.
+    res, _ = gbench([f"{b}/bench_photo_dates"], reps)
+    with_dates = stats([ms(x) for x in res["BM_PreviewFilesWithDates/10000/min_time:0.500/real_time"]])
+    alone = stats([ms(x) for x in res["BM_PreviewFiles/10000/min_time:0.500/real_time"]])
+    r.add("Preview reads of 10,000 photos with the date taken (photos read before)", fmt_ms(with_dates[0]),
+          fmt_spread(with_dates[1], with_dates[2]), "the status reads alone (read_preview_files)", fmt_ms(alone[0]),
+          f"{with_dates[0] / alone[0]:.2f}x", "≤ 1.3x", "yes" if with_dates[0] <= 1.3 * alone[0] else "no")
+
     # Opening a tree node: one block of figures per folder opened.
     n_tree = "1000" if tiny else "10000"
     n_files = "2000" if tiny else "100000"

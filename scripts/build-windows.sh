@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program on Debian 12 and packs it:
 #   1. installs the MinGW-w64 compiler, Wine and the build tools if missing;
-#   2. builds Tcl/Tk 8.6, libcurl (Schannel) and GoogleTest for Windows
+#   2. builds Tcl/Tk 8.6, libcurl (Schannel), PCRE2, libexif and GoogleTest for Windows
 #      from Debian's own sources into a cache folder, skipping what is already there;
 #   3. cross-builds filora.exe and the tests into build-win;
 #   4. writes dist/filora-windows-x64.zip (program, DLLs, lib/tcl8.6, lib/tk8.6,
-#      icon).
+#      icon, the dependencies' licences in licenses/).
 # Options through the environment:
 #   FILORA_WIN_DEPS   dependency cache (default ~/.cache/filora/win-deps)
 #   FILORA_WIN_BUILD  build folder (default <repo>/build-win)
@@ -77,14 +77,25 @@ EOF
 }
 
 # Unpacks a Debian source package (patches applied) into $src/<name>; prints
-# the folder, and nothing else on stdout.
+# the folder, and nothing else on stdout. The newest version comes first; when
+# the mirror cannot serve it (a security update whose .dsc answers 404), the
+# older versions apt knows are tried in turn, and the one used is logged.
 unpack_source() {
   local name=$1 dir
   dir=$(find "$src" -maxdepth 1 -type d -name "$name-[0-9]*" 2>/dev/null | head -n1)
   if [ -z "$dir" ]; then
     ensure_deb_src >&2
     mkdir -p "$src"
-    (cd "$src" && apt-get source -qq "$name" >&2)
+    local version fetched=
+    for version in "" $(apt-cache showsrc "$name" 2>/dev/null | sed -n 's/^Version: //p' | sort -Vr -u); do
+      if (cd "$src" && apt-get source -qq "$name${version:+=$version}" >&2 2>"$src/.$name-fetch.log"); then
+        fetched=${version:-newest}
+        break
+      fi
+      log "source of $name${version:+ $version} did not download: $(tail -n1 "$src/.$name-fetch.log")" >&2
+    done
+    rm -f "$src/.$name-fetch.log"
+    [ -n "$fetched" ] && log "unpacked $name ($fetched)" >&2
     dir=$(find "$src" -maxdepth 1 -type d -name "$name-[0-9]*" | head -n1)
   fi
   [ -n "$dir" ] || { echo "no source for $name" >&2; exit 1; }
@@ -165,6 +176,55 @@ build_gtest() {
   touch "$prefix/.gtest-done"
 }
 
+# PCRE2 as a static library, 8-bit code units only and no JIT: the find
+# expressions are short and run over file names. Consumers define PCRE2_STATIC.
+build_pcre2() {
+  [ -f "$prefix/.pcre2-done" ] && return 0
+  log "building PCRE2 (static) for Windows"
+  local dir b=$deps/pcre2-build
+  dir=$(unpack_source pcre2)
+  rm -rf "$b"
+  cmake -S "$dir" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DBUILD_STATIC_LIBS=ON -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
+    -DPCRE2_BUILD_PCRE2_32=OFF -DPCRE2_SUPPORT_JIT=OFF -DPCRE2_BUILD_PCRE2GREP=OFF \
+    -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_LIBBZ2=OFF -DPCRE2_SUPPORT_LIBZ=OFF \
+    -DPCRE2_SUPPORT_LIBEDIT=OFF -DPCRE2_SUPPORT_LIBREADLINE=OFF >/dev/null
+  cmake --build "$b" -j"$jobs" >/dev/null
+  cmake --install "$b" >/dev/null
+  mkdir -p "$prefix/share/licenses"
+  cp "$dir/LICENCE" "$prefix/share/licenses/pcre2-LICENCE.txt"
+  touch "$prefix/.pcre2-done"
+}
+
+# libexif as a static library, without translations (the program shows none
+# of its messages). Its sources are plain C with a two-line config.h, so they
+# are compiled directly: the source package carries no configure script and
+# regenerating one would need the whole autotools chain.
+build_libexif() {
+  [ -f "$prefix/.libexif-done" ] && return 0
+  log "building libexif (static) for Windows"
+  local dir b=$deps/libexif-build f
+  dir=$(unpack_source libexif)
+  rm -rf "$b" && mkdir -p "$b/libexif"
+  printf '#define GETTEXT_PACKAGE "libexif-12"\n#define LOCALEDIR ""\n' >"$b/config.h"
+  printf '#include <stdint.h>\n' >"$b/libexif/_stdint.h"
+  for f in "$dir"/libexif/*.c "$dir"/libexif/*/*.c; do
+    $cc -O2 -std=gnu99 -I"$b" -I"$dir" -I"$dir/libexif" -c "$f" -o "$b/$(basename "${f%.c}").o"
+  done
+  rm -f "$b/libexif.a"
+  $host-ar rcs "$b/libexif.a" "$b"/*.o
+  mkdir -p "$prefix/lib" "$prefix/include/libexif" "$prefix/share/licenses"
+  cp "$b/libexif.a" "$prefix/lib/"
+  for f in exif-byte-order exif-content exif-data exif-data-type exif-entry exif-format exif-ifd \
+           exif-loader exif-log exif-mem exif-mnote-data exif-tag exif-utils; do
+    cp "$dir/libexif/$f.h" "$prefix/include/libexif/"
+  done
+  cp "$b/libexif/_stdint.h" "$prefix/include/libexif/"
+  cp "$dir/COPYING" "$prefix/share/licenses/libexif-COPYING.txt"
+  touch "$prefix/.libexif-done"
+}
+
 # nlohmann-json is header-only: its headers and CMake package are copied into
 # the prefix so the cross build never searches the host's /usr/include.
 copy_json() {
@@ -194,6 +254,13 @@ pack() {
   # What a running program never reads: demos, images of the demos, docs.
   rm -rf "$stage/lib/tk8.6/demos" "$stage/lib/tk8.6/images"
   cp "$root/resources/filora.ico" "$stage/"
+  # The licences of what is built into the program or travels with it:
+  # libexif (LGPL 2.1) and PCRE2 (BSD) are linked in statically.
+  mkdir -p "$stage/licenses"
+  cp "$(unpack_source tcl8.6)/license.terms" "$stage/licenses/tcl-license.txt"
+  cp "$(unpack_source tk8.6)/license.terms" "$stage/licenses/tk-license.txt"
+  cp "$(unpack_source curl)/COPYING" "$stage/licenses/curl-COPYING.txt"
+  cp "$prefix/share/licenses/pcre2-LICENCE.txt" "$prefix/share/licenses/libexif-COPYING.txt" "$stage/licenses/"
   mkdir -p "$root/dist"
   rm -f "$root/dist/filora-windows-x64.zip"
   (cd "$build/dist" && zip -qr -9 "$root/dist/filora-windows-x64.zip" filora)
@@ -206,6 +273,8 @@ main() {
   build_tcl
   build_tk
   build_curl
+  build_pcre2
+  build_libexif
   copy_json
   [ "$with_tests" = ON ] && build_gtest
   [ "${1:-}" = deps ] && return 0

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rename/preview_rows.hpp"
@@ -25,10 +26,23 @@ public:
     // counts; nothing when it has no such date or cannot be read.
     std::optional<std::int64_t> taken(const std::string& path, const PreviewFile& status);
 
+    // Fills `taken` of each file found whose date is kept for its size and
+    // modification time; gives the positions of the found files that are not.
+    std::vector<std::size_t> fill_known(std::span<const std::string> files, std::span<std::optional<PreviewFile>> found);
+
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// When the photo in `bytes` (a whole file: JPEG, TIFF or HEIC/HEIF) was
+// taken; nothing for any other file, a damaged one or one without the date.
+// DateTime, the time the file was last saved, never stands in.
+std::optional<std::int64_t> photo_taken_in(std::string_view bytes);
+
+// An EXIF date "YYYY:MM:DD HH:MM:SS" as seconds from 1970-01-01 00:00:00 on
+// the same clock; nothing when blank, zero or not a real moment.
+std::optional<std::int64_t> exif_date_seconds(std::string_view text);
 
 // Fills `taken` of each file found, through the cache.
 void read_photo_dates(std::span<const std::string> files, std::span<std::optional<PreviewFile>> found,

@@ -1,0 +1,33 @@
+#pragma once
+// Reading pieces of a file, such as a photo's header, by its native path: the
+// Windows side opens the wide path, so any name a folder holds can be read.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/file_names.hpp"
+
+namespace platform {
+
+class ReadOnlyFile {
+public:
+    // Not open() when the path cannot be opened for reading.
+    explicit ReadOnlyFile(const Path& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool open() const;
+    // Up to `count` bytes from `offset`; fewer at the end of the file, none
+    // on a read error or when not open.
+    std::string read_at(std::uint64_t offset, std::size_t count);
+
+private:
+#ifdef _WIN32
+    void* handle_;
+#else
+    int fd_;
+#endif
+};
+
+}  // namespace platform
