@@ -197,13 +197,14 @@ build_pcre2() {
   touch "$prefix/.pcre2-done"
 }
 
-# libexif as a static library, without translations (the program shows none
+# libexif as a DLL beside the program, so that the LGPL library can be
+# replaced as its licence asks; without translations (the program shows none
 # of its messages). Its sources are plain C with a two-line config.h, so they
 # are compiled directly: the source package carries no configure script and
 # regenerating one would need the whole autotools chain.
 build_libexif() {
-  [ -f "$prefix/.libexif-done" ] && return 0
-  log "building libexif (static) for Windows"
+  [ -f "$prefix/.libexif-dll-done" ] && return 0
+  log "building libexif (DLL) for Windows"
   local dir b=$deps/libexif-build f
   dir=$(unpack_source libexif)
   rm -rf "$b" && mkdir -p "$b/libexif"
@@ -212,17 +213,18 @@ build_libexif() {
   for f in "$dir"/libexif/*.c "$dir"/libexif/*/*.c; do
     $cc -O2 -std=gnu99 -I"$b" -I"$dir" -I"$dir/libexif" -c "$f" -o "$b/$(basename "${f%.c}").o"
   done
-  rm -f "$b/libexif.a"
-  $host-ar rcs "$b/libexif.a" "$b"/*.o
-  mkdir -p "$prefix/lib" "$prefix/include/libexif" "$prefix/share/licenses"
-  cp "$b/libexif.a" "$prefix/lib/"
+  mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include/libexif" "$prefix/share/licenses"
+  rm -f "$prefix/lib/libexif.a"
+  $cc -shared -static-libgcc -o "$prefix/bin/libexif-12.dll" "$b"/*.o \
+    -Wl,--out-implib,"$prefix/lib/libexif.dll.a"
   for f in exif-byte-order exif-content exif-data exif-data-type exif-entry exif-format exif-ifd \
            exif-loader exif-log exif-mem exif-mnote-data exif-tag exif-utils; do
     cp "$dir/libexif/$f.h" "$prefix/include/libexif/"
   done
   cp "$b/libexif/_stdint.h" "$prefix/include/libexif/"
   cp "$dir/COPYING" "$prefix/share/licenses/libexif-COPYING.txt"
-  touch "$prefix/.libexif-done"
+  rm -f "$prefix/.libexif-done"
+  touch "$prefix/.libexif-dll-done"
 }
 
 # nlohmann-json is header-only: its headers and CMake package are copied into
@@ -249,13 +251,13 @@ pack() {
   rm -rf "$build/dist" && mkdir -p "$stage/lib"
   cp "$build/filora.exe" "$stage/"
   $host-strip "$stage/filora.exe"
-  cp "$prefix"/bin/tcl86*.dll "$prefix"/bin/tk86*.dll "$prefix"/bin/libcurl.dll "$stage/"
+  cp "$prefix"/bin/tcl86*.dll "$prefix"/bin/tk86*.dll "$prefix"/bin/libcurl.dll "$prefix"/bin/libexif-12.dll "$stage/"
   cp -r "$prefix/lib/tcl8.6" "$prefix/lib/tk8.6" "$stage/lib/"
   # What a running program never reads: demos, images of the demos, docs.
   rm -rf "$stage/lib/tk8.6/demos" "$stage/lib/tk8.6/images"
   cp "$root/resources/filora.ico" "$stage/"
   # The licences of what is built into the program or travels with it:
-  # libexif (LGPL 2.1) and PCRE2 (BSD) are linked in statically.
+  # PCRE2 (BSD) is linked in statically, libexif (LGPL 2.1) travels as its DLL.
   mkdir -p "$stage/licenses"
   cp "$(unpack_source tcl8.6)/license.terms" "$stage/licenses/tcl-license.txt"
   cp "$(unpack_source tk8.6)/license.terms" "$stage/licenses/tk-license.txt"
