@@ -1106,14 +1106,13 @@ void RenameDialog::create_advanced_panel(const std::string& main, const std::str
     pack_left(label(edits, "位置:"), 10);
     w_.delete_at_entry = small_entry(edits, 5, "0");
     pack_left(w_.delete_at_entry, 5);
-    pack_left(check(edits, "[按预览执行]", w_.as_previewed, "rename_as_previewed"), 20);
 
     // Six columns, label and box thrice, so the boxes of the two lines align.
     const std::string boxes = frame(w_.advanced_panel, "boxes");
     tcl.call({"pack", boxes, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({8, 0})});
     auto cell = [&](int row, int column, const char* text, std::string& field, std::string box) {
         const std::string l = label(boxes, text);
-        tcl.call({"grid", l, "-row", row, "-column", column * 2, "-sticky", "w", "-padx", tk::Obj::list({column ? 20 : 0, 5}),
+        tcl.call({"grid", l, "-row", row, "-column", column * 2, "-sticky", "w", "-padx", tk::Obj::list({column ? 12 : 0, 5}),
                   "-pady", 3});
         field = std::move(box);
         tcl.call({"grid", field, "-row", row, "-column", column * 2 + 1, "-sticky", "w", "-pady", 3});
@@ -1121,7 +1120,7 @@ void RenameDialog::create_advanced_panel(const std::string& main, const std::str
     cell(0, 0, "文件名大小写:", w_.stem_case_box, combobox(boxes, choice_texts(kStemCases), false, 10));
     cell(0, 1, "扩展名大小写:", w_.extension_case_box, combobox(boxes, choice_texts(kExtensionCases), false, 8));
     cell(0, 2, "日期来源:", w_.date_source_box, combobox(boxes, choice_texts(kDateSources), false, 8));
-    cell(1, 0, "日期格式:", w_.date_format_box, combobox(boxes, kDateFormats, true, 20));
+    cell(1, 0, "日期格式:", w_.date_format_box, combobox(boxes, kDateFormats, true, 22));
     cell(1, 1, "日期位置:", w_.date_position_box, combobox(boxes, choice_texts(kDatePositions), false, 8));
     cell(1, 2, "编号顺序:", w_.counter_order_box, combobox(boxes, choice_texts(kCounterOrders), false, 8));
 
@@ -1138,6 +1137,7 @@ void RenameDialog::create_advanced_panel(const std::string& main, const std::str
     ui::make_button(window_, w_.delete_preset_button, "删除预设", font_13, {colour::slate_button, nullptr, 12, 2},
                     [this] { delete_preset(); }, "rename_delete_preset");
     pack_left(w_.delete_preset_button, 10);
+    tcl.call({"pack", check(saved, "[按预览执行]", w_.as_previewed, "rename_as_previewed"), "-side", "right"});
     load_presets_file();
 }
 
