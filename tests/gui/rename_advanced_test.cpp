@@ -18,6 +18,7 @@
 #include "support/temp_dir.hpp"
 #include "support/waiting.hpp"
 #include "ui/interp.hpp"
+#include "ui/prompts.hpp"
 
 namespace {
 
@@ -274,6 +275,51 @@ TEST_F(RenameAdvancedTest, ADamagedPresetsFileIsToldOnceAndKeptUntilSaving) {
     ASSERT_EQ(dlg->presets().size(), 1u);
     EXPECT_EQ(dlg->presets()[0].name, "fresh");
     EXPECT_EQ(prompts.boxes.size(), 1u);
+}
+
+// The name box behind "保存预设…": its text on 确定 or Return, nothing on 取消.
+TEST(NameBox, AnswersWithItsTextOrNothing) {
+    tk::Interp tcl;
+    ui::TkPrompts prompts(tcl);
+    struct Case {
+        const char* what;
+        std::string typed;
+        const char* key;  // a button's name, or an event on the entry
+        std::optional<std::string> want;
+    };
+    const Case cases[] = {
+        {"ok", "我的 [预设] $x", "ok", "我的 [预设] $x"},
+        {"return", "r", "<Return>", "r"},
+        {"cancel", "c", "cancel", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        // Answers once the box is up, as a user would.
+        const std::string answer = tcl.command([&] {
+            for (const auto& box : tcl.call({"winfo", "children", "."}).strings()) {
+                if (tcl.call({"winfo", "class", box}).str() != "Toplevel") continue;
+                std::string entry;
+                for (const auto& w : tcl.call({"winfo", "children", box}).strings())
+                    if (tcl.call({"winfo", "class", w}).str() == "Entry") entry = w;
+                ASSERT_FALSE(entry.empty());
+                EXPECT_EQ(tcl.call({entry, "get"}).str(), "old");
+                tcl.call({entry, "delete", 0, "end"});
+                tcl.call({entry, "insert", 0, c.typed});
+                const std::string key = c.key;
+                if (key[0] == '<') {
+                    tcl.call({"focus", "-force", entry});
+                    tcl.call({"update"});
+                    tcl.call({"event", "generate", entry, key});
+                } else {
+                    for (const auto& b : tcl.call({"winfo", "children", box}).strings())
+                        for (const auto& button : tcl.call({"winfo", "children", b}).strings())
+                            if (button.find(key) != std::string::npos) tcl.call({button, "invoke"});
+                }
+            }
+        });
+        tcl.call({"after", 100, answer});
+        EXPECT_EQ(prompts.ask_text(".", "保存预设", "预设名称:", "old"), c.want) << c.what;
+        tcl.delete_command(answer);
+    }
 }
 
 }  // namespace
