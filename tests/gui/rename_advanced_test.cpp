@@ -47,6 +47,10 @@ protected:
         ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->settling() && !dlg->preview_pending(); }));
     }
     const renaming::RenameDialog::Widgets& w() { return dlg->widgets(); }
+    std::string first_size() {
+        const auto first = tcl.call({w().preview_tree, "children", ""}).elements().at(0);
+        return tcl.call({w().preview_tree, "item", first, "-values"}).strings().at(1);
+    }
     bool mapped(const std::string& widget) { return tcl.call({"winfo", "ismapped", widget}).as_bool(); }
     long long height() { return tcl.call({"winfo", "height", dlg->dialog}).as_int(); }
     void set_entry(const std::string& entry, const std::string& text) {
@@ -141,9 +145,13 @@ TEST_F(RenameAdvancedTest, EveryPanelInputReachesTheRules) {
     EXPECT_FALSE(defaults.adv.regex);
     EXPECT_EQ(defaults.adv.date_format, "YYYYMMDD");
     EXPECT_EQ(defaults.adv.counter_order, CounterOrder::list);
+    std::size_t size = 20;
     for (const auto& c : cases) {
+        // A new size on disk shows only when the input recomputed the preview.
+        dir.write("a.txt", std::string(++size, 'x'));
         c.set();
         EXPECT_TRUE(c.holds(dlg->rules_snapshot())) << c.what;
+        EXPECT_EQ(first_size(), std::to_string(size)) << c.what << ": the preview was not recomputed";
     }
     // Each input is read at the snapshot: now is the clock's.
     EXPECT_NEAR(static_cast<double>(dlg->rules_snapshot().adv.now), static_cast<double>(platform::now_seconds()), 5);
