@@ -56,6 +56,9 @@ protected:
     void set_entry(const std::string& entry, const std::string& text) {
         tcl.call({entry, "delete", 0, "end"});
         tcl.call({entry, "insert", 0, text});
+        // Key events go to the focus on Windows, whatever window they name.
+        tcl.call({"focus", "-force", entry});
+        tcl.call({"update"});
         tcl.call({"event", "generate", entry, "<KeyRelease>"});
         ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
     }
