@@ -16,4 +16,9 @@ std::optional<Path> downloads_dir();
 // %LOCALAPPDATA%\Filora. Not created here.
 Path app_state_dir();
 
+// Where the user's settings for the program go (saved rename presets):
+// $XDG_CONFIG_HOME/filora, else ~/.config/filora; on Windows
+// %APPDATA%\Filora. Not created here.
+Path app_config_dir();
+
 }  // namespace platform

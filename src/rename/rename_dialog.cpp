@@ -14,10 +14,14 @@
 #include <thread>
 #include <utility>
 #include <cstdlib>
+#include <set>
 
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/apply_summary.hpp"
+#include "rename/photo_dates.hpp"
+#include "rename/panel_texts.hpp"
+#include "rename/preset_file.hpp"
 #include "rename/preview_files.hpp"
 #include "rename/preview_rows.hpp"
 #include "rename/journal_texts.hpp"
@@ -35,6 +39,8 @@ namespace colour = ui::colour;
 
 constexpr int kWidth = 900;
 constexpr int kHeight = 850;
+// Between the input rows and the advanced panel.
+constexpr int kPanelGap = 10;
 // A batch that outlasts this shows its progress; shorter ones never flash it.
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kProgressTickMs = 50;
@@ -55,14 +61,66 @@ std::string row_id(std::size_t row) { return "r" + std::to_string(row); }
 // Treeview tags of rows that applying will not rename as shown.
 constexpr const char* kNumberedTag = "numbered";
 constexpr const char* kFailsTag = "fails";
+constexpr const char* kTakenMissingTip = "无拍摄时间，使用修改时间";
+
+template <typename T>
+struct Choice {
+    const char* text;  // as the combobox shows it
+    const char* key;   // as a preset keeps it
+    T value;
+};
+constexpr Choice<LetterCase> kStemCases[] = {{"不变", "keep", LetterCase::keep},
+                                             {"全部小写", "lower", LetterCase::lower},
+                                             {"全部大写", "upper", LetterCase::upper},
+                                             {"首字母大写", "capitalized", LetterCase::capitalized}};
+constexpr Choice<LetterCase> kExtensionCases[] = {{"不变", "keep", LetterCase::keep},
+                                                  {"全部小写", "lower", LetterCase::lower},
+                                                  {"全部大写", "upper", LetterCase::upper}};
+constexpr Choice<DateSource> kDateSources[] = {{"修改时间", "modified", DateSource::modified},
+                                               {"拍摄时间", "taken", DateSource::taken},
+                                               {"当前时间", "now", DateSource::now}};
+constexpr Choice<DatePosition> kDatePositions[] = {{"前缀", "prefix", DatePosition::prefix},
+                                                   {"后缀", "suffix", DatePosition::suffix}};
+constexpr Choice<CounterOrder> kCounterOrders[] = {{"列表顺序", "list", CounterOrder::list},
+                                                   {"自然顺序", "natural", CounterOrder::natural},
+                                                   {"修改时间", "modified", CounterOrder::modified},
+                                                   {"拍摄时间", "taken", CounterOrder::taken}};
+const std::vector<const char*> kDateFormats{"YYYYMMDD", "YYYY-MM-DD", "YYYYMMDD_HHMMSS", "YYYY-MM-DD_HH-MM-SS"};
+
+// The value a combobox's text stands for; the first one for any other text.
+template <typename T, std::size_t N>
+T choice_value(const Choice<T> (&choices)[N], const std::string& text) {
+    for (const auto& c : choices)
+        if (text == c.text) return c.value;
+    return choices[0].value;
+}
+template <typename T, std::size_t N>
+std::vector<const char*> choice_texts(const Choice<T> (&choices)[N]) {
+    std::vector<const char*> out;
+    for (const auto& c : choices) out.push_back(c.text);
+    return out;
+}
+template <typename T, std::size_t N>
+std::string choice_key(const Choice<T> (&choices)[N], const std::string& text) {
+    for (const auto& c : choices)
+        if (text == c.text) return c.key;
+    return choices[0].key;
+}
+template <typename T, std::size_t N>
+const char* choice_text(const Choice<T> (&choices)[N], const std::string& key) {
+    for (const auto& c : choices)
+        if (key == c.key) return c.text;
+    return choices[0].text;
+}
 
 // The prediction for a complete preview; nothing when rows are missing
 // (applying is refused then) or the prediction itself failed.
 std::optional<std::vector<RenameOutcome>> predict(std::span<const std::string> files,
-                                                  std::span<const std::string> names, ListedFolders listed) {
+                                                  std::span<const std::string> names, ListedFolders listed,
+                                                  bool as_previewed) {
     if (files.size() != names.size()) return std::nullopt;
     try {
-        return predict_renames(files, names, std::move(listed));
+        return predict_renames(files, names, std::move(listed), as_previewed);
     } catch (const std::exception& e) {
         std::cout << "更新预览时出错: " << e.what() << std::endl;
         return std::nullopt;
@@ -111,12 +169,42 @@ struct RenameDialog::PreviewChunk {
 
 namespace {
 
+bool wants_photo_dates(const RenameRules& rules) {
+    return rules.advanced &&
+           (rules.adv.date_source == DateSource::taken || rules.adv.counter_order == CounterOrder::taken);
+}
+
+// What the rows need beyond a stretch's own status reads: with a counter
+// order other than the list's, the whole list is read first, for the ranks.
+struct WholeList {
+    std::vector<std::optional<PreviewFile>> found;
+    std::vector<std::uint32_t> ranks;
+};
+
+std::optional<WholeList> read_whole_list(std::span<const std::string> files, const RenameRules& rules,
+                                         PhotoDateCache& photo_dates) {
+    if (!rules.advanced || rules.adv.counter_order == CounterOrder::list) return std::nullopt;
+    WholeList whole;
+    whole.found = read_preview_files(files);
+    if (wants_photo_dates(rules)) read_photo_dates(files, whole.found, photo_dates);
+    whole.ranks = counter_ranks(files, whole.found, rules);
+    return whole;
+}
+
 RenameDialog::PreviewChunk preview_chunk(std::span<const std::string> files, std::size_t first,
-                                         std::size_t end, const RenameRules& rules) {
+                                         std::size_t end, const RenameRules& rules, PhotoDateCache& photo_dates,
+                                         const std::optional<WholeList>& whole) {
     RenameDialog::PreviewChunk chunk;
     try {
         const auto part = files.subspan(first, end - first);
-        chunk.model = preview_rows(part, read_preview_files(part), rules, path_texts(), platform::local_time, first);
+        if (whole) {
+            chunk.model = preview_rows(part, std::span(whole->found).subspan(first, end - first), rules, path_texts(),
+                                       platform::local_time, first, whole->ranks);
+        } else {
+            auto found = read_preview_files(part);
+            if (wants_photo_dates(rules)) read_photo_dates(part, found, photo_dates);
+            chunk.model = preview_rows(part, found, rules, path_texts(), platform::local_time, first);
+        }
     } catch (const std::exception& e) {
         chunk.model = PreviewRows{};
         chunk.model.error = e.what();
@@ -201,7 +289,7 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
 
     // Runs on a worker thread: the chunks of `request`, in list order.
     static void compute(std::shared_ptr<PreviewWork> work, std::shared_ptr<const std::vector<std::string>> files,
-                        RenameRules rules, unsigned long request) {
+                        RenameRules rules, unsigned long request, std::shared_ptr<PhotoDateCache> photo_dates) {
         // The prediction follows each chunk here on the worker, over the
         // folders listed meanwhile, so that after the last one little is left
         // and the GUI thread only marks rows.
@@ -209,9 +297,22 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
         std::optional<RenamePredictor> predictor;
         bool predicting = true;
         bool complete = false;
+        std::optional<WholeList> whole;
+        try {
+            whole = read_whole_list(*files, rules, *photo_dates);
+        } catch (const std::exception& e) {
+            PreviewChunk failed;
+            failed.model.error = e.what();
+            failed.last = true;
+            work->deliver(request, std::move(failed));
+            std::lock_guard lock(work->mutex);
+            --work->workers;
+            work->workers_done.notify_all();
+            return;
+        }
         for (std::size_t first = 0; work->wants(request); first += kPreviewChunk) {
-            PreviewChunk chunk =
-                preview_chunk(*files, first, std::min(files->size(), first + kPreviewChunk), rules);
+            PreviewChunk chunk = preview_chunk(*files, first, std::min(files->size(), first + kPreviewChunk), rules,
+                                               *photo_dates, whole);
             const bool last = chunk.last;
             complete = last && chunk.model.error.empty();
             std::vector<std::string> names;
@@ -221,7 +322,7 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
             if (!delivered) break;
             if (predicting && first + names.size() <= files->size()) {
                 try {
-                    if (!predictor) predictor.emplace(lister.take());
+                    if (!predictor) predictor.emplace(lister.take(), rules.adv.as_previewed && rules.advanced);
                     predictor->add(std::span(*files).subspan(first, names.size()), names);
                 } catch (const std::exception& e) {
                     std::cout << "更新预览时出错: " << e.what() << std::endl;
@@ -247,6 +348,7 @@ struct RenameDialog::Batch {
     std::vector<std::string> files;
     std::vector<std::string> new_names;
     Renamer renamer;
+    bool as_previewed = false;
     std::unique_ptr<JournalWriter> journal;  // written by the worker only, until it ends
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stop{false};
@@ -267,6 +369,7 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
       refresh_files_(std::move(refresh_files)),
       renamer_(std::move(renamer)),
       work_(std::make_shared<PreviewWork>(tcl_, *this)),
+      photo_dates_(std::make_shared<PhotoDateCache>()),
       window_(tcl_, dialog) {
     // A closed dialog wants no more rows.
     window_.on_close([work = work_] { work->want(0); });
@@ -390,6 +493,11 @@ void RenameDialog::create_widgets() {
     pack({check(left, "[扩展名]", w_.extension, "rename_ext"), "-anchor", "w", "-pady", 8});
     pack({check(left, "[日期]", w_.date, "rename_date"), "-anchor", "w", "-pady", 8});
     pack({check(left, "[时间]", w_.time, "rename_time"), "-anchor", "w", "-pady", 8});
+    pack({check(left, "[高级规则]", w_.advanced, "rename_advanced"), "-anchor", "w", "-pady", 8});
+    tcl.call({w_.advanced.button, "configure", "-command", make_command([this] {
+                  show_advanced();
+                  update_preview();
+              }, "rename_advanced")});
 
     const std::string right = frame(row2, "right");
     pack({right, "-side", "left", "-fill", "both", "-expand", 1});
@@ -401,6 +509,11 @@ void RenameDialog::create_widgets() {
     pack({label(find_group, "替换为(W):"), "-side", "left"});
     w_.replace_entry = entry(find_group, 20);
     pack({w_.replace_entry, "-side", "left"});
+    // Packed below the find line only while it has something to say.
+    w_.find_error = tcl.child(right, "error");
+    tcl.call({"label", w_.find_error, "-text", "", "-font", font_13, "-foreground", colour::error_text, "-background",
+              colour::dialog, "-anchor", "w", "-justify", "left", "-wraplength", 600});
+    find_group_ = find_group;
 
     const std::string line2 = frame(right, "line");
     pack({line2, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 25})});
@@ -463,6 +576,7 @@ void RenameDialog::create_widgets() {
     // Row 3: the preview.
     const std::string preview = group(main, "预览");
     pack({preview, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::Obj::list({20, 5})});
+    create_advanced_panel(main, preview);
     tcl.call({"ttk::style", "configure", "Treeview", "-font", font_13, "-rowheight", 32});
     tcl.call({"ttk::style", "configure", "Treeview.Heading", "-font", font_13});
     w_.preview_tree = preview + ".tree";
@@ -481,7 +595,10 @@ void RenameDialog::create_widgets() {
     tcl.call({w_.preview_tree, "tag", "configure", kFailsTag, "-background", colour::failed_row});
     w_.row_tip = ui::bind_row_tips(window_, w_.preview_tree, font_13, [this](const std::string& item) {
         const std::size_t k = item.size() > 1 && item[0] == 'r' ? std::strtoull(item.c_str() + 1, nullptr, 10) : SIZE_MAX;
-        return k < outcomes_.size() ? outcome_tip(outcomes_[k], platform::display_text) : std::string();
+        std::string tip = k < outcomes_.size() ? outcome_tip(outcomes_[k], platform::display_text) : std::string();
+        if (k < taken_missing_.size() && taken_missing_[k] && previewed_ == preview_requests_)
+            tip += (tip.empty() ? "" : "\n") + std::string(kTakenMissingTip);
+        return tip;
     });
     // Under the table, before it in packing order so that it keeps its line.
     w_.outcome_line = preview + ".outcome";
@@ -497,6 +614,12 @@ void RenameDialog::setup_bindings() {
     for (const auto* e : {&w_.filename_entry, &w_.extension_entry, &w_.find_entry, &w_.replace_entry, &w_.range_entry, &w_.start_entry,
                           &w_.step_entry, &w_.digits_entry})
         tcl.call({"bind", *e, "<KeyRelease>", key});
+    for (const auto* e : {&w_.insert_entry, &w_.insert_at_entry, &w_.delete_entry, &w_.delete_at_entry, &w_.date_format_box})
+        tcl.call({"bind", *e, "<KeyRelease>", key});
+    for (const auto* box : {&w_.stem_case_box, &w_.extension_case_box, &w_.date_source_box, &w_.date_format_box,
+                            &w_.date_position_box, &w_.counter_order_box})
+        tcl.call({"bind", *box, "<<ComboboxSelected>>", update_cmd_});
+    tcl.call({"bind", w_.preset_box, "<<ComboboxSelected>>", make_command([this] { choose_preset(); }, "rename_preset")});
     const std::string confirm = make_command([this] { confirm_rename(); }, "rename_confirm");
     for (const char* ev : {"<Control-m>", "<Control-M>", "<Return>"}) tcl.call({"bind", dialog, ev, confirm});
     tcl.call({"wm", "protocol", dialog, "WM_DELETE_WINDOW", make_command([this] { close(); }, "rename_close")});
@@ -531,6 +654,25 @@ RenameRules RenameDialog::rules_snapshot() {
     r.digits = read_number_text(entry_text(w_.digits_entry), kMaxCounterDigits);
     r.use_date = flag(w_.date.variable);
     r.use_time = flag(w_.time.variable);
+    r.advanced = flag(w_.advanced.variable);
+    if (r.advanced) {
+        AdvancedRules& a = r.adv;
+        a.regex = flag(w_.regex.variable);
+        a.insert_text = entry_text(w_.insert_entry);
+        a.insert_at = read_position_text(entry_text(w_.insert_at_entry));
+        const std::int64_t count = read_position_text(entry_text(w_.delete_entry));
+        a.delete_count = count > 0 ? static_cast<std::uint64_t>(count) : 0;
+        a.delete_at = read_position_text(entry_text(w_.delete_at_entry));
+        a.stem_case = choice_value(kStemCases, entry_text(w_.stem_case_box));
+        a.extension_case = choice_value(kExtensionCases, entry_text(w_.extension_case_box));
+        a.date_source = choice_value(kDateSources, entry_text(w_.date_source_box));
+        a.now = platform::now_seconds();
+        a.date_format = date_format_tokens(entry_text(w_.date_format_box));
+        a.date_position = choice_value(kDatePositions, entry_text(w_.date_position_box));
+        a.counter_order = choice_value(kCounterOrders, entry_text(w_.counter_order_box));
+        a.as_previewed = flag(w_.as_previewed.variable);
+    }
+    show_rules_error(prepare_rules(r));
     return r;
 }
 
@@ -552,10 +694,12 @@ void RenameDialog::recompute(unsigned long request) {
     rows_written_ = false;
     rows_done_ = 0;
     filling_names_.clear();
+    filling_taken_missing_.clear();
     clear_outcomes();
     RenameRules rules;
     try {
         rules = rules_snapshot();
+        as_previewed_ = rules.advanced && rules.adv.as_previewed;
     } catch (const std::exception& e) {
         // Nothing to show: the table empties.
         std::cout << "更新预览时出错: " << e.what() << std::endl;
@@ -570,7 +714,7 @@ void RenameDialog::recompute(unsigned long request) {
                 std::lock_guard lock(work_->mutex);
                 ++work_->workers;
             }
-            std::thread(PreviewWork::compute, work_, shared_files_, rules, request).detach();
+            std::thread(PreviewWork::compute, work_, shared_files_, rules, request, photo_dates_).detach();
             return;
         } catch (const std::system_error&) {
             std::lock_guard lock(work_->mutex);
@@ -578,12 +722,20 @@ void RenameDialog::recompute(unsigned long request) {
         }
     }
     FolderLister lister(files_);
-    auto chunk = std::make_unique<PreviewChunk>(preview_chunk(files_, 0, files_.size(), rules));
+    std::unique_ptr<PreviewChunk> chunk;
+    try {
+        chunk = std::make_unique<PreviewChunk>(
+            preview_chunk(files_, 0, files_.size(), rules, *photo_dates_, read_whole_list(files_, rules, *photo_dates_)));
+    } catch (const std::exception& e) {
+        chunk = std::make_unique<PreviewChunk>();
+        chunk->model.error = e.what();
+        chunk->last = true;
+    }
     if (chunk->model.error.empty()) {
         std::vector<std::string> names;
         names.reserve(chunk->model.rows.size());
         for (std::size_t k = 0; k < chunk->model.rows.size(); ++k) names.emplace_back(chunk->model.new_name(k));
-        if (auto outcomes = predict(files_, names, lister.take())) {
+        if (auto outcomes = predict(files_, names, lister.take(), as_previewed_)) {
             std::lock_guard lock(work_->mutex);
             work_->outcomes = std::move(outcomes);
         }
@@ -665,7 +817,10 @@ void RenameDialog::write_rows(std::size_t count) {
             table_rows_ = at + 1;
         }
     }
-    for (std::size_t k = chunk_pos_; k < chunk_pos_ + count; ++k) filling_names_.emplace_back(model.new_name(k));
+    for (std::size_t k = chunk_pos_; k < chunk_pos_ + count; ++k) {
+        filling_names_.emplace_back(model.new_name(k));
+        filling_taken_missing_.push_back(model.rows[k].taken_missing);
+    }
     rows_done_ += count;
     chunk_pos_ += count;
 }
@@ -695,6 +850,7 @@ void RenameDialog::fill_failed(const std::exception& e) {
             tcl.call({w_.preview_tree, "delete", tk::Obj::list(std::vector<tk::Obj>(shown.begin() + rows_done_, shown.end()))});
         else
             filling_names_.resize(shown.size());
+        filling_taken_missing_.resize(filling_names_.size());
         table_rows_ = std::min(shown.size(), rows_done_);
     } catch (const std::exception&) {
         filling_names_.clear();
@@ -706,6 +862,8 @@ void RenameDialog::fill_failed(const std::exception& e) {
 void RenameDialog::preview_complete() {
     preview_names_ = std::move(filling_names_);
     filling_names_.clear();
+    taken_missing_ = std::move(filling_taken_missing_);
+    filling_taken_missing_.clear();
     previewed_ = filling_;
     filling_ = 0;
     show_outcomes();
@@ -739,7 +897,7 @@ void RenameDialog::show_outcomes() {
 void RenameDialog::center_window() {
     try {
         if (!is_open()) return;
-        ui::center_window(tcl, dialog, std::to_string(kWidth) + "x" + std::to_string(kHeight));
+        ui::center_window(tcl, dialog, std::to_string(kWidth) + "x" + std::to_string(dialog_height()));
         if (!is_open()) return;
         ui::make_modal(tcl, dialog, parent);
     } catch (const tk::TclError&) {
@@ -811,6 +969,7 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
     batch->files = files_;
     batch->new_names = new_names;
     batch->renamer = renamer_;
+    batch->as_previewed = as_previewed_;
     // Recorded before the first rename; a batch the journal cannot take still
     // runs, and its summary says that it cannot be undone.
     if (journal_) batch->journal = journal_->begin(platform::now_seconds(), files_, new_names);
@@ -819,6 +978,7 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
     std::thread worker([batch, interp] {
         try {
             ApplyControl control;
+            control.as_previewed = batch->as_previewed;
             control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
             control.stop = &batch->stop;
             if (JournalWriter* journal = batch->journal.get()) {
@@ -902,6 +1062,272 @@ void RenameDialog::undo_rename() {
 void RenameDialog::close() {
     // A running batch ends first: its files must not leave the dialog half-told.
     if (is_open() && !applying_) window_.close();
+}
+
+std::string RenameDialog::combobox(const std::string& parent_frame, const std::vector<const char*>& values,
+                                   bool editable, int width) {
+    std::string path = tcl.child(parent_frame, "cb");
+    std::vector<tk::Obj> items(values.begin(), values.end());
+    tcl.call({"ttk::combobox", path, "-values", tk::Obj::list(items), "-state", editable ? "normal" : "readonly",
+              "-width", width, "-font", font_13});
+    if (!values.empty()) tcl.call({path, "set", values.front()});
+    return path;
+}
+
+void RenameDialog::create_advanced_panel(const std::string& main, const std::string& before) {
+    auto frame = [&](const std::string& parent_frame, const char* hint) {
+        std::string path = tcl.child(parent_frame, hint);
+        tcl.call({"frame", path, "-background", colour::dialog});
+        return path;
+    };
+    auto pack_left = [&](const std::string& widget, int gap) {
+        tcl.call({"pack", widget, "-side", "left", "-padx", tk::Obj::list({gap, 0})});
+    };
+    auto small_entry = [&](const std::string& parent_frame, int width, const char* initial) {
+        std::string path = entry(parent_frame, width);
+        tcl.call({path, "insert", 0, initial});
+        return path;
+    };
+    w_.advanced_panel = tcl.child(main, "advanced");
+    tcl.call({"labelframe", w_.advanced_panel, "-text", "高级规则", "-font", font_bold_14, "-foreground",
+              colour::text_dark, "-background", colour::dialog, "-padx", 15, "-pady", 8});
+    (void)before;
+
+    const std::string edits = frame(w_.advanced_panel, "edits");
+    tcl.call({"pack", edits, "-side", "top", "-fill", "x"});
+    pack_left(check(edits, "[正则表达式]", w_.regex, "rename_regex"), 0);
+    pack_left(label(edits, "插入:"), 20);
+    w_.insert_entry = small_entry(edits, 12, "");
+    pack_left(w_.insert_entry, 5);
+    pack_left(label(edits, "位置:"), 10);
+    w_.insert_at_entry = small_entry(edits, 5, "0");
+    pack_left(w_.insert_at_entry, 5);
+    pack_left(label(edits, "删除:"), 20);
+    w_.delete_entry = small_entry(edits, 5, "0");
+    pack_left(w_.delete_entry, 5);
+    pack_left(label(edits, "位置:"), 10);
+    w_.delete_at_entry = small_entry(edits, 5, "0");
+    pack_left(w_.delete_at_entry, 5);
+
+    // Six columns, label and box thrice, so the boxes of the two lines align.
+    const std::string boxes = frame(w_.advanced_panel, "boxes");
+    tcl.call({"pack", boxes, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({8, 0})});
+    auto cell = [&](int row, int column, const char* text, std::string& field, std::string box) {
+        const std::string l = label(boxes, text);
+        tcl.call({"grid", l, "-row", row, "-column", column * 2, "-sticky", "w", "-padx", tk::Obj::list({column ? 12 : 0, 5}),
+                  "-pady", 3});
+        field = std::move(box);
+        tcl.call({"grid", field, "-row", row, "-column", column * 2 + 1, "-sticky", "w", "-pady", 3});
+    };
+    cell(0, 0, "文件名大小写:", w_.stem_case_box, combobox(boxes, choice_texts(kStemCases), false, 10));
+    cell(0, 1, "扩展名大小写:", w_.extension_case_box, combobox(boxes, choice_texts(kExtensionCases), false, 8));
+    cell(0, 2, "日期来源:", w_.date_source_box, combobox(boxes, choice_texts(kDateSources), false, 8));
+    cell(1, 0, "日期格式:", w_.date_format_box, combobox(boxes, kDateFormats, true, 22));
+    cell(1, 1, "日期位置:", w_.date_position_box, combobox(boxes, choice_texts(kDatePositions), false, 8));
+    cell(1, 2, "编号顺序:", w_.counter_order_box, combobox(boxes, choice_texts(kCounterOrders), false, 8));
+
+    const std::string saved = frame(w_.advanced_panel, "presets");
+    tcl.call({"pack", saved, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({8, 0})});
+    pack_left(label(saved, "预设:"), 0);
+    w_.preset_box = combobox(saved, {}, false, 24);
+    pack_left(w_.preset_box, 5);
+    w_.save_preset_button = tcl.child(saved, "save");
+    ui::make_button(window_, w_.save_preset_button, "保存预设…", font_13, {colour::apply_blue, nullptr, 12, 2},
+                    [this] { save_preset(); }, "rename_save_preset");
+    pack_left(w_.save_preset_button, 15);
+    w_.delete_preset_button = tcl.child(saved, "delete");
+    ui::make_button(window_, w_.delete_preset_button, "删除预设", font_13, {colour::slate_button, nullptr, 12, 2},
+                    [this] { delete_preset(); }, "rename_delete_preset");
+    pack_left(w_.delete_preset_button, 10);
+    tcl.call({"pack", check(saved, "[按预览执行]", w_.as_previewed, "rename_as_previewed"), "-side", "right"});
+    load_presets_file();
+}
+
+int RenameDialog::dialog_height() {
+    if (!advanced_shown_) return kHeight;
+    tcl.call({"update", "idletasks"});
+    if (!is_open()) return kHeight;
+    return kHeight + static_cast<int>(tcl.call({"winfo", "reqheight", w_.advanced_panel}).as_int()) + kPanelGap;
+}
+
+void RenameDialog::show_advanced() {
+    if (!is_open()) return;
+    const bool on = flag(w_.advanced.variable);
+    if (on == advanced_shown_) return;
+    advanced_shown_ = on;
+    if (on) {
+        // Before the preview in packing order: on a small screen the table gives up its height, not the panel.
+        const std::string preview = tcl.call({"winfo", "parent", w_.preview_tree}).str();
+        tcl.call({"pack", w_.advanced_panel, "-before", preview, "-side", "top", "-fill", "x", "-pady",
+                  tk::Obj::list({kPanelGap, 0})});
+    } else {
+        tcl.call({"pack", "forget", w_.advanced_panel});
+    }
+    ui::center_window(tcl, dialog, std::to_string(kWidth) + "x" + std::to_string(dialog_height()));
+}
+
+void RenameDialog::show_rules_error(const std::string& text) {
+    if (tcl.call({w_.find_error, "cget", "-text"}).str() == text) return;
+    tcl.call({w_.find_error, "configure", "-text", text});
+    if (text.empty()) tcl.call({"pack", "forget", w_.find_error});
+    else tcl.call({"pack", w_.find_error, "-after", find_group_, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 8})});
+}
+
+std::map<std::string, std::string> RenameDialog::inputs() {
+    std::map<std::string, std::string> v;
+    auto text = [&](const char* name, const std::string& widget) { v[name] = entry_text(widget); };
+    auto check_value = [&](const char* name, const CheckButton& c) { v[name] = flag(c.variable) ? "1" : "0"; };
+    text("filename", w_.filename_entry);
+    text("extension", w_.extension_entry);
+    text("find", w_.find_entry);
+    text("replace", w_.replace_entry);
+    text("range", w_.range_entry);
+    text("start", w_.start_entry);
+    text("step", w_.step_entry);
+    text("digits", w_.digits_entry);
+    check_value("use_extension", w_.extension);
+    check_value("use_date", w_.date);
+    check_value("use_time", w_.time);
+    check_value("case_sensitive", w_.case_sensitive);
+    check_value("fullname_replace", w_.fullname);
+    check_value("counter", w_.counter);
+    check_value("advanced", w_.advanced);
+    check_value("regex", w_.regex);
+    check_value("as_previewed", w_.as_previewed);
+    text("insert", w_.insert_entry);
+    text("insert_at", w_.insert_at_entry);
+    text("delete", w_.delete_entry);
+    text("delete_at", w_.delete_at_entry);
+    text("date_format", w_.date_format_box);
+    v["stem_case"] = choice_key(kStemCases, entry_text(w_.stem_case_box));
+    v["extension_case"] = choice_key(kExtensionCases, entry_text(w_.extension_case_box));
+    v["date_source"] = choice_key(kDateSources, entry_text(w_.date_source_box));
+    v["date_position"] = choice_key(kDatePositions, entry_text(w_.date_position_box));
+    v["counter_order"] = choice_key(kCounterOrders, entry_text(w_.counter_order_box));
+    return v;
+}
+
+void RenameDialog::set_inputs(const std::map<std::string, std::string>& values) {
+    auto find = [&](const char* name) -> const std::string* {
+        auto it = values.find(name);
+        return it == values.end() ? nullptr : &it->second;
+    };
+    auto text = [&](const char* name, const std::string& widget) {
+        if (const auto* value = find(name)) {
+            tcl.call({widget, "delete", 0, "end"});
+            tcl.call({widget, "insert", 0, *value});
+        }
+    };
+    auto check_value = [&](const char* name, const CheckButton& c) {
+        if (const auto* value = find(name)) tcl.set_var(c.variable, *value == "1" ? 1 : 0);
+    };
+    auto box = [&](const char* name, const std::string& widget, auto& choices) {
+        if (const auto* value = find(name)) tcl.call({widget, "set", choice_text(choices, *value)});
+    };
+    text("filename", w_.filename_entry);
+    text("extension", w_.extension_entry);
+    text("find", w_.find_entry);
+    text("replace", w_.replace_entry);
+    text("range", w_.range_entry);
+    text("start", w_.start_entry);
+    text("step", w_.step_entry);
+    text("digits", w_.digits_entry);
+    check_value("use_extension", w_.extension);
+    check_value("use_date", w_.date);
+    check_value("use_time", w_.time);
+    check_value("case_sensitive", w_.case_sensitive);
+    check_value("fullname_replace", w_.fullname);
+    check_value("counter", w_.counter);
+    check_value("advanced", w_.advanced);
+    check_value("regex", w_.regex);
+    check_value("as_previewed", w_.as_previewed);
+    text("insert", w_.insert_entry);
+    text("insert_at", w_.insert_at_entry);
+    text("delete", w_.delete_entry);
+    text("delete_at", w_.delete_at_entry);
+    if (const auto* value = find("date_format")) tcl.call({w_.date_format_box, "set", *value});
+    box("stem_case", w_.stem_case_box, kStemCases);
+    box("extension_case", w_.extension_case_box, kExtensionCases);
+    box("date_source", w_.date_source_box, kDateSources);
+    box("date_position", w_.date_position_box, kDatePositions);
+    box("counter_order", w_.counter_order_box, kCounterOrders);
+}
+
+void RenameDialog::set_presets_file(platform::Path file) {
+    presets_file_ = std::move(file);
+    load_presets_file();
+}
+
+void RenameDialog::load_presets_file() {
+    // A damaged file is told of once a session; it stays as it is until a save.
+    static std::set<platform::Path> reported;
+    const platform::Path file = presets_file_.value_or(default_presets_file());
+    LoadedPresets loaded = load_presets(file);
+    presets_ = std::move(loaded.presets);
+    presets_damaged_ = !loaded.damage.empty();
+    if (presets_damaged_ && reported.insert(file).second)
+        prompts.warning(dialog, "预设",
+                        "预设文件无法读取，已忽略：\n" + platform::display_text(platform::path_to_text(file)) +
+                            "\n保存预设时，它将另存为 presets.json.damaged。");
+    fill_preset_box("");
+}
+
+void RenameDialog::fill_preset_box(const std::string& selected) {
+    std::vector<tk::Obj> names;
+    for (const auto& p : presets_) names.emplace_back(p.name);
+    tcl.call({w_.preset_box, "configure", "-values", tk::Obj::list(names)});
+    tcl.call({w_.preset_box, "set", selected});
+}
+
+void RenameDialog::save_preset() {
+    if (!is_open() || applying_) return;
+    const std::string current = entry_text(w_.preset_box);
+    const auto name = prompts.ask_text(dialog, "保存预设", "预设名称:", current);
+    if (!name || name->find_first_not_of(" \t") == std::string::npos || !is_open()) return;
+    const bool exists = std::any_of(presets_.begin(), presets_.end(), [&](const auto& p) { return p.name == *name; });
+    if (exists && !prompts.ask_yes_no(dialog, "保存预设", "预设“" + *name + "”已存在，要替换它吗？")) return;
+    if (!is_open()) return;
+    auto updated = presets_;
+    put_preset(updated, {*name, inputs()});
+    try {
+        save_presets(presets_file_.value_or(default_presets_file()), updated, presets_damaged_);
+    } catch (const std::exception& e) {
+        prompts.error(dialog, "错误", std::string("无法保存预设: ") + e.what());
+        return;
+    }
+    presets_ = std::move(updated);
+    presets_damaged_ = false;
+    fill_preset_box(*name);
+}
+
+void RenameDialog::delete_preset() {
+    if (!is_open() || applying_) return;
+    const std::string name = entry_text(w_.preset_box);
+    auto it = std::find_if(presets_.begin(), presets_.end(), [&](const auto& p) { return p.name == name; });
+    if (it == presets_.end()) return;
+    if (!prompts.ask_yes_no(dialog, "删除预设", "确定要删除预设“" + name + "”吗？") || !is_open()) return;
+    auto updated = presets_;
+    updated.erase(updated.begin() + (it - presets_.begin()));
+    try {
+        save_presets(presets_file_.value_or(default_presets_file()), updated, presets_damaged_);
+    } catch (const std::exception& e) {
+        prompts.error(dialog, "错误", std::string("无法保存预设: ") + e.what());
+        return;
+    }
+    presets_ = std::move(updated);
+    fill_preset_box("");
+}
+
+void RenameDialog::choose_preset() {
+    if (!is_open() || applying_) return;
+    const std::string name = entry_text(w_.preset_box);
+    for (const auto& p : presets_) {
+        if (p.name != name) continue;
+        set_inputs(p.inputs);
+        show_advanced();
+        update_preview();
+        return;
+    }
 }
 
 }  // namespace renaming

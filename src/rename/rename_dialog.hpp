@@ -6,13 +6,19 @@
 // dialog replaces it. Never destroy it from inside `refresh_files`.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/file_names.hpp"
 #include "rename/naming_rules.hpp"
+#include "rename/photo_dates.hpp"
+#include "rename/rename_presets.hpp"
 #include "rename/rename_engine.hpp"
 #include "rename/rename_journal.hpp"
 #include "rename/rename_outcome.hpp"
@@ -79,6 +85,20 @@ public:
     // order. Undo then gives them their first names back.
     void files_moved(std::vector<std::string> paths);
 
+    // Shows or hides the advanced panel as "[高级规则]" says, sizing the dialog to it.
+    void show_advanced();
+    // Every input as a named text (a preset's content), and back; names not
+    // given leave their input as it is.
+    std::map<std::string, std::string> inputs();
+    void set_inputs(const std::map<std::string, std::string>& values);
+    // Where presets are kept; default_presets_file() unless set. Reads it again.
+    void set_presets_file(platform::Path file);
+    // "保存预设…", "删除预设" and choosing one in "预设:".
+    void save_preset();
+    void delete_preset();
+    void choose_preset();
+    const std::vector<RenamePreset>& presets() const { return presets_; }
+
     struct CheckButton {
         std::string button;
         std::string variable;  // the Tcl variable it sets, 0 or 1
@@ -89,6 +109,14 @@ public:
         std::string start_entry, step_entry, digits_entry;
         CheckButton extension, date, time;  // the left column
         CheckButton case_sensitive, fullname, counter;
+        std::string find_error;  // red, under the find line: why the rules cannot be used
+        CheckButton advanced;    // "[高级规则]": shows the panel below
+        std::string advanced_panel;
+        CheckButton regex, as_previewed;
+        std::string insert_entry, insert_at_entry, delete_entry, delete_at_entry;
+        std::string stem_case_box, extension_case_box, date_source_box, date_format_box, date_position_box,
+            counter_order_box;  // comboboxes
+        std::string preset_box, save_preset_button, delete_preset_button;
         std::string preview_tree;
         std::string outcome_line;  // under the table: what applying would do
         std::string row_tip;       // the label of the rows' tooltip
@@ -141,6 +169,12 @@ private:
     std::string label(const std::string& parent, const std::string& text);
     std::string entry(const std::string& parent, int width);
     std::string check(const std::string& parent, const std::string& text, CheckButton& field, const std::string& hint);
+    std::string combobox(const std::string& parent, const std::vector<const char*>& values, bool editable, int width);
+    void create_advanced_panel(const std::string& main, const std::string& before);
+    void show_rules_error(const std::string& text);
+    int dialog_height();
+    void load_presets_file();
+    void fill_preset_box(const std::string& selected);
 
     tk::Interp& tcl;
     ui::Prompts& prompts;
@@ -171,6 +205,7 @@ private:
     std::size_t rows_done_ = 0;  // rows of `filling_` in the table, at the top
     std::size_t table_rows_ = 0;
     std::vector<std::string> filling_names_;
+    std::vector<bool> filling_taken_missing_, taken_missing_;  // rows whose photo date fell back
     bool fill_scheduled_ = false;
     // Filling the table takes turns of the event loop of about this long, so
     // a key waits little; each turn costs a redraw of the whole table, so not
@@ -178,9 +213,17 @@ private:
     std::chrono::milliseconds fill_turn_{20};
     bool awaiting_preview_ = false;  // applying waits for the preview to complete
     std::string buttons_;
+    std::string find_group_;
     bool applying_ = false;
     std::shared_ptr<RenameJournal> journal_;
     bool journal_lost_ = false;  // the last batch could not be fully recorded
+    bool as_previewed_ = false;  // of the rules behind the latest preview
+    // Photo dates read for this dialog's previews: typing never reads a photo again.
+    std::shared_ptr<PhotoDateCache> photo_dates_;
+    bool advanced_shown_ = false;
+    std::optional<platform::Path> presets_file_;
+    std::vector<RenamePreset> presets_;
+    bool presets_damaged_ = false;  // the file there could not be read: kept aside on saving
     std::shared_ptr<Batch> batch_;  // the batch being applied, while one is
     ui::Window window_;             // last: the window goes first
 };

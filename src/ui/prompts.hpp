@@ -1,6 +1,7 @@
 #pragma once
 // The standard dialogs (message boxes, directory chooser) behind one small
 // interface, so tests can answer them without a person.
+#include <optional>
 #include <string>
 
 #include "ui/interp.hpp"
@@ -17,6 +18,13 @@ public:
                       const std::string& text) = 0;
     // The chosen folder, or "" when the user cancelled.
     virtual std::string choose_directory(const std::string& parent, const std::string& title) = 0;
+    // A line of text asked in a small modal box under `label`, `initial` in
+    // its entry; nothing when cancelled.
+    virtual std::optional<std::string> ask_text(const std::string& parent, const std::string& title,
+                                                const std::string& label, const std::string& initial = {}) {
+        (void)parent, (void)title, (void)label, (void)initial;
+        return std::nullopt;
+    }
 
     void info(const std::string& parent, const std::string& title, const std::string& text) {
         show(BoxKind::information, parent, title, text);
@@ -39,6 +47,8 @@ public:
     bool show(BoxKind kind, const std::string& parent, const std::string& title,
               const std::string& text) override;
     std::string choose_directory(const std::string& parent, const std::string& title) override;
+    std::optional<std::string> ask_text(const std::string& parent, const std::string& title, const std::string& label,
+                                        const std::string& initial = {}) override;
 
 private:
     tk::Interp& tcl_;

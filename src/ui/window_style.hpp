@@ -69,6 +69,8 @@ inline constexpr const char* numbered_row = "#FFF3CD";
 inline constexpr const char* failed_row = "#FDE2E1";
 inline constexpr const char* tip = "#FFFDE7";
 inline constexpr const char* tip_border = "#9E9E9E";
+// Text that says an input cannot be used as it stands.
+inline constexpr const char* error_text = "#D32F2F";
 }  // namespace colour
 
 // Top-left corner that centres a w x h window on a W x H screen: each half

@@ -146,7 +146,8 @@ long long window_top(tk::Interp& tcl) {
 // Opens the main window and the rename dialog on a screen of their own.
 // The work area, when given, is published as a desktop with panels does
 // (once Tk holds the display: the last client leaving resets the server).
-void expect_main_window_and_rename_dialog_fit(int width, int height, std::optional<ScreenRect> work = {}) {
+void expect_main_window_and_rename_dialog_fit(int width, int height, std::optional<ScreenRect> work = {},
+                                              bool advanced = false) {
     const std::string display = start_screen(width, height);
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     const ScreenRect area = work.value_or(ScreenRect{0, 0, width, height});
@@ -175,6 +176,16 @@ void expect_main_window_and_rename_dialog_fit(int width, int height, std::option
     });
     EXPECT_EQ(tcl.call({"wm", "resizable", dialog.dialog}).str(), "1 1");
     EXPECT_EQ(lost_widgets(tcl, dialog.dialog, area), std::vector<std::string>{});
+    if (advanced) {
+        // The panel takes its height from the table, never from the screen.
+        tcl.call({dialog.widgets().advanced.button, "invoke"});
+        testsupport::pump_until(tcl, [&] {
+            return tcl.call({"winfo", "ismapped", dialog.widgets().preset_box}).as_bool() &&
+                   lost_widgets(tcl, dialog.dialog, area).empty();
+        });
+        EXPECT_TRUE(tcl.call({"winfo", "ismapped", dialog.widgets().advanced_panel}).as_bool());
+        EXPECT_EQ(lost_widgets(tcl, dialog.dialog, area), std::vector<std::string>{});
+    }
     tool.reset();
     tcl.call({"destroy", "."});
 }
@@ -188,6 +199,10 @@ TEST(SmallScreens, EveryWidgetOfTheMainWindowAndTheRenameDialogIsOnScreen) {
 
 TEST(SmallScreens, ThePanelsOfTheDesktopAreLeftFree) {
     expect_main_window_and_rename_dialog_fit(1366, 768, ScreenRect{0, 27, 1366, 741});  // a top panel
+}
+
+TEST(SmallScreens, TheRenameDialogsAdvancedPanelFitsBesideThePanelsOfTheDesktop) {
+    expect_main_window_and_rename_dialog_fit(1366, 768, ScreenRect{0, 27, 1366, 741}, true);
 }
 
 }  // namespace

@@ -21,4 +21,13 @@ std::string PromptRecorder::choose_directory(const std::string&, const std::stri
     return dir;
 }
 
+std::optional<std::string> PromptRecorder::ask_text(const std::string&, const std::string& title, const std::string&,
+                                                    const std::string&) {
+    text_titles.push_back(title);
+    if (texts.empty()) return std::nullopt;
+    auto text = texts.front();
+    texts.pop_front();
+    return text;
+}
+
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 // and records what was shown.
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,15 @@ public:
     bool show(ui::BoxKind kind, const std::string& parent, const std::string& title,
               const std::string& text) override;
     std::string choose_directory(const std::string& parent, const std::string& title) override;
+    std::optional<std::string> ask_text(const std::string& parent, const std::string& title, const std::string& label,
+                                        const std::string& initial = {}) override;
 
     std::vector<ShownBox> boxes;
     std::vector<std::string> chooser_titles;
     std::deque<bool> answers;             // for questions; "no" when empty
     std::deque<std::string> directories;  // for the chooser; "" (cancel) when empty
+    std::vector<std::string> text_titles;
+    std::deque<std::optional<std::string>> texts;  // for ask_text; cancel when empty
     std::function<void(const ShownBox&)> on_show;  // runs while the box is "open"
 };
 

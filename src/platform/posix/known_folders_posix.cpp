@@ -14,4 +14,9 @@ Path app_state_dir() {
     return home_dir() / ".local" / "state" / "filora";
 }
 
+Path app_config_dir() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') return Path(config) / "filora";
+    return home_dir() / ".config" / "filora";
+}
+
 }  // namespace platform

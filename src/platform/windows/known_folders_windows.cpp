@@ -34,4 +34,17 @@ Path app_state_dir() {
     return base / L"Filora";
 }
 
+Path app_config_dir() {
+    wchar_t* path = nullptr;
+    HRESULT hr = SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DONT_VERIFY, nullptr, &path);
+    Path base;
+    if (SUCCEEDED(hr) && path && *path) base = Path(path);
+    CoTaskMemFree(path);
+    if (base.empty()) {
+        if (const wchar_t* roaming = _wgetenv(L"APPDATA"); roaming && *roaming) base = Path(roaming);
+        else base = home_dir() / L"AppData" / L"Roaming";
+    }
+    return base / L"Filora";
+}
+
 }  // namespace platform

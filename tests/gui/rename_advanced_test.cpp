@@ -1,0 +1,336 @@
+// The rename dialog's advanced panel and its saved presets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_names.hpp"
+#include "platform/file_system.hpp"
+#include "rename/naming_rules.hpp"
+#include "rename/rename_dialog.hpp"
+#include "support/prompt_recorder.hpp"
+#include "support/temp_dir.hpp"
+#include "support/waiting.hpp"
+#include "ui/interp.hpp"
+#include "ui/prompts.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using renaming::CounterOrder;
+using renaming::DatePosition;
+using renaming::DateSource;
+using renaming::LetterCase;
+using renaming::RenameRules;
+
+class RenameAdvancedTest : public ::testing::Test {
+protected:
+    RenameAdvancedTest() { tcl.call({"option", "add", "*exportSelection", 0}); }
+    ~RenameAdvancedTest() override {
+        dlg.reset();
+        tcl.pump();
+    }
+
+    void open(const std::vector<std::string>& names = {"a.txt", "b.jpg"}) {
+        std::vector<std::string> paths;
+        for (const auto& n : names) paths.push_back(platform::path_to_text(dir.write(n, n)));
+        dlg.reset();
+        tcl.pump();
+        dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [] {});
+        dlg->set_presets_file(presets_file);
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->settling() && !dlg->preview_pending(); }));
+    }
+    const renaming::RenameDialog::Widgets& w() { return dlg->widgets(); }
+    std::string first_size() {
+        const auto first = tcl.call({w().preview_tree, "children", ""}).elements().at(0);
+        return tcl.call({w().preview_tree, "item", first, "-values"}).strings().at(1);
+    }
+    bool mapped(const std::string& widget) { return tcl.call({"winfo", "ismapped", widget}).as_bool(); }
+    long long height() { return tcl.call({"winfo", "height", dlg->dialog}).as_int(); }
+    void set_entry(const std::string& entry, const std::string& text) {
+        tcl.call({entry, "delete", 0, "end"});
+        tcl.call({entry, "insert", 0, text});
+        // Key events go to the focus on Windows, whatever window they name.
+        tcl.call({"focus", "-force", entry});
+        tcl.call({"update"});
+        tcl.call({"event", "generate", entry, "<KeyRelease>"});
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    }
+    void choose(const std::string& box, const std::string& text) {
+        tcl.call({box, "set", text});
+        tcl.call({"event", "generate", box, "<<ComboboxSelected>>"});
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    }
+    void toggle(const renaming::RenameDialog::CheckButton& check) {
+        tcl.call({check.button, "invoke"});
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    }
+    // Waits for the window manager to give the dialog its new height.
+    bool height_settles(const std::function<bool(long long)>& ok) {
+        return testsupport::pump_until(tcl, [&] {
+            tcl.call({"update", "idletasks"});
+            return ok(height());
+        });
+    }
+
+    tk::Interp tcl;
+    testsupport::PromptRecorder prompts;
+    testsupport::TempDir dir;
+    testsupport::TempDir config;
+    fs::path presets_file = config.path() / "filora" / "presets.json";
+    std::unique_ptr<renaming::RenameDialog> dlg;
+};
+
+TEST_F(RenameAdvancedTest, ThePanelComesAndGoesWithItsCheckAndTheDialogWithinTheScreen) {
+    open();
+    EXPECT_EQ(tcl.call({w().advanced.button, "cget", "-text"}).str(), "[高级规则]");
+    EXPECT_EQ(tcl.call({"winfo", "parent", w().advanced.button}).str(), tcl.call({"winfo", "parent", w().time.button}).str());
+    EXPECT_FALSE(mapped(w().advanced_panel));
+    EXPECT_FALSE(dlg->rules_snapshot().advanced);
+    const long long closed = height();
+
+    toggle(w().advanced);
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return mapped(w().advanced_panel) && mapped(w().preset_box); }));
+    const long long screen = tcl.call({"winfo", "screenheight", dlg->dialog}).as_int();
+    EXPECT_TRUE(height_settles([&](long long h) { return h > closed; })) << height();
+    EXPECT_LE(tcl.call({"winfo", "rooty", dlg->dialog}).as_int() + height(), screen);
+    EXPECT_GE(tcl.call({"winfo", "rooty", dlg->dialog}).as_int(), 0);
+    EXPECT_TRUE(mapped(w().preview_tree));
+    EXPECT_TRUE(dlg->rules_snapshot().advanced);
+
+    toggle(w().advanced);
+    EXPECT_TRUE(height_settles([&](long long h) { return h == closed; })) << height();
+    EXPECT_FALSE(mapped(w().advanced_panel));
+}
+
+TEST_F(RenameAdvancedTest, EveryPanelInputReachesTheRules) {
+    open();
+    toggle(w().advanced);
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        std::function<bool(const RenameRules&)> holds;
+    };
+    const std::vector<Case> cases{
+        {"regex", [&] { toggle(w().regex); }, [](const RenameRules& r) { return r.adv.regex; }},
+        {"insert", [&] { set_entry(w().insert_entry, "前 $x [y]"); },
+         [](const RenameRules& r) { return r.adv.insert_text == "前 $x [y]"; }},
+        {"insert at", [&] { set_entry(w().insert_at_entry, "-3"); }, [](const RenameRules& r) { return r.adv.insert_at == -3; }},
+        {"insert at invalid", [&] { set_entry(w().insert_at_entry, "x"); },
+         [](const RenameRules& r) { return r.adv.insert_at == 0; }},
+        {"delete", [&] { set_entry(w().delete_entry, "２"); }, [](const RenameRules& r) { return r.adv.delete_count == 2; }},
+        {"delete negative", [&] { set_entry(w().delete_entry, "-2"); },
+         [](const RenameRules& r) { return r.adv.delete_count == 0; }},
+        {"delete at", [&] { set_entry(w().delete_at_entry, "4"); }, [](const RenameRules& r) { return r.adv.delete_at == 4; }},
+        {"stem case", [&] { choose(w().stem_case_box, "首字母大写"); },
+         [](const RenameRules& r) { return r.adv.stem_case == LetterCase::capitalized; }},
+        {"extension case", [&] { choose(w().extension_case_box, "全部大写"); },
+         [](const RenameRules& r) { return r.adv.extension_case == LetterCase::upper; }},
+        {"date source", [&] { choose(w().date_source_box, "拍摄时间"); },
+         [](const RenameRules& r) { return r.adv.date_source == DateSource::taken; }},
+        {"date format offered", [&] { choose(w().date_format_box, "YYYY-MM-DD_HH-MM-SS"); },
+         [](const RenameRules& r) { return r.adv.date_format == "YYYY-MM-DD_hh-mm-ss"; }},
+        {"date format typed", [&] { set_entry(w().date_format_box, "DD.MM.YYYY"); },
+         [](const RenameRules& r) { return r.adv.date_format == "DD.MM.YYYY"; }},
+        {"date position", [&] { choose(w().date_position_box, "后缀"); },
+         [](const RenameRules& r) { return r.adv.date_position == DatePosition::suffix; }},
+        {"counter order", [&] { choose(w().counter_order_box, "自然顺序"); },
+         [](const RenameRules& r) { return r.adv.counter_order == CounterOrder::natural; }},
+        {"as previewed", [&] { toggle(w().as_previewed); }, [](const RenameRules& r) { return r.adv.as_previewed; }},
+    };
+    const RenameRules defaults = dlg->rules_snapshot();
+    EXPECT_FALSE(defaults.adv.regex);
+    EXPECT_EQ(defaults.adv.date_format, "YYYYMMDD");
+    EXPECT_EQ(defaults.adv.counter_order, CounterOrder::list);
+    std::size_t size = 20;
+    for (const auto& c : cases) {
+        // A new size on disk shows only when the input recomputed the preview.
+        dir.write("a.txt", std::string(++size, 'x'));
+        c.set();
+        EXPECT_TRUE(c.holds(dlg->rules_snapshot())) << c.what;
+        EXPECT_EQ(first_size(), std::to_string(size)) << c.what << ": the preview was not recomputed";
+    }
+    // Each input is read at the snapshot: now is the clock's.
+    EXPECT_NEAR(static_cast<double>(dlg->rules_snapshot().adv.now), static_cast<double>(platform::now_seconds()), 5);
+    // Off, the panel's inputs stand but are not read.
+    toggle(w().advanced);
+    const RenameRules off = dlg->rules_snapshot();
+    EXPECT_FALSE(off.advanced);
+    EXPECT_FALSE(off.adv.regex);
+    EXPECT_EQ(off.adv.insert_text, "");
+}
+
+// With the naming rules' expression check in place this shows its real
+// message; until then prepare_rules accepts anything and the label stays
+// empty. Either way the label says exactly what prepare_rules says.
+TEST_F(RenameAdvancedTest, TheFindLineSaysWhatIsWrongWithTheExpressionAndClearsWhenFixed) {
+    open();
+    toggle(w().advanced);
+    toggle(w().regex);
+    set_entry(w().find_entry, "(");
+    set_entry(w().replace_entry, "x");
+    RenameRules wrong = dlg->rules_snapshot();
+    const std::string message = renaming::prepare_rules(wrong);
+    EXPECT_EQ(tcl.call({w().find_error, "cget", "-text"}).str(), message);
+    EXPECT_EQ(mapped(w().find_error), !message.empty());
+    if (!message.empty())
+        EXPECT_EQ(tcl.call({w().find_error, "cget", "-foreground"}).str(), "#D32F2F");
+    EXPECT_TRUE(prompts.boxes.empty());
+
+    set_entry(w().find_entry, "(a)");
+    EXPECT_EQ(tcl.call({w().find_error, "cget", "-text"}).str(), "");
+    EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return !mapped(w().find_error); }));
+}
+
+TEST_F(RenameAdvancedTest, APresetBringsBackEveryInputInANewDialog) {
+    open();
+    toggle(w().advanced);
+    set_entry(w().filename_entry, "Trip_[C] {x} $y");
+    set_entry(w().extension_entry, "png");
+    set_entry(w().find_entry, "a");
+    set_entry(w().replace_entry, "b");
+    set_entry(w().range_entry, "1-3");
+    set_entry(w().start_entry, "5");
+    set_entry(w().step_entry, "2");
+    set_entry(w().digits_entry, "3");
+    for (const auto* c : {&w().extension, &w().date, &w().time, &w().case_sensitive, &w().fullname, &w().counter,
+                          &w().regex, &w().as_previewed})
+        toggle(*c);
+    set_entry(w().insert_entry, "新");
+    set_entry(w().insert_at_entry, "-1");
+    set_entry(w().delete_entry, "2");
+    set_entry(w().delete_at_entry, "1");
+    choose(w().stem_case_box, "全部小写");
+    choose(w().extension_case_box, "全部大写");
+    choose(w().date_source_box, "当前时间");
+    set_entry(w().date_format_box, "YYYY年");
+    choose(w().date_position_box, "后缀");
+    choose(w().counter_order_box, "修改时间");
+    const auto saved = dlg->inputs();
+    const RenameRules saved_rules = dlg->rules_snapshot();
+
+    prompts.texts.push_back("旅行 [1]");
+    tcl.call({w().save_preset_button, "invoke"});
+    EXPECT_EQ(prompts.text_titles, std::vector<std::string>{"保存预设"});
+    EXPECT_EQ(tcl.call({w().preset_box, "get"}).str(), "旅行 [1]");
+    ASSERT_TRUE(fs::exists(presets_file));
+
+    open();
+    EXPECT_FALSE(mapped(w().advanced_panel));
+    EXPECT_EQ(tcl.call({w().preset_box, "cget", "-values"}).strings(), std::vector<std::string>{"旅行 [1]"});
+    choose(w().preset_box, "旅行 [1]");
+    EXPECT_EQ(dlg->inputs(), saved);
+    EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return mapped(w().advanced_panel); }));
+    const RenameRules restored = dlg->rules_snapshot();
+    EXPECT_EQ(restored.filename_text, saved_rules.filename_text);
+    EXPECT_EQ(restored.adv.counter_order, CounterOrder::modified);
+    EXPECT_EQ(restored.adv.date_source, DateSource::now);
+    EXPECT_EQ(restored.start, 5u);
+    EXPECT_EQ(dlg->preview_names().size(), 2u);
+}
+
+TEST_F(RenameAdvancedTest, SavingUnderATakenNameAsksAndDeletingAsks) {
+    open();
+    prompts.texts = {"p", "p", "p"};
+    tcl.call({w().save_preset_button, "invoke"});
+    set_entry(w().find_entry, "changed");
+    prompts.answers = {false};  // keep the old one
+    tcl.call({w().save_preset_button, "invoke"});
+    ASSERT_EQ(dlg->presets().size(), 1u);
+    EXPECT_EQ(dlg->presets()[0].inputs.at("find"), "");
+    prompts.answers = {true};
+    tcl.call({w().save_preset_button, "invoke"});
+    ASSERT_EQ(dlg->presets().size(), 1u);
+    EXPECT_EQ(dlg->presets()[0].inputs.at("find"), "changed");
+    EXPECT_EQ(prompts.boxes.size(), 2u);
+
+    prompts.answers = {false};
+    tcl.call({w().delete_preset_button, "invoke"});
+    EXPECT_EQ(dlg->presets().size(), 1u);
+    prompts.answers = {true};
+    tcl.call({w().delete_preset_button, "invoke"});
+    EXPECT_TRUE(dlg->presets().empty());
+    EXPECT_EQ(tcl.call({w().preset_box, "cget", "-values"}).str(), "");
+    open();
+    EXPECT_TRUE(dlg->presets().empty());
+
+    // A cancelled or blank name saves nothing.
+    prompts.texts = {std::nullopt, "  "};
+    tcl.call({w().save_preset_button, "invoke"});
+    tcl.call({w().save_preset_button, "invoke"});
+    EXPECT_TRUE(dlg->presets().empty());
+}
+
+TEST_F(RenameAdvancedTest, ADamagedPresetsFileIsToldOnceAndKeptUntilSaving) {
+    fs::create_directories(presets_file.parent_path());
+    { std::ofstream(presets_file) << "{\"version\": 1, \"presets\": [{"; }
+    open();
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::warning);
+    EXPECT_TRUE(dlg->presets().empty());
+    open();
+    open();
+    EXPECT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(testsupport::read_file(presets_file), "{\"version\": 1, \"presets\": [{");
+
+    prompts.texts = {"fresh"};
+    tcl.call({w().save_preset_button, "invoke"});
+    EXPECT_EQ(testsupport::read_file(presets_file.string() + ".damaged"), "{\"version\": 1, \"presets\": [{");
+    open();
+    ASSERT_EQ(dlg->presets().size(), 1u);
+    EXPECT_EQ(dlg->presets()[0].name, "fresh");
+    EXPECT_EQ(prompts.boxes.size(), 1u);
+}
+
+// The name box behind "保存预设…": its text on 确定 or Return, nothing on 取消.
+TEST(NameBox, AnswersWithItsTextOrNothing) {
+    tk::Interp tcl;
+    ui::TkPrompts prompts(tcl);
+    struct Case {
+        const char* what;
+        std::string typed;
+        const char* key;  // a button's name, or an event on the entry
+        std::optional<std::string> want;
+    };
+    const Case cases[] = {
+        {"ok", "我的 [预设] $x", "ok", "我的 [预设] $x"},
+        {"return", "r", "<Return>", "r"},
+        {"cancel", "c", "cancel", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        // Answers once the box is up, as a user would.
+        const std::string answer = tcl.command([&] {
+            for (const auto& box : tcl.call({"winfo", "children", "."}).strings()) {
+                if (tcl.call({"winfo", "class", box}).str() != "Toplevel") continue;
+                std::string entry;
+                for (const auto& w : tcl.call({"winfo", "children", box}).strings())
+                    if (tcl.call({"winfo", "class", w}).str() == "Entry") entry = w;
+                ASSERT_FALSE(entry.empty());
+                EXPECT_EQ(tcl.call({entry, "get"}).str(), "old");
+                tcl.call({entry, "delete", 0, "end"});
+                tcl.call({entry, "insert", 0, c.typed});
+                const std::string key = c.key;
+                if (key[0] == '<') {
+                    tcl.call({"focus", "-force", entry});
+                    tcl.call({"update"});
+                    tcl.call({"event", "generate", entry, key});
+                } else {
+                    for (const auto& b : tcl.call({"winfo", "children", box}).strings())
+                        for (const auto& button : tcl.call({"winfo", "children", b}).strings())
+                            if (button.find(key) != std::string::npos) tcl.call({button, "invoke"});
+                }
+            }
+        });
+        tcl.call({"after", 100, answer});
+        EXPECT_EQ(prompts.ask_text(".", "保存预设", "预设名称:", "old"), c.want) << c.what;
+        tcl.delete_command(answer);
+    }
+}
+
+}  // namespace
