@@ -43,6 +43,7 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_, const 
     current_folder_.reset();
     selected_files_.clear();
     if (settings.journal_folder) journal_ = std::make_shared<renaming::RenameJournal>(*settings.journal_folder);
+    presets_file_ = settings.presets_file;
     update_checker_ = std::make_unique<update::UpdateChecker>(tcl, prompts, root, version_, settings.update);
     create_widgets();
     setup_bindings();

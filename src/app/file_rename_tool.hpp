@@ -55,6 +55,9 @@ public:
         // across runs; none: nothing is recorded (main passes the user's
         // state folder).
         std::optional<std::filesystem::path> journal_folder;
+        // The rename dialog's presets (main passes the user's config folder's
+        // file); none: they are kept by no file.
+        std::optional<std::filesystem::path> presets_file;
         // Take files dropped from the desktop (Explorer's drops on Windows,
         // elsewhere when the tkdnd extension loads).
         bool desktop_drop = true;
@@ -187,6 +190,7 @@ private:
     // in one box on `parent`. Nothing without a journal.
     std::vector<renaming::StoredBatch> read_journal(const std::string& parent);
     std::shared_ptr<renaming::RenameJournal> journal_;
+    std::optional<std::filesystem::path> presets_file_;
     std::unique_ptr<renaming::RenameHistoryWindow> history_window_;
     bool drop_supported_ = false;
     std::string drop_command_;

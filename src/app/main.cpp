@@ -6,6 +6,7 @@
 #include "app/startup.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/command_line.hpp"
+#include "rename/preset_file.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 #include "update/https_client.hpp"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         // The released update server and waits.
         app::FileRenameTool::Settings settings;
         settings.journal_folder = platform::app_state_dir();
+        settings.presets_file = renaming::default_presets_file();
         app::FileRenameTool tool(*tcl, prompts, settings);
         tool.open_paths_when_shown(command_line.paths);
         tool.run();

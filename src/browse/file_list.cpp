@@ -147,6 +147,7 @@ void FileRenameTool::open_rename_dialog() {
     rename_dialog_ = std::make_unique<renaming::RenameDialog>(tcl, prompts, root, selected_files_,
                                                               [this] { refresh_files(); });
     rename_dialog_->set_journal(journal_);
+    if (presets_file_) rename_dialog_->set_presets_file(*presets_file_);
 }
 
 }  // namespace app

@@ -1140,7 +1140,6 @@ void RenameDialog::create_advanced_panel(const std::string& main, const std::str
                     [this] { delete_preset(); }, "rename_delete_preset");
     pack_left(w_.delete_preset_button, 10);
     tcl.call({"pack", check(saved, "[按预览执行]", w_.as_previewed, "rename_as_previewed"), "-side", "right"});
-    load_presets_file();
 }
 
 int RenameDialog::dialog_height() {
@@ -1261,7 +1260,8 @@ void RenameDialog::set_presets_file(platform::Path file) {
 void RenameDialog::load_presets_file() {
     // A damaged file is told of once a session; it stays as it is until a save.
     static std::set<platform::Path> reported;
-    const platform::Path file = presets_file_.value_or(default_presets_file());
+    if (!presets_file_) return;
+    const platform::Path& file = *presets_file_;
     LoadedPresets loaded = load_presets(file);
     presets_ = std::move(loaded.presets);
     presets_damaged_ = !loaded.damage.empty();
@@ -1290,7 +1290,7 @@ void RenameDialog::save_preset() {
     auto updated = presets_;
     put_preset(updated, {*name, inputs()});
     try {
-        save_presets(presets_file_.value_or(default_presets_file()), updated, presets_damaged_);
+        if (presets_file_) save_presets(*presets_file_, updated, presets_damaged_);
     } catch (const std::exception& e) {
         prompts.error(dialog, "错误", std::string("无法保存预设: ") + e.what());
         return;
@@ -1309,7 +1309,7 @@ void RenameDialog::delete_preset() {
     auto updated = presets_;
     updated.erase(updated.begin() + (it - presets_.begin()));
     try {
-        save_presets(presets_file_.value_or(default_presets_file()), updated, presets_damaged_);
+        if (presets_file_) save_presets(*presets_file_, updated, presets_damaged_);
     } catch (const std::exception& e) {
         prompts.error(dialog, "错误", std::string("无法保存预设: ") + e.what());
         return;

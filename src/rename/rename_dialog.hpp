@@ -91,7 +91,8 @@ public:
     // given leave their input as it is.
     std::map<std::string, std::string> inputs();
     void set_inputs(const std::map<std::string, std::string>& values);
-    // Where presets are kept; default_presets_file() unless set. Reads it again.
+    // Where presets are kept, read at once (the opener passes the user's;
+    // none: presets last as long as the dialog).
     void set_presets_file(platform::Path file);
     // "保存预设…", "删除预设" and choosing one in "预设:".
     void save_preset();

@@ -14,6 +14,7 @@
 #include "platform/file_system.hpp"
 #include "rename/naming_rules.hpp"
 #include "rename/rename_dialog.hpp"
+#include "support/photo_fixtures.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "support/waiting.hpp"
@@ -38,8 +39,13 @@ protected:
     }
 
     void open(const std::vector<std::string>& names = {"a.txt", "b.jpg"}) {
+        for (const auto& n : names) dir.write(n, n);
+        open_written(names);
+    }
+    // Files already in the folder, listed in this order.
+    void open_written(const std::vector<std::string>& names) {
         std::vector<std::string> paths;
-        for (const auto& n : names) paths.push_back(platform::path_to_text(dir.write(n, n)));
+        for (const auto& n : names) paths.push_back(platform::path_to_text(dir.path() / n));
         dlg.reset();
         tcl.pump();
         dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [] {});
@@ -331,6 +337,76 @@ TEST(NameBox, AnswersWithItsTextOrNothing) {
         EXPECT_EQ(prompts.ask_text(".", "保存预设", "预设名称:", "old"), c.want) << c.what;
         tcl.delete_command(answer);
     }
+}
+
+// The panel's rules reach the names end to end: photo dates read from the
+// files, a row without one falling back and saying so, and the counter given
+// out in natural order.
+TEST_F(RenameAdvancedTest, PhotoDatesAndNaturalOrderMakeTheNamesAndTheTipSaysWhichFellBack) {
+    dir.write("img10.jpg", testsupport::photo_taken_at("2023:08:15 09:30:05"));
+    dir.write("img2.jpg", "no photo");
+    dir.write("img1.jpg", testsupport::photo_taken_at("2021:01:02 03:04:05"));
+    open_written({"img10.jpg", "img2.jpg", "img1.jpg"});
+    toggle(w().advanced);
+    toggle(w().counter);
+    toggle(w().date);
+    set_entry(w().filename_entry, "P[C]");
+    choose(w().date_source_box, "拍摄时间");
+    choose(w().date_format_box, "YYYY-MM-DD");
+    choose(w().counter_order_box, "自然顺序");
+
+    const auto& names = dlg->preview_names();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "2023-08-15_P3.jpg");
+    EXPECT_EQ(names[2], "2021-01-02_P1.jpg");
+    // The file without a photo date takes its modification date.
+    EXPECT_TRUE(names[1].size() == std::string("YYYY-MM-DD_P2.jpg").size() && names[1].ends_with("_P2.jpg")) << names[1];
+
+    const std::string& tree = w().preview_tree;
+    auto tip_over = [&](const std::string& row) {
+        tcl.call({"update"});
+        const auto box = tcl.call({tree, "bbox", row}).strings();
+        if (box.size() < 4) return std::string("(row not visible)");
+        tcl.call({"event", "generate", tree, "<Motion>", "-x", std::stoi(box[0]) + 20, "-y",
+                  std::stoi(box[1]) + std::stoi(box[3]) / 2});
+        tcl.pump();
+        if (tcl.call({"wm", "state", tree + "_tip"}).str() == "withdrawn") return std::string();
+        return tcl.call({w().row_tip, "cget", "-text"}).str();
+    };
+    EXPECT_NE(tip_over("r1").find("无拍摄时间，使用修改时间"), std::string::npos) << tip_over("r1");
+    EXPECT_EQ(tip_over("r0").find("无拍摄时间"), std::string::npos) << tip_over("r0");
+
+    // Back in the plain mode the same inputs give the names they always gave.
+    toggle(w().advanced);
+    EXPECT_EQ(dlg->preview_names().at(2).substr(8), "_P3.jpg");
+}
+
+// 1 → 2 and 2 → 3: as previewed, each file ends under its preview name and
+// keeps its content; without it the first would have been numbered.
+TEST_F(RenameAdvancedTest, AChainAppliedAsPreviewedEndsUnderThePreviewNames) {
+    open({"1.txt", "2.txt"});
+    toggle(w().counter);
+    set_entry(w().filename_entry, "[C]");
+    set_entry(w().start_entry, "2");
+    ASSERT_EQ(dlg->preview_names(), (std::vector<std::string>{"2.txt", "3.txt"}));
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return dlg->outcomes().size() == 2; }));
+    EXPECT_EQ(dlg->outcomes()[0].final_name, "2_1.txt");
+
+    toggle(w().advanced);
+    toggle(w().as_previewed);
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return dlg->outcomes().size() == 2; }));
+    EXPECT_EQ(dlg->outcomes()[0].final_name, "2.txt");
+    dlg->apply_rename();
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
+
+    auto content = [&](const std::string& name) {
+        std::ifstream in(dir.path() / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_FALSE(fs::exists(dir.path() / "1.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "2_1.txt"));
+    EXPECT_EQ(content("2.txt"), "1.txt");
+    EXPECT_EQ(content("3.txt"), "2.txt");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/file_system.hpp"
 #include "rename/photo_dates.hpp"
 #include "rename/preview_files.hpp"
+#include "support/photo_fixtures.hpp"
 #include "support/temp_dir.hpp"
 
 #ifndef _WIN32
@@ -23,6 +24,10 @@
 
 namespace {
 
+using testsupport::exif_block;
+using testsupport::jpeg;
+using testsupport::segment;
+using testsupport::Tag;
 using renaming::exif_date_seconds;
 using renaming::photo_taken_in;
 
@@ -59,51 +64,6 @@ TEST(ExifDateSeconds, ReadsRealMomentsAndRefusesTheRest) {
         {"2023:08:15 12:00:001", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(exif_date_seconds(c.text), c.seconds) << c.text;
-}
-
-// An EXIF block as a camera writes it ("Exif\0\0" and the TIFF structure),
-// made by libexif itself, with the given ASCII tags.
-struct Tag {
-    ExifIfd ifd;
-    ExifTag tag;
-    std::string value;  // 19 characters, as the date tags are
-};
-
-std::string exif_block(const std::vector<Tag>& tags, ExifByteOrder order = EXIF_BYTE_ORDER_INTEL) {
-    ExifData* data = exif_data_new();
-    exif_data_set_byte_order(data, order);
-    for (const Tag& t : tags) {
-        ExifEntry* entry = exif_entry_new();
-        exif_content_add_entry(data->ifd[t.ifd], entry);
-        exif_entry_initialize(entry, t.tag);
-        EXPECT_EQ(entry->size, t.value.size() + 1);
-        std::memcpy(entry->data, t.value.c_str(), entry->size);
-        exif_entry_unref(entry);
-    }
-    unsigned char* bytes = nullptr;
-    unsigned int size = 0;
-    exif_data_save_data(data, &bytes, &size);
-    std::string out(reinterpret_cast<const char*>(bytes), size);
-    std::free(bytes);
-    exif_data_unref(data);
-    return out;
-}
-
-std::string segment(unsigned char marker, const std::string& body) {
-    const std::size_t n = body.size() + 2;
-    return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(n >> 8), static_cast<char>(n & 255)} + body;
-}
-
-// SOI, a JFIF APP0, an XMP APP1 (not EXIF), the EXIF APP1, a short scan, EOI.
-std::string jpeg(const std::string& exif) {
-    std::string out("\xFF\xD8", 2);
-    out += segment(0xE0, std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
-    out += segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 33));
-    if (!exif.empty()) out += segment(0xE1, exif);
-    out += segment(0xDA, std::string("\1\1\0\0\77\0", 6));
-    out += std::string("\x12\x34\xFF\x00\x56", 5);
-    out += std::string("\xFF\xD9", 2);
-    return out;
 }
 
 std::string be32(std::uint32_t v) {
