@@ -1172,84 +1172,87 @@ void RenameDialog::show_rules_error(const std::string& text) {
     else tcl.call({"pack", w_.find_error, "-after", find_group_, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 8})});
 }
 
+namespace {
+
+// A box's fixed choices as a preset stores them: by key, not by their text.
+struct ChoiceKeys {
+    std::string (*key)(const std::string& text);
+    const char* (*text)(const std::string& key);
+};
+template <const auto& Choices>
+constexpr ChoiceKeys keys_of{[](const std::string& t) { return choice_key(Choices, t); },
+                             [](const std::string& k) { return choice_text(Choices, k); }};
+
+// Every input a preset keeps, under its name in the file.
+template <class Visitor>
+void visit_inputs(const RenameDialog::Widgets& w, Visitor&& v) {
+    v.text("filename", w.filename_entry);
+    v.text("extension", w.extension_entry);
+    v.text("find", w.find_entry);
+    v.text("replace", w.replace_entry);
+    v.text("range", w.range_entry);
+    v.text("start", w.start_entry);
+    v.text("step", w.step_entry);
+    v.text("digits", w.digits_entry);
+    v.check("use_extension", w.extension);
+    v.check("use_date", w.date);
+    v.check("use_time", w.time);
+    v.check("case_sensitive", w.case_sensitive);
+    v.check("fullname_replace", w.fullname);
+    v.check("counter", w.counter);
+    v.check("advanced", w.advanced);
+    v.check("regex", w.regex);
+    v.check("as_previewed", w.as_previewed);
+    v.text("insert", w.insert_entry);
+    v.text("insert_at", w.insert_at_entry);
+    v.text("delete", w.delete_entry);
+    v.text("delete_at", w.delete_at_entry);
+    v.text("date_format", w.date_format_box);
+    v.box("stem_case", w.stem_case_box, keys_of<kStemCases>);
+    v.box("extension_case", w.extension_case_box, keys_of<kExtensionCases>);
+    v.box("date_source", w.date_source_box, keys_of<kDateSources>);
+    v.box("date_position", w.date_position_box, keys_of<kDatePositions>);
+    v.box("counter_order", w.counter_order_box, keys_of<kCounterOrders>);
+}
+
+}  // namespace
+
 std::map<std::string, std::string> RenameDialog::inputs() {
-    std::map<std::string, std::string> v;
-    auto text = [&](const char* name, const std::string& widget) { v[name] = entry_text(widget); };
-    auto check_value = [&](const char* name, const CheckButton& c) { v[name] = flag(c.variable) ? "1" : "0"; };
-    text("filename", w_.filename_entry);
-    text("extension", w_.extension_entry);
-    text("find", w_.find_entry);
-    text("replace", w_.replace_entry);
-    text("range", w_.range_entry);
-    text("start", w_.start_entry);
-    text("step", w_.step_entry);
-    text("digits", w_.digits_entry);
-    check_value("use_extension", w_.extension);
-    check_value("use_date", w_.date);
-    check_value("use_time", w_.time);
-    check_value("case_sensitive", w_.case_sensitive);
-    check_value("fullname_replace", w_.fullname);
-    check_value("counter", w_.counter);
-    check_value("advanced", w_.advanced);
-    check_value("regex", w_.regex);
-    check_value("as_previewed", w_.as_previewed);
-    text("insert", w_.insert_entry);
-    text("insert_at", w_.insert_at_entry);
-    text("delete", w_.delete_entry);
-    text("delete_at", w_.delete_at_entry);
-    text("date_format", w_.date_format_box);
-    v["stem_case"] = choice_key(kStemCases, entry_text(w_.stem_case_box));
-    v["extension_case"] = choice_key(kExtensionCases, entry_text(w_.extension_case_box));
-    v["date_source"] = choice_key(kDateSources, entry_text(w_.date_source_box));
-    v["date_position"] = choice_key(kDatePositions, entry_text(w_.date_position_box));
-    v["counter_order"] = choice_key(kCounterOrders, entry_text(w_.counter_order_box));
-    return v;
+    struct Reader {
+        RenameDialog& d;
+        std::map<std::string, std::string> values;
+        void text(const char* name, const std::string& widget) { values[name] = d.entry_text(widget); }
+        void check(const char* name, const CheckButton& c) { values[name] = d.flag(c.variable) ? "1" : "0"; }
+        void box(const char* name, const std::string& widget, const ChoiceKeys& keys) {
+            values[name] = keys.key(d.entry_text(widget));
+        }
+    } reader{*this, {}};
+    visit_inputs(w_, reader);
+    return std::move(reader.values);
 }
 
 void RenameDialog::set_inputs(const std::map<std::string, std::string>& values) {
-    auto find = [&](const char* name) -> const std::string* {
-        auto it = values.find(name);
-        return it == values.end() ? nullptr : &it->second;
-    };
-    auto text = [&](const char* name, const std::string& widget) {
-        if (const auto* value = find(name)) {
-            tcl.call({widget, "delete", 0, "end"});
-            tcl.call({widget, "insert", 0, *value});
+    struct Writer {
+        tk::Interp& tcl;
+        const std::map<std::string, std::string>& values;
+        const std::string* find(const char* name) const {
+            auto it = values.find(name);
+            return it == values.end() ? nullptr : &it->second;
         }
-    };
-    auto check_value = [&](const char* name, const CheckButton& c) {
-        if (const auto* value = find(name)) tcl.set_var(c.variable, *value == "1" ? 1 : 0);
-    };
-    auto box = [&](const char* name, const std::string& widget, auto& choices) {
-        if (const auto* value = find(name)) tcl.call({widget, "set", choice_text(choices, *value)});
-    };
-    text("filename", w_.filename_entry);
-    text("extension", w_.extension_entry);
-    text("find", w_.find_entry);
-    text("replace", w_.replace_entry);
-    text("range", w_.range_entry);
-    text("start", w_.start_entry);
-    text("step", w_.step_entry);
-    text("digits", w_.digits_entry);
-    check_value("use_extension", w_.extension);
-    check_value("use_date", w_.date);
-    check_value("use_time", w_.time);
-    check_value("case_sensitive", w_.case_sensitive);
-    check_value("fullname_replace", w_.fullname);
-    check_value("counter", w_.counter);
-    check_value("advanced", w_.advanced);
-    check_value("regex", w_.regex);
-    check_value("as_previewed", w_.as_previewed);
-    text("insert", w_.insert_entry);
-    text("insert_at", w_.insert_at_entry);
-    text("delete", w_.delete_entry);
-    text("delete_at", w_.delete_at_entry);
-    if (const auto* value = find("date_format")) tcl.call({w_.date_format_box, "set", *value});
-    box("stem_case", w_.stem_case_box, kStemCases);
-    box("extension_case", w_.extension_case_box, kExtensionCases);
-    box("date_source", w_.date_source_box, kDateSources);
-    box("date_position", w_.date_position_box, kDatePositions);
-    box("counter_order", w_.counter_order_box, kCounterOrders);
+        void text(const char* name, const std::string& widget) {
+            if (const auto* value = find(name)) {
+                tcl.call({widget, "delete", 0, "end"});
+                tcl.call({widget, "insert", 0, *value});
+            }
+        }
+        void check(const char* name, const CheckButton& c) {
+            if (const auto* value = find(name)) tcl.set_var(c.variable, *value == "1" ? 1 : 0);
+        }
+        void box(const char* name, const std::string& widget, const ChoiceKeys& keys) {
+            if (const auto* value = find(name)) tcl.call({widget, "set", keys.text(*value)});
+        }
+    } writer{tcl, values};
+    visit_inputs(w_, writer);
 }
 
 void RenameDialog::set_presets_file(platform::Path file) {
