@@ -1292,15 +1292,20 @@ void RenameDialog::save_preset() {
     if (!is_open()) return;
     auto updated = presets_;
     put_preset(updated, {*name, inputs()});
+    if (!store_presets(std::move(updated))) return;
+    presets_damaged_ = false;
+    fill_preset_box(*name);
+}
+
+bool RenameDialog::store_presets(std::vector<RenamePreset> updated) {
     try {
         if (presets_file_) save_presets(*presets_file_, updated, presets_damaged_);
     } catch (const std::exception& e) {
         prompts.error(dialog, "错误", std::string("无法保存预设: ") + e.what());
-        return;
+        return false;
     }
     presets_ = std::move(updated);
-    presets_damaged_ = false;
-    fill_preset_box(*name);
+    return true;
 }
 
 void RenameDialog::delete_preset() {
@@ -1311,13 +1316,7 @@ void RenameDialog::delete_preset() {
     if (!prompts.ask_yes_no(dialog, "删除预设", "确定要删除预设“" + name + "”吗？") || !is_open()) return;
     auto updated = presets_;
     updated.erase(updated.begin() + (it - presets_.begin()));
-    try {
-        if (presets_file_) save_presets(*presets_file_, updated, presets_damaged_);
-    } catch (const std::exception& e) {
-        prompts.error(dialog, "错误", std::string("无法保存预设: ") + e.what());
-        return;
-    }
-    presets_ = std::move(updated);
+    if (!store_presets(std::move(updated))) return;
     fill_preset_box("");
 }
 

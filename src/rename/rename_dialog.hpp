@@ -176,6 +176,8 @@ private:
     int dialog_height();
     void load_presets_file();
     void fill_preset_box(const std::string& selected);
+    // Writes the list to the presets file and keeps it; false (told) when it cannot be written.
+    bool store_presets(std::vector<RenamePreset> updated);
 
     tk::Interp& tcl;
     ui::Prompts& prompts;
