@@ -19,17 +19,31 @@ mkdir -p "$build/artifacts"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for t in "${targets[@]}"; do
-    echo "== fuzz_$t for ${seconds}s"
+# One target per core at a time: each is a single process, so on a machine
+# with two cores two targets share the wall time of one.
+run_target() {  # target
+    local t=$1 status=0
     mkdir -p "$scratch/$t"
-    status=0
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
         "$scratch/$t" "$root/fuzz/corpus/$t" >"$build/fuzz_$t.log" 2>&1 || status=$?
+    echo "$status" >"$scratch/$t.status"
+}
+pending=("${targets[@]}")
+while [ ${#pending[@]} -gt 0 ]; do
+    batch=("${pending[@]:0:$jobs}")
+    pending=("${pending[@]:$jobs}")
+    for t in "${batch[@]}"; do run_target "$t" & done
+    wait
+done
+failed=0
+for t in "${targets[@]}"; do
+    echo "== fuzz_$t for ${seconds}s"
     grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|SUMMARY)' "$build/fuzz_$t.log" || true
-    if [ "$status" -ne 0 ]; then
+    if [ "$(cat "$scratch/$t.status")" -ne 0 ]; then
         tail -n 60 "$build/fuzz_$t.log" >&2
         echo "fuzz_$t found a fault; its input is in $build/artifacts/" >&2
-        exit 1
+        failed=1
     fi
 done
+exit "$failed"
