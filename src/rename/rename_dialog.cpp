@@ -19,6 +19,7 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/apply_summary.hpp"
+#include "rename/candidate_search.hpp"
 #include "rename/photo_dates.hpp"
 #include "rename/panel_texts.hpp"
 #include "rename/preset_file.hpp"
@@ -928,6 +929,9 @@ void RenameDialog::select_extension() {
 
 void RenameDialog::confirm_rename() {
     if (!is_open() || applying_ || awaiting_preview_) return;
+    // A red line under the find entry: the rules cannot be used. While a
+    // preview is pending the line may be about to change; apply_rename looks again.
+    if (rules_invalid_ && !preview_pending()) return;
     if (prompts.ask_yes_no(dialog, "确认", "确定要应用重命名吗？") && is_open()) apply_rename();
 }
 
@@ -941,16 +945,24 @@ void RenameDialog::apply_rename() {
         awaiting_preview_ = false;
         if (!is_open() || applying_) return;
     }
+    // Never the last good rules in place of the ones the red line faults.
+    if (rules_invalid_) return;
     try {
         const std::vector<std::string> rename_operations = preview_names_;
         if (rename_operations.size() != files_.size()) {
             prompts.error(dialog, "错误", "预览文件数量不匹配！");
             return;
         }
+        const std::vector<std::string> before = files_;
+        // What the rows' marks told; none when the prediction had not come in.
+        std::vector<RenameOutcome> predicted;
+        if (outcomes_.size() == files_.size()) predicted = outcomes_;
         const ApplyResult result = run_batch(rename_operations);
         // The application may have been closed while the batch ran.
         if (!is_open()) return;
-        ApplySummary summary = apply_summary(result, platform::display_text);
+        const std::vector<UnexpectedName> unexpected =
+            unexpected_names(before, files_, rename_operations, predicted, last_component);
+        ApplySummary summary = apply_summary(result, before.size(), unexpected, platform::display_text);
         if (journal_lost_) summary.text += kNoUndoRecordNote;
         if (summary.kind == ApplySummary::Kind::warning)
             prompts.warning(dialog, summary.title, summary.text);
@@ -1166,7 +1178,11 @@ void RenameDialog::show_advanced() {
 }
 
 void RenameDialog::show_rules_error(const std::string& text) {
+    rules_invalid_ = !text.empty();
     if (tcl.call({w_.find_error, "cget", "-text"}).str() == text) return;
+    // Applying waits for rules it can use.
+    for (const auto* button : {&w_.confirm_button, &w_.apply_button})
+        tcl.call({*button, "configure", "-state", rules_invalid_ ? "disabled" : "normal"});
     tcl.call({w_.find_error, "configure", "-text", text});
     if (text.empty()) tcl.call({"pack", "forget", w_.find_error});
     else tcl.call({"pack", w_.find_error, "-after", find_group_, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 8})});

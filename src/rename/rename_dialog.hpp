@@ -218,6 +218,7 @@ private:
     std::string buttons_;
     std::string find_group_;
     bool applying_ = false;
+    bool rules_invalid_ = false;  // the red line under the find entry is shown: nothing is applied
     std::shared_ptr<RenameJournal> journal_;
     bool journal_lost_ = false;  // the last batch could not be fully recorded
     bool as_previewed_ = false;  // of the rules behind the latest preview
