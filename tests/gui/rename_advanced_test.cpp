@@ -194,6 +194,54 @@ TEST_F(RenameAdvancedTest, TheFindLineSaysWhatIsWrongWithTheExpressionAndClearsW
     EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return !mapped(w().find_error); }));
 }
 
+// Rules the red line faults are never applied, nor the last good ones in
+// their place: 确定, 应用, Return and Ctrl+M all wait for a usable expression.
+TEST_F(RenameAdvancedTest, AnInvalidExpressionDisablesApplyingUntilFixedOrRegexIsOff) {
+    open();
+    const auto state = [&](const std::string& button) { return tcl.call({button, "cget", "-state"}).str(); };
+    const auto try_every_way = [&] {
+        tcl.call({w().confirm_button, "invoke"});
+        tcl.call({w().apply_button, "invoke"});
+        for (const char* key : {"<Return>", "<Control-m>"}) {
+            tcl.call({"focus", "-force", w().find_entry});
+            tcl.call({"update"});
+            tcl.call({"event", "generate", w().find_entry, key});
+        }
+        dlg->confirm_rename();
+        dlg->apply_rename();
+        tcl.pump();
+    };
+    toggle(w().advanced);
+    set_entry(w().replace_entry, "x");
+    set_entry(w().find_entry, "a");  // a good expression first: its rules are the last good ones
+    toggle(w().regex);
+    EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"x.txt", "b.jpg"}));
+    set_entry(w().find_entry, "(a");
+    ASSERT_NE(tcl.call({w().find_error, "cget", "-text"}).str(), "");
+    EXPECT_EQ(state(w().confirm_button), "disabled");
+    EXPECT_EQ(state(w().apply_button), "disabled");
+    EXPECT_EQ(state(w().cancel_button), "normal");
+    try_every_way();
+    EXPECT_TRUE(prompts.boxes.empty()) << prompts.boxes.front().text;
+    EXPECT_TRUE(dlg->is_open());
+    EXPECT_TRUE(fs::exists(dir.path() / "a.txt"));
+
+    toggle(w().regex);  // the same text, taken literally
+    EXPECT_EQ(tcl.call({w().find_error, "cget", "-text"}).str(), "");
+    EXPECT_EQ(state(w().confirm_button), "normal");
+    EXPECT_EQ(state(w().apply_button), "normal");
+    toggle(w().regex);
+    EXPECT_EQ(state(w().apply_button), "disabled");
+    set_entry(w().find_entry, "(a)");
+    EXPECT_EQ(state(w().confirm_button), "normal");
+    EXPECT_EQ(state(w().apply_button), "normal");
+    tcl.call({w().apply_button, "invoke"});
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 1 个文件！");
+    EXPECT_TRUE(fs::exists(dir.path() / "x.txt"));
+}
+
 TEST_F(RenameAdvancedTest, APresetBringsBackEveryInputInANewDialog) {
     open();
     toggle(w().advanced);
