@@ -19,6 +19,7 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/apply_summary.hpp"
+#include "rename/candidate_search.hpp"
 #include "rename/photo_dates.hpp"
 #include "rename/panel_texts.hpp"
 #include "rename/preset_file.hpp"
@@ -928,6 +929,9 @@ void RenameDialog::select_extension() {
 
 void RenameDialog::confirm_rename() {
     if (!is_open() || applying_ || awaiting_preview_) return;
+    // A red line under the find entry: the rules cannot be used. While a
+    // preview is pending the line may be about to change; apply_rename looks again.
+    if (rules_invalid_ && !preview_pending()) return;
     if (prompts.ask_yes_no(dialog, "确认", "确定要应用重命名吗？") && is_open()) apply_rename();
 }
 
@@ -941,16 +945,24 @@ void RenameDialog::apply_rename() {
         awaiting_preview_ = false;
         if (!is_open() || applying_) return;
     }
+    // Never the last good rules in place of the ones the red line faults.
+    if (rules_invalid_) return;
     try {
         const std::vector<std::string> rename_operations = preview_names_;
         if (rename_operations.size() != files_.size()) {
             prompts.error(dialog, "错误", "预览文件数量不匹配！");
             return;
         }
+        const std::vector<std::string> before = files_;
+        // What the rows' marks told; none when the prediction had not come in.
+        std::vector<RenameOutcome> predicted;
+        if (outcomes_.size() == files_.size()) predicted = outcomes_;
         const ApplyResult result = run_batch(rename_operations);
         // The application may have been closed while the batch ran.
         if (!is_open()) return;
-        ApplySummary summary = apply_summary(result, platform::display_text);
+        const std::vector<UnexpectedName> unexpected =
+            unexpected_names(before, files_, rename_operations, predicted, last_component);
+        ApplySummary summary = apply_summary(result, before.size(), unexpected, platform::display_text);
         if (journal_lost_) summary.text += kNoUndoRecordNote;
         if (summary.kind == ApplySummary::Kind::warning)
             prompts.warning(dialog, summary.title, summary.text);
@@ -1166,7 +1178,11 @@ void RenameDialog::show_advanced() {
 }
 
 void RenameDialog::show_rules_error(const std::string& text) {
+    rules_invalid_ = !text.empty();
     if (tcl.call({w_.find_error, "cget", "-text"}).str() == text) return;
+    // Applying waits for rules it can use.
+    for (const auto* button : {&w_.confirm_button, &w_.apply_button})
+        tcl.call({*button, "configure", "-state", rules_invalid_ ? "disabled" : "normal"});
     tcl.call({w_.find_error, "configure", "-text", text});
     if (text.empty()) tcl.call({"pack", "forget", w_.find_error});
     else tcl.call({"pack", w_.find_error, "-after", find_group_, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 8})});
@@ -1261,17 +1277,19 @@ void RenameDialog::set_presets_file(platform::Path file) {
 }
 
 void RenameDialog::load_presets_file() {
-    // A damaged file is told of once a session; it stays as it is until a save.
+    // A file that cannot be used is told of once a session; it stays as it is until a save.
     static std::set<platform::Path> reported;
     if (!presets_file_) return;
     const platform::Path& file = *presets_file_;
     LoadedPresets loaded = load_presets(file);
     presets_ = std::move(loaded.presets);
-    presets_damaged_ = !loaded.damage.empty();
-    if (presets_damaged_ && reported.insert(file).second)
+    if (!loaded.damage.empty() && reported.insert(file).second) {
+        const std::string shown = platform::display_text(platform::path_to_text(file));
         prompts.warning(dialog, "预设",
-                        "预设文件无法读取，已忽略：\n" + platform::display_text(platform::path_to_text(file)) +
-                            "\n保存预设时，它将另存为 presets.json.damaged。");
+                        loaded.too_large ? "预设文件过大（超过 16 MiB），已忽略：" + shown
+                                         : "预设文件无法读取，已忽略：\n" + shown +
+                                               "\n保存预设时，它将改名保留（presets.json.damaged-日期-时间）。");
+    }
     fill_preset_box("");
 }
 
@@ -1287,36 +1305,39 @@ void RenameDialog::save_preset() {
     const std::string current = entry_text(w_.preset_box);
     const auto name = prompts.ask_text(dialog, "保存预设", "预设名称:", current);
     if (!name || name->find_first_not_of(" \t") == std::string::npos || !is_open()) return;
-    const bool exists = std::any_of(presets_.begin(), presets_.end(), [&](const auto& p) { return p.name == *name; });
+    // Another dialog may have saved one of that name meanwhile.
+    const auto named = [&](const RenamePreset& p) { return p.name == *name; };
+    bool exists = std::any_of(presets_.begin(), presets_.end(), named);
+    if (!exists && presets_file_) {
+        const auto on_disk = load_presets(*presets_file_).presets;
+        exists = std::any_of(on_disk.begin(), on_disk.end(), named);
+    }
     if (exists && !prompts.ask_yes_no(dialog, "保存预设", "预设“" + *name + "”已存在，要替换它吗？")) return;
     if (!is_open()) return;
-    auto updated = presets_;
-    put_preset(updated, {*name, inputs()});
-    if (!store_presets(std::move(updated))) return;
-    presets_damaged_ = false;
+    RenamePreset preset{*name, inputs()};
+    if (!store_presets([&](std::vector<RenamePreset>& list) { put_preset(list, preset); })) return;
     fill_preset_box(*name);
 }
 
-bool RenameDialog::store_presets(std::vector<RenamePreset> updated) {
+bool RenameDialog::store_presets(const std::function<void(std::vector<RenamePreset>&)>& change) {
     try {
-        if (presets_file_) save_presets(*presets_file_, updated, presets_damaged_);
+        // What is on disk now, changed: presets other dialogs saved stay.
+        if (presets_file_) presets_ = save_presets(*presets_file_, change);
+        else change(presets_);
     } catch (const std::exception& e) {
         prompts.error(dialog, "错误", std::string("无法保存预设: ") + e.what());
         return false;
     }
-    presets_ = std::move(updated);
     return true;
 }
 
 void RenameDialog::delete_preset() {
     if (!is_open() || applying_) return;
     const std::string name = entry_text(w_.preset_box);
-    auto it = std::find_if(presets_.begin(), presets_.end(), [&](const auto& p) { return p.name == name; });
-    if (it == presets_.end()) return;
+    const auto named = [&](const RenamePreset& p) { return p.name == name; };
+    if (std::none_of(presets_.begin(), presets_.end(), named)) return;
     if (!prompts.ask_yes_no(dialog, "删除预设", "确定要删除预设“" + name + "”吗？") || !is_open()) return;
-    auto updated = presets_;
-    updated.erase(updated.begin() + (it - presets_.begin()));
-    if (!store_presets(std::move(updated))) return;
+    if (!store_presets([&](std::vector<RenamePreset>& list) { std::erase_if(list, named); })) return;
     fill_preset_box("");
 }
 

@@ -176,8 +176,9 @@ private:
     int dialog_height();
     void load_presets_file();
     void fill_preset_box(const std::string& selected);
-    // Writes the list to the presets file and keeps it; false (told) when it cannot be written.
-    bool store_presets(std::vector<RenamePreset> updated);
+    // Changes the presets on disk now (or the dialog's own, without a file)
+    // and keeps the result; false (told) when it cannot be written.
+    bool store_presets(const std::function<void(std::vector<RenamePreset>&)>& change);
 
     tk::Interp& tcl;
     ui::Prompts& prompts;
@@ -218,6 +219,7 @@ private:
     std::string buttons_;
     std::string find_group_;
     bool applying_ = false;
+    bool rules_invalid_ = false;  // the red line under the find entry is shown: nothing is applied
     std::shared_ptr<RenameJournal> journal_;
     bool journal_lost_ = false;  // the last batch could not be fully recorded
     bool as_previewed_ = false;  // of the rules behind the latest preview
@@ -226,7 +228,6 @@ private:
     bool advanced_shown_ = false;
     std::optional<platform::Path> presets_file_;
     std::vector<RenamePreset> presets_;
-    bool presets_damaged_ = false;  // the file there could not be read: kept aside on saving
     std::shared_ptr<Batch> batch_;  // the batch being applied, while one is
     ui::Window window_;             // last: the window goes first
 };

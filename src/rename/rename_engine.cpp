@@ -182,8 +182,9 @@ ApplyResult apply_in_order(std::vector<std::string>& files, const std::vector<st
         const core::RenameStep& step = steps[s];
         if (step.kind == core::RenameStep::Kind::rename) {
             try {
-                files[step.index] = batch.rename(step.index, files[step.index], files[step.index]);
-                ++result.success_count;
+                std::string now = batch.rename(step.index, files[step.index], files[step.index]);
+                if (now != files[step.index]) ++result.success_count;  // onto itself: not renamed
+                files[step.index] = std::move(now);
             } catch (const std::exception& e) {
                 fail(step.index, error_text(e));
             }
@@ -205,8 +206,9 @@ ApplyResult apply_in_order(std::vector<std::string>& files, const std::vector<st
             handled();
             for (++s; s < end; ++s) {
                 try {
-                    files[steps[s].index] = batch.rename(steps[s].index, files[steps[s].index], files[steps[s].index]);
-                    ++result.success_count;
+                    std::string now = batch.rename(steps[s].index, files[steps[s].index], files[steps[s].index]);
+                    if (now != files[steps[s].index]) ++result.success_count;
+                    files[steps[s].index] = std::move(now);
                 } catch (const std::exception& e2) {
                     fail(steps[s].index, error_text(e2));
                 }
@@ -299,7 +301,7 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
             }
             search.settle(old_path, target, found, remember, true);
             if (control.renamed) control.renamed(i);
-            ++result.success_count;
+            if (found.path != old_path) ++result.success_count;  // onto itself: not renamed
             if (found.number) result.differences.push_back({new_names[i], last_component(found.path)});
             files[i] = std::move(found.path);
         } catch (const std::exception& e) {

@@ -105,6 +105,7 @@ protected:
         ASSERT_EQ(dlg->preview_names().size(), files.size());
         std::map<std::string, std::string> expected;  // native name -> content
         std::vector<std::string> too_long;
+        std::size_t kept = 0;  // composed as they are: not counted as renamed
         std::set<std::string> composed_names;
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string old_native = platform::text_to_path(files[i]).filename().native();
@@ -118,6 +119,7 @@ protected:
                 expected[old_native] = content_of(old_native);
             } else {
                 expected[new_native] = content_of(old_native);
+                if (new_native == old_native) ++kept;
             }
         }
         tcl.call({dlg->widgets().apply_button, "invoke"});
@@ -125,8 +127,11 @@ protected:
 
         ASSERT_FALSE(prompts.boxes.empty());
         const auto& box = prompts.boxes.back();
-        const std::size_t renamed = files.size() - too_long.size();
-        if (too_long.empty()) {
+        const std::size_t renamed = files.size() - too_long.size() - kept;
+        if (too_long.empty() && renamed == 0) {
+            EXPECT_EQ(box.title, "提示");
+            EXPECT_EQ(box.text, "没有文件需要重命名。");
+        } else if (too_long.empty()) {
             EXPECT_EQ(box.title, "成功");
             EXPECT_EQ(box.text, "成功重命名 " + std::to_string(renamed) + " 个文件！");
         } else {

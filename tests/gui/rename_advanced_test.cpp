@@ -13,6 +13,7 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/naming_rules.hpp"
+#include "rename/preset_file.hpp"
 #include "rename/rename_dialog.hpp"
 #include "support/photo_fixtures.hpp"
 #include "support/prompt_recorder.hpp"
@@ -194,6 +195,54 @@ TEST_F(RenameAdvancedTest, TheFindLineSaysWhatIsWrongWithTheExpressionAndClearsW
     EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return !mapped(w().find_error); }));
 }
 
+// Rules the red line faults are never applied, nor the last good ones in
+// their place: 确定, 应用, Return and Ctrl+M all wait for a usable expression.
+TEST_F(RenameAdvancedTest, AnInvalidExpressionDisablesApplyingUntilFixedOrRegexIsOff) {
+    open();
+    const auto state = [&](const std::string& button) { return tcl.call({button, "cget", "-state"}).str(); };
+    const auto try_every_way = [&] {
+        tcl.call({w().confirm_button, "invoke"});
+        tcl.call({w().apply_button, "invoke"});
+        for (const char* key : {"<Return>", "<Control-m>"}) {
+            tcl.call({"focus", "-force", w().find_entry});
+            tcl.call({"update"});
+            tcl.call({"event", "generate", w().find_entry, key});
+        }
+        dlg->confirm_rename();
+        dlg->apply_rename();
+        tcl.pump();
+    };
+    toggle(w().advanced);
+    set_entry(w().replace_entry, "x");
+    set_entry(w().find_entry, "a");  // a good expression first: its rules are the last good ones
+    toggle(w().regex);
+    EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"x.txt", "b.jpg"}));
+    set_entry(w().find_entry, "(a");
+    ASSERT_NE(tcl.call({w().find_error, "cget", "-text"}).str(), "");
+    EXPECT_EQ(state(w().confirm_button), "disabled");
+    EXPECT_EQ(state(w().apply_button), "disabled");
+    EXPECT_EQ(state(w().cancel_button), "normal");
+    try_every_way();
+    EXPECT_TRUE(prompts.boxes.empty()) << prompts.boxes.front().text;
+    EXPECT_TRUE(dlg->is_open());
+    EXPECT_TRUE(fs::exists(dir.path() / "a.txt"));
+
+    toggle(w().regex);  // the same text, taken literally
+    EXPECT_EQ(tcl.call({w().find_error, "cget", "-text"}).str(), "");
+    EXPECT_EQ(state(w().confirm_button), "normal");
+    EXPECT_EQ(state(w().apply_button), "normal");
+    toggle(w().regex);
+    EXPECT_EQ(state(w().apply_button), "disabled");
+    set_entry(w().find_entry, "(a)");
+    EXPECT_EQ(state(w().confirm_button), "normal");
+    EXPECT_EQ(state(w().apply_button), "normal");
+    tcl.call({w().apply_button, "invoke"});
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 1 个文件！");
+    EXPECT_TRUE(fs::exists(dir.path() / "x.txt"));
+}
+
 TEST_F(RenameAdvancedTest, APresetBringsBackEveryInputInANewDialog) {
     open();
     toggle(w().advanced);
@@ -287,11 +336,58 @@ TEST_F(RenameAdvancedTest, ADamagedPresetsFileIsToldOnceAndKeptUntilSaving) {
 
     prompts.texts = {"fresh"};
     tcl.call({w().save_preset_button, "invoke"});
-    EXPECT_EQ(testsupport::read_file(presets_file.string() + ".damaged"), "{\"version\": 1, \"presets\": [{");
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(presets_file.parent_path()))
+        if (e.path().filename().string().rfind("presets.json.damaged-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(testsupport::read_file(aside[0]), "{\"version\": 1, \"presets\": [{");
     open();
     ASSERT_EQ(dlg->presets().size(), 1u);
     EXPECT_EQ(dlg->presets()[0].name, "fresh");
     EXPECT_EQ(prompts.boxes.size(), 1u);
+}
+
+TEST_F(RenameAdvancedTest, APresetsFileOverSixteenMebibytesIsRefusedWithABox) {
+    fs::create_directories(presets_file.parent_path());
+    { std::ofstream(presets_file) << "{\"version\": 1, \"presets\": []}"; }
+    fs::resize_file(presets_file, (16u << 20) + 1);
+    open();
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::warning);
+    EXPECT_EQ(prompts.boxes[0].title, "预设");
+    EXPECT_EQ(prompts.boxes[0].text, "预设文件过大（超过 16 MiB），已忽略：" + presets_file.string());
+    EXPECT_TRUE(dlg->presets().empty());
+    EXPECT_EQ(fs::file_size(presets_file), (16u << 20) + 1);  // left as it is until a save
+}
+
+// Two dialogs open on one presets file: what one saves or deletes leaves the other's.
+TEST_F(RenameAdvancedTest, TwoDialogsKeepEachOthersPresets) {
+    open();
+    auto other = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", dlg->files(), [] {});
+    other->set_presets_file(presets_file);
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !other->settling() && !other->preview_pending(); }));
+
+    prompts.texts = {"from other"};
+    tcl.call({other->widgets().save_preset_button, "invoke"});
+    prompts.texts = {"from first"};
+    tcl.call({w().save_preset_button, "invoke"});
+    const auto names = [](const std::vector<renaming::RenamePreset>& list) {
+        std::vector<std::string> out;
+        for (const auto& p : list) out.push_back(p.name);
+        return out;
+    };
+    EXPECT_EQ(names(dlg->presets()), (std::vector<std::string>{"from other", "from first"}));
+    EXPECT_EQ(names(renaming::load_presets(presets_file).presets), (std::vector<std::string>{"from other", "from first"}));
+    EXPECT_TRUE(prompts.boxes.empty()) << "nothing asked: the names differ";
+
+    // The other dialog still lists only its own, and deletes only that.
+    EXPECT_EQ(names(other->presets()), std::vector<std::string>{"from other"});
+    tcl.call({other->widgets().preset_box, "set", "from other"});
+    prompts.answers = {true};
+    tcl.call({other->widgets().delete_preset_button, "invoke"});
+    EXPECT_EQ(names(other->presets()), std::vector<std::string>{"from first"});
+    EXPECT_EQ(names(renaming::load_presets(presets_file).presets), std::vector<std::string>{"from first"});
+    other.reset();
 }
 
 // The name box behind "保存预设…": its text on 确定 or Return, nothing on 取消.

@@ -88,8 +88,7 @@ TEST(RenameDialogFaults, FailuresOnEveryLayerAreSummarisedAndNothingIsLost) {
     EXPECT_EQ(prompts.boxes[0].title, "部分成功");
     EXPECT_EQ(prompts.boxes[0].text, "成功重命名 4 个文件，失败 4 个:\n1.txt: " + message_of(EACCES) + "\n3.txt: " +
                                          message_of(EXDEV) + "\n4.txt: " + message_of(EIO) + "\n6.txt: " +
-                                         message_of(ENAMETOOLONG) +
-                                         "\n其中 1 个文件的名称与预览不同:\nnew_2.txt → new_2_1.txt");
+                                         message_of(ENAMETOOLONG));  // new_2_1.txt was foretold
     EXPECT_FALSE(dlg->is_open());
     EXPECT_EQ(refreshed, 1);
     // new_2.txt was taken: file 2 steps to new_2_1.txt, the bystander keeps its body.

@@ -192,9 +192,8 @@ TEST_F(RenameDialogTest, ReturnAndCtrlMAskFirst) {
     press(dlg->widgets().filename_entry, "<Control-M>");
     ASSERT_EQ(prompts.boxes.size(), 3u);
     EXPECT_EQ(prompts.boxes[1].title, "确认");
-    // b.txt got a number the preview's first column did not show: no plain success.
-    EXPECT_TRUE(same_box(prompts.boxes[2], ui::BoxKind::warning, "成功",
-                         "成功重命名 2 个文件！\n其中 1 个文件的名称与预览不同:\nx.txt → x_1.txt"));
+    // b.txt got the number its yellow row foretold: no surprise.
+    EXPECT_TRUE(same_box(prompts.boxes[2], ui::BoxKind::information, "成功", "成功重命名 2 个文件！"));
     EXPECT_EQ(folder(), (std::set<std::string>{"x.txt", "x_1.txt"}));
     EXPECT_EQ(testsupport::read_file(dir.path() / "x_1.txt"), "b.txt");
     EXPECT_FALSE(dlg->is_open());
@@ -266,7 +265,9 @@ TEST_F(RenameDialogTest, FailuresAreSummarisedFiveLinesAtMost) {
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_TRUE(same_box(prompts.boxes[0], ui::BoxKind::warning, "部分成功",
                          "成功重命名 1 个文件，失败 6 个:\n1.txt: " + denied + "\n2.txt: " + denied +
-                             "\n3.txt: " + denied + "\n5.txt: " + denied + "\n6.txt: " + denied));
+                             "\n3.txt: " + denied + "\n5.txt: " + denied + "\n6.txt: " + denied +
+                             // The files before it failed and left its name free.
+                             "\n其中 1 个文件的名称与预览不同:\n4.txt → new.txt（预览：new_3.txt）"));
     EXPECT_FALSE(dlg->is_open());
     EXPECT_EQ(refreshed, 1);
 }

@@ -107,7 +107,9 @@ TEST_F(RenamePreviewMarks, RowsLineAndTooltipsTellWhatApplyingWillDo) {
     EXPECT_EQ(line(), "将重命名 0 个文件；另有 4 个名称不变");
 }
 
-TEST_F(RenamePreviewMarks, AppliedAsPredictedTheSummaryNamesTheNumberedFile) {
+// The yellow and red rows were foretold: the box names no file as a surprise,
+// and aa.txt, which keeps its name, is not counted as renamed.
+TEST_F(RenamePreviewMarks, AppliedAsPredictedTheSummaryTellsNoSurprise) {
     open(kFiles);
     replace_b();
     tcl.call({dlg->widgets().apply_button, "invoke"});
@@ -115,9 +117,8 @@ TEST_F(RenamePreviewMarks, AppliedAsPredictedTheSummaryNamesTheNumberedFile) {
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::warning);
     EXPECT_EQ(prompts.boxes[0].title, "部分成功");
-    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 3 个文件，失败 1 个:\n" + kLong + ": " +
-                                         std::make_error_code(std::errc::filename_too_long).message() +
-                                         "\n其中 1 个文件的名称与预览不同:\naa.txt → aa_1.txt");
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 2 个文件，失败 1 个:\n" + kLong + ": " +
+                                         std::make_error_code(std::errc::filename_too_long).message());
     EXPECT_TRUE(fs::exists(dir.path() / "aa_1.txt"));
     EXPECT_TRUE(fs::exists(dir.path() / kLong));
 }
@@ -140,7 +141,8 @@ TEST_F(RenamePreviewMarks, ATargetTakenBetweenPreviewAndApplyIsNoPlainSuccess) {
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::warning);
-    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 2 个文件！\n其中 1 个文件的名称与预览不同:\ny.txt → y_1.txt");
+    // 1.txt keeps its name; 2.txt is named by its old name, and so is what the row foretold.
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 1 个文件！\n其中 1 个文件的名称与预览不同:\n2.txt → y_1.txt（预览：y.txt）");
     EXPECT_EQ(testsupport::read_file(dir.path() / "y_1.txt"), "2.txt");
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <system_error>
 #include <thread>
 
 #include "platform/file_names.hpp"
@@ -30,6 +31,7 @@ protected:
         dlg = std::make_unique<renaming::RenameDialog>(
             tcl, prompts, ".", paths, [&] { ++refreshed; }, [this](const fs::path& from, const fs::path& to) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms.load()));
+                if (from.filename() == failing) throw std::system_error(std::make_error_code(std::errc::permission_denied));
                 platform::rename_no_replace(from, to);
             });
         tcl.pump();
@@ -54,15 +56,9 @@ protected:
         return n;
     }
 
-    // Every file but the first asks for a name taken by then: the summary
-    // adds how many got a number, and the first five of them.
-    static std::string summary(std::size_t renamed) {
-        std::string text = "成功重命名 " + std::to_string(renamed) + " 个文件！";
-        if (renamed < 2) return text;
-        text += "\n其中 " + std::to_string(renamed - 1) + " 个文件的名称与预览不同:";
-        for (std::size_t n = 1; n < renamed && n <= 5; ++n) text += "\nnew.txt → new_" + std::to_string(n) + ".txt";
-        return text;
-    }
+    // Every file but the first asks for a name taken by then, and gets the
+    // number its yellow row foretold: the summary names none of them.
+    static std::string summary(std::size_t renamed) { return "成功重命名 " + std::to_string(renamed) + " 个文件！"; }
 
     static constexpr int kFiles = 120;
     tk::Interp tcl;
@@ -71,6 +67,7 @@ protected:
     std::vector<std::string> paths;
     // Each rename waits this long first, on the batch's worker thread.
     std::atomic<int> pause_ms{0};
+    fs::path failing;  // the name of a file whose rename fails, set before applying
     std::unique_ptr<renaming::RenameDialog> dlg;
     std::vector<std::string> probes;
     bool progress_shown = false;
@@ -121,10 +118,12 @@ TEST_F(RenameProgress, AStoppedBatchReportsWhatItDid) {
     tcl.call({dlg->widgets().apply_button, "invoke"});
     ASSERT_EQ(prompts.boxes.size(), 1u);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(prompts.boxes[0].text, m, std::regex("^成功重命名 (\\d+) 个文件！")))
+    ASSERT_TRUE(std::regex_match(prompts.boxes[0].text, m, std::regex("已停止：重命名了 (\\d+) 个文件，其余 (\\d+) 个未改动。")))
         << prompts.boxes[0].text;
+    EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::information);
+    EXPECT_EQ(prompts.boxes[0].title, "已停止");
     const std::size_t done = std::stoul(m[1]);
-    EXPECT_EQ(prompts.boxes[0].text, summary(done));
+    EXPECT_EQ(done + std::stoul(m[2]), 120u);
     EXPECT_GT(done, 0u);
     EXPECT_LT(done, 120u);
     EXPECT_EQ(renamed_on_disk(), done);
@@ -135,6 +134,33 @@ TEST_F(RenameProgress, AStoppedBatchReportsWhatItDid) {
         EXPECT_EQ(fs::exists(platform::text_to_path(paths[i])), i >= done) << i;
     }
     EXPECT_EQ(refreshed, 1);
+}
+
+// A failure before the stop is listed; the files after it got other numbers
+// than their rows foretold, since the failed file left its name free.
+TEST_F(RenameProgress, AStoppedBatchListsItsFailuresAndSurprises) {
+    pause_ms = 10;
+    failing = "f2.txt";
+    during_batch(700, [&] { tcl.call({dlg->widgets().stop_button, "invoke"}); });
+    tcl.call({dlg->widgets().apply_button, "invoke"});
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    const std::string& text = prompts.boxes[0].text;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("^已停止：重命名了 (\\d+) 个文件，其余 (\\d+) 个未改动。\n")))
+        << text;
+    EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::warning);
+    EXPECT_EQ(prompts.boxes[0].title, "已停止");
+    const std::size_t renamed = std::stoul(m[1]);
+    ASSERT_GE(renamed, 7u);  // five surprises to list
+    EXPECT_EQ(renamed + std::stoul(m[2]), 120u);
+    EXPECT_EQ(renamed_on_disk(), renamed);
+    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    EXPECT_EQ(m.suffix().str(),
+              "其中失败 1 个:\nf2.txt: " + denied + "\n其中 " + std::to_string(renamed - 2) +
+                  " 个文件的名称与预览不同:\nf3.txt → new_2.txt（预览：new_3.txt）\nf4.txt → new_3.txt（预览：new_4.txt）"
+                  "\nf5.txt → new_4.txt（预览：new_5.txt）\nf6.txt → new_5.txt（预览：new_6.txt）"
+                  "\nf7.txt → new_6.txt（预览：new_7.txt）");
+    EXPECT_TRUE(fs::exists(platform::text_to_path(paths[2])));
 }
 
 TEST_F(RenameProgress, AShortBatchNeverShowsIt) {

@@ -58,6 +58,7 @@ struct Batch {
     std::map<std::string, std::string> after;                  // the whole folder afterwards: name -> content
     std::size_t failures = 0;
     std::size_t numbered = 0;  // files that ended under another name than asked
+    std::size_t kept = 0;      // files whose new name is their own: not counted as renamed
 };
 
 TEST(ApplyAsPreviewed, ChainsAndRingsEndAsPreviewed) {
@@ -70,7 +71,7 @@ TEST(ApplyAsPreviewed, ChainsAndRingsEndAsPreviewed) {
          {{"2.txt", "1.txt"}, {"keep.txt", "keep.txt"}, {"keep_1.txt", "2.txt"}}, 0, 1},
         {"two files wanting the name a third leaves", {}, {{"1", "3"}, {"2", "3"}, {"3", "4"}},
          {{"3", "1"}, {"3_1", "2"}, {"4", "3"}}, 0, 1},
-        {"a name held by a file of the batch that stays", {}, {{"1", "2"}, {"2", "2"}}, {{"2", "2"}, {"2_1", "1"}}, 0, 1},
+        {"a name held by a file of the batch that stays", {}, {{"1", "2"}, {"2", "2"}}, {{"2", "2"}, {"2_1", "1"}}, 0, 1, 1},
         {"a name held by a file of the batch that fails", {}, {{"1", "2"}, {"2", std::string("x\0y", 3)}},
          {{"2", "2"}, {"2_1", "1"}}, 1, 1},
         {"a ring with a file waiting on it", {}, {{"x", "a"}, {"a", "b"}, {"b", "a"}},
@@ -93,7 +94,7 @@ TEST(ApplyAsPreviewed, ChainsAndRingsEndAsPreviewed) {
         const auto result = renaming::apply_renames(files, names, as_previewed());
         EXPECT_EQ(contents(dir.path()), b.after) << "a file lost, overwritten or left on a temporary name";
         EXPECT_EQ(result.failed_files.size(), b.failures);
-        EXPECT_EQ(result.success_count, b.renames.size() - b.failures);
+        EXPECT_EQ(result.success_count, b.renames.size() - b.failures - b.kept);
         EXPECT_EQ(result.differences.size(), b.numbered);
         EXPECT_EQ(result.done, b.renames.size());
         for (std::size_t i = 0; i < files.size(); ++i)

@@ -71,7 +71,7 @@ TEST_F(JournalTest, AJournalOpenedLaterUndoesTheBatch) {
         RenameJournal journal(journal_dir);
         // b.txt wants a name that a.txt still holds: the "_1" form is what gets recorded.
         const auto result = apply_journalled(journal, files, {"b.txt", "x.txt", "c.txt"});
-        EXPECT_EQ(result.success_count, 3u);
+        EXPECT_EQ(result.success_count, 2u);  // c.txt keeps its name
     }
     EXPECT_EQ(names_in(files_dir), (std::vector<std::string>{"b_1.txt", "c.txt", "x.txt"}));
 
