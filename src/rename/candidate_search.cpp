@@ -17,9 +17,11 @@ bool holds_separator(std::string_view name) {
     return name.find('/') != std::string_view::npos || name.find(platform::path_separator()) != std::string_view::npos;
 }
 
-core::NameFault new_name_fault(std::string_view new_name) {
-    std::size_t from = new_name.find_last_of(std::string{'/', platform::path_separator()});
-    return platform::name_fault(from == std::string_view::npos ? new_name : new_name.substr(from + 1));
+core::NameFault new_name_fault(std::string_view new_name) { return platform::name_fault(new_name); }
+
+core::NameFault found_name_fault(const CandidateSearch::Found& found) {
+    // The target itself was judged as the new name.
+    return found.number ? platform::name_fault(last_component(found.path)) : core::NameFault::none;
 }
 
 CandidateSearch::Found CandidateSearch::find(const std::string& old_path, const std::string& target, bool remember,

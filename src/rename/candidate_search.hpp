@@ -17,7 +17,8 @@ std::string last_component(std::string_view path);
 // Whether a new name names a sub-path rather than a name beside the file.
 bool holds_separator(std::string_view name);
 
-// Why the file system would refuse a new name, judged on its last component.
+// Why the file system would refuse a new name. The whole text is judged: a
+// new name is one name beside the file, never a path.
 core::NameFault new_name_fault(std::string_view new_name);
 
 // Finds the free name for each file of a batch, starting each search where
@@ -45,5 +46,9 @@ public:
 private:
     TakenNumbers taken_;
 };
+
+// Why the file system would refuse the name found: a numbered form may
+// outgrow the limit its target kept.
+core::NameFault found_name_fault(const CandidateSearch::Found& found);
 
 }  // namespace renaming

@@ -16,6 +16,7 @@
 #include "platform/file_system.hpp"
 #include "platform/name_rules.hpp"
 #include "rename/candidate_search.hpp"
+#include "rename/rename_outcome.hpp"
 #include "rename/taken_numbers.hpp"
 
 namespace renaming {
@@ -52,8 +53,7 @@ public:
     // it went to; throws what the rename threw.
     std::string rename(std::size_t i, const std::string& old_path, const std::string& at) {
         if (const auto fault = new_name_fault(new_names_[i]); fault != platform::NameFault::none)
-            throw std::system_error(std::make_error_code(
-                fault == platform::NameFault::too_long ? std::errc::filename_too_long : std::errc::invalid_argument));
+            throw std::system_error(name_fault_code(fault));
         const std::string target = platform::join_path_text(platform::parent_path_text(old_path), new_names_[i]);
         const bool remember = !holds_separator(new_names_[i]);
         const platform::Path at_native = platform::text_to_path(at);
@@ -61,6 +61,10 @@ public:
             const platform::Path native = platform::text_to_path(candidate);
             return !platform::entry_exists(native) || platform::same_path(native, at_native);
         });
+        if (const auto fault = found_name_fault(found); fault != platform::NameFault::none) {
+            search_.settle(old_path, target, found, remember, false);
+            throw std::system_error(name_fault_code(fault));
+        }
         if (control_.renaming) control_.renaming(i, found.path);
         try {
             // Between the test above and this rename another program may take
@@ -275,11 +279,11 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
         if (control.stop && control.stop->load()) break;
         const std::string& old_path = files[i];
         try {
-            // Refused before the OS sees it: it would cut a name at a NUL, and
-            // Windows drops a trailing dot or opens a device instead.
+            // Refused before the OS sees it: a separator would lead out of the
+            // folder, a NUL cut the name short, and Windows drops a trailing
+            // dot or opens a device instead.
             if (const auto fault = new_name_fault(new_names[i]); fault != platform::NameFault::none)
-                throw std::system_error(std::make_error_code(
-                    fault == platform::NameFault::too_long ? std::errc::filename_too_long : std::errc::invalid_argument));
+                throw std::system_error(name_fault_code(fault));
             const std::string target =
                 platform::join_path_text(platform::parent_path_text(old_path), new_names[i]);
             const bool remember = !holds_separator(new_names[i]);
@@ -288,6 +292,10 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
                 const platform::Path native = platform::text_to_path(candidate);
                 return !platform::entry_exists(native) || platform::same_path(native, old_native);
             });
+            if (const auto fault = found_name_fault(found); fault != platform::NameFault::none) {
+                search.settle(old_path, target, found, remember, false);
+                throw std::system_error(name_fault_code(fault));
+            }
             if (control.renaming) control.renaming(i, found.path);
             try {
                 // Between the test above and this rename another program may take

@@ -126,6 +126,12 @@ void RenamePredictor::State::predict(std::size_t index, const std::string& old_p
         return !from_temp && folder == old_folder && f.ignores_case && same_folded_name(name, old_name) &&
                !(f.names.count(name) && f.names.count(old_name));
     });
+    if (const auto fault = found_name_fault(found); fault != core::NameFault::none) {
+        search.settle(old_path, target, found, remember, false);
+        out.kind = RenameOutcome::Kind::fails;
+        out.fault = fault;
+        return;
+    }
     FolderPicture& from = folders.at(old_folder);
     FolderPicture& to = folders.at(platform::parent_path_text(found.path));
     std::string failure = !from.error.empty() ? from.error : to.error;
