@@ -251,11 +251,18 @@ bool replace_expression(std::string& out, std::string_view text, const FindPatte
     return stop_past_bound(out, limit);
 }
 
+// How far a replacement over `text` may grow `out`: past the bound, unless
+// the text itself was longer (a long template), which it may keep.
+std::size_t growth_limit(const std::string& out, std::string_view text) {
+    return out.size() + std::max(kMaxComposedBytes, text.size());
+}
+
 // Find and replace of the advanced panel: literal or an expression, and an
 // empty replacement removes what is found. True when it went past the bound.
 bool replace_advanced(std::string& out, std::string_view text, const RenameRules& rules) {
-    if (rules.adv.regex) return replace_expression(out, text, *rules.pattern, rules.replace_text, kMaxComposedBytes);
-    return append_replaced(out, text, rules.find_text, rules.replace_text, rules.case_sensitive, kMaxComposedBytes);
+    const std::size_t limit = growth_limit(out, text);
+    if (rules.adv.regex) return replace_expression(out, text, *rules.pattern, rules.replace_text, limit);
+    return append_replaced(out, text, rules.find_text, rules.replace_text, rules.case_sensitive, limit);
 }
 
 std::size_t count_characters(std::string_view text) {
@@ -417,8 +424,8 @@ std::string compose_new_name(std::string_view current_name, std::size_t index,
     bool past_bound = false;
     if (replacing) {
         replaced.clear();
-        past_bound =
-            append_replaced(replaced, stem, rules.find_text, rules.replace_text, rules.case_sensitive, kMaxComposedBytes);
+        past_bound = append_replaced(replaced, stem, rules.find_text, rules.replace_text, rules.case_sensitive,
+                                     growth_limit(replaced, stem));
         stem = replaced;
     }
 
@@ -448,7 +455,7 @@ std::string compose_new_name(std::string_view current_name, std::size_t index,
         if (dot_in_front) whole.push_back('.');
         whole.append(suffix);
         append_replaced(result, whole, rules.find_text, rules.replace_text, rules.case_sensitive,
-                        result.size() + kMaxComposedBytes);
+                        growth_limit(result, whole));
     } else {
         result.append(stem);
         if (dot_in_front) result.push_back('.');

@@ -120,10 +120,11 @@ std::uint64_t read_number_text(std::string_view text, std::uint64_t max = kMaxCo
 //     suffix), never searched nor cased; an empty format adds nothing. It
 //     stands for the fixed date and time prefix.
 //
-// A replacement that grows the text past kMaxComposedBytes stops there, and
-// the name is that text (plus the suffix when only the stem was searched),
-// longer than kMaxComposedBytes: none of the later steps runs on it, since
-// no step may turn a cut text into a name that seems valid.
+// A replacement that grows its text past kMaxComposedBytes (or past the
+// text's own length, when that was longer) stops there, and the name is that
+// text (plus the suffix when only the stem was searched), longer than
+// kMaxComposedBytes: none of the later steps runs on it, since no step may
+// turn a cut text into a name that seems valid.
 std::string compose_new_name(std::string_view current_name, std::size_t index,
                              const RenameRules& rules, const std::tm& stamp);
 

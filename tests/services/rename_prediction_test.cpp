@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_names.hpp"
+#include "rename/naming_rules.hpp"
 #include "rename/rename_engine.hpp"
 #include "rename/rename_prediction.hpp"
 #include "support/fat_disk.hpp"
@@ -270,6 +271,31 @@ TEST(RenamePrediction, InStretchesItEqualsOneCall) {
     }
     EXPECT_EQ(whole[2].final_name, "photo_2.jpg");
     EXPECT_EQ(whole[3].final_name, "1.jpg");
+}
+
+// "$0" written 400 times makes each name a few hundred times longer: it stops
+// at the bound, and the row and the applied batch both refuse it as too long.
+TEST(RenamePrediction, AnExpansionPastAnyNameIsRefusedAsTooLong) {
+    renaming::RenameRules rules;
+    rules.advanced = true;
+    rules.adv.regex = true;
+    rules.find_text = ".+";
+    for (int k = 0; k < 400; ++k) rules.replace_text += "$0";
+    ASSERT_EQ(renaming::prepare_rules(rules), "");
+    testsupport::TempDir tmp;
+    std::vector<std::string> files, new_names;
+    for (const char* name : {"IMG_0001.jpg", "照片.jpg"}) {
+        files.push_back(platform::path_to_text(tmp.write(name, name)));
+        new_names.push_back(renaming::compose_new_name(name, files.size() - 1, rules, {}));
+        EXPECT_LE(new_names.back().size(), renaming::kMaxComposedBytes + 8);
+    }
+    const auto outcomes = renaming::predict_renames(files, new_names);
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.kind, Kind::fails);
+        EXPECT_EQ(outcome.fault, core::NameFault::too_long);
+    }
+    const auto result = renaming::apply_renames(files, new_names);
+    EXPECT_EQ(result.failed_files, (std::vector<std::string>{"IMG_0001.jpg: 名称过长", "照片.jpg: 名称过长"}));
 }
 
 TEST(RenamePrediction, TheAppliedBatchTellsWhichFilesGotANumber) {
