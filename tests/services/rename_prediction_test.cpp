@@ -285,7 +285,7 @@ TEST(RenamePrediction, AnExpansionPastAnyNameIsRefusedAsTooLong) {
     testsupport::TempDir tmp;
     std::vector<std::string> files, new_names;
     for (const char* name : {"IMG_0001.jpg", "照片.jpg"}) {
-        files.push_back(platform::path_to_text(tmp.write(name, name)));
+        files.push_back(platform::path_to_text(tmp.write(platform::text_to_path(name), name)));
         new_names.push_back(renaming::compose_new_name(name, files.size() - 1, rules, {}));
         EXPECT_LE(new_names.back().size(), renaming::kMaxComposedBytes + 8);
     }
