@@ -25,12 +25,15 @@ bool is_device_name(std::string_view name) {
            upper[3] <= '9';
 }
 
+bool is_dot_name(std::string_view name) { return name == "." || name == ".."; }
+
 }  // namespace
 
 NameFault posix_name_fault(std::string_view name) {
     if (name.empty()) return NameFault::empty;
-    if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos)
-        return NameFault::bad_character;
+    if (is_dot_name(name)) return NameFault::dot_name;
+    if (const auto at = name.find_first_of(std::string_view("/\0", 2)); at != std::string_view::npos)
+        return name[at] == '/' ? NameFault::slash : NameFault::nul_character;
     // A stand-in (U+DC80..U+DCFF, three bytes here) is one byte on disk.
     std::size_t bytes = 0;
     for (std::size_t k = 0; k < name.size(); ++k, ++bytes)
@@ -42,9 +45,13 @@ NameFault posix_name_fault(std::string_view name) {
 
 NameFault windows_name_fault(std::string_view name) {
     if (name.empty()) return NameFault::empty;
+    if (is_dot_name(name)) return NameFault::dot_name;
     std::size_t units = 0;
     for (char32_t cp : core::to_code_points(name)) {
-        if (cp < 0x20 || (cp < 0x80 && std::string_view("<>:\"/\\|?*").find(static_cast<char>(cp)) !=
+        if (cp == '/') return NameFault::slash;
+        if (cp == '\\') return NameFault::backslash;
+        if (cp == 0) return NameFault::nul_character;
+        if (cp < 0x20 || (cp < 0x80 && std::string_view("<>:\"|?*").find(static_cast<char>(cp)) !=
                                            std::string_view::npos))
             return NameFault::bad_character;
         units += cp > 0xFFFF ? 2 : 1;

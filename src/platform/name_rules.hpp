@@ -10,13 +10,14 @@ namespace platform {
 
 using core::NameFault;
 
-// Linux and other POSIX systems: empty, over 255 bytes in the name's own
-// bytes, or holding "/" or NUL.
+// Linux and other POSIX systems: empty, "." or "..", holding "/" or NUL, or
+// over 255 bytes in the name's own bytes.
 NameFault posix_name_fault(std::string_view name);
 
-// Windows: empty, over 255 UTF-16 units, a reserved character (<>:"/\|?*
-// and U+0000..U+001F), a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9,
-// any letter case, also with an extension), or a trailing dot or blank.
+// Windows: empty, "." or "..", a separator ("/" or "\") or NUL, another
+// reserved character (<>:"|?* and U+0001..U+001F), over 255 UTF-16 units, a
+// trailing dot or blank, or a device name (CON, PRN, AUX, NUL, COM1-9,
+// LPT1-9, any letter case, also with an extension).
 NameFault windows_name_fault(std::string_view name);
 
 // The rules of the system the program runs on.

@@ -13,30 +13,25 @@ std::string last_component(std::string_view path) {
     return platform::file_name_text(platform::text_to_path(path));
 }
 
-bool holds_separator(std::string_view name) {
-    return name.find('/') != std::string_view::npos || name.find(platform::path_separator()) != std::string_view::npos;
+core::NameFault new_name_fault(std::string_view new_name) { return platform::name_fault(new_name); }
+
+core::NameFault found_name_fault(const CandidateSearch::Found& found) {
+    // The target itself was judged as the new name.
+    return found.number ? platform::name_fault(last_component(found.path)) : core::NameFault::none;
 }
 
-core::NameFault new_name_fault(std::string_view new_name) {
-    std::size_t from = new_name.find_last_of(std::string{'/', platform::path_separator()});
-    return platform::name_fault(from == std::string_view::npos ? new_name : new_name.substr(from + 1));
-}
-
-CandidateSearch::Found CandidateSearch::find(const std::string& old_path, const std::string& target, bool remember,
+CandidateSearch::Found CandidateSearch::find(const std::string& old_path, const std::string& target,
                                              const FreeOrOwn& free_or_own) {
     if (free_or_own(target)) return {target, 0};
     const std::string folder = platform::parent_path_text(target);
     const std::string name = last_component(target);
-    unsigned long long n = 1;
-    if (remember) {
-        n = taken_.first_untried(folder, name);
-        // Below n everything is taken, unless one of those is the file itself.
-        if (n > 1 && platform::parent_path_text(old_path) == folder) {
-            if (auto own = split_numbered(last_component(old_path));
-                own && own->second < n && same_folded_name(own->first, name)) {
-                std::string candidate = platform::join_path_text(folder, numbered_name(name, own->second));
-                if (free_or_own(candidate)) return {std::move(candidate), own->second};
-            }
+    unsigned long long n = taken_.first_untried(folder, name);
+    // Below n everything is taken, unless one of those is the file itself.
+    if (n > 1 && platform::parent_path_text(old_path) == folder) {
+        if (auto own = split_numbered(last_component(old_path));
+            own && own->second < n && same_folded_name(own->first, name)) {
+            std::string candidate = platform::join_path_text(folder, numbered_name(name, own->second));
+            if (free_or_own(candidate)) return {std::move(candidate), own->second};
         }
     }
     for (;; ++n) {
@@ -46,12 +41,12 @@ CandidateSearch::Found CandidateSearch::find(const std::string& old_path, const 
 }
 
 void CandidateSearch::settle(const std::string& old_path, const std::string& target, const Found& found,
-                             bool remember, bool renamed) {
+                             bool renamed) {
     // Distinct free names, the common batch, teach nothing.
     if (found.number == 0 && taken_.empty()) return;
     const std::string folder = platform::parent_path_text(target);
     const std::string name = last_component(target);
-    if (found.number > 0 && remember) taken_.taken_below(folder, name, renamed ? found.number + 1 : found.number);
+    if (found.number > 0) taken_.taken_below(folder, name, renamed ? found.number + 1 : found.number);
     if (renamed && found.path != old_path) taken_.freed(platform::parent_path_text(old_path), last_component(old_path));
 }
 

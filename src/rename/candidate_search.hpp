@@ -14,10 +14,8 @@ namespace renaming {
 // The last component of a full-path text.
 std::string last_component(std::string_view path);
 
-// Whether a new name names a sub-path rather than a name beside the file.
-bool holds_separator(std::string_view name);
-
-// Why the file system would refuse a new name, judged on its last component.
+// Why the file system would refuse a new name. The whole text is judged: a
+// new name is one name beside the file, never a path.
 core::NameFault new_name_fault(std::string_view new_name);
 
 // Finds the free name for each file of a batch, starting each search where
@@ -33,17 +31,17 @@ public:
         unsigned long long number = 0;  // 0: the target itself
     };
 
-    // `remember` is false for a new name given with a sub-folder ("./a.txt",
-    // "sub/a.txt"): its folder text need not match the one the batch frees
-    // names in, so it is searched from 1 and teaches nothing.
-    Found find(const std::string& old_path, const std::string& target, bool remember, const FreeOrOwn& free_or_own);
+    Found find(const std::string& old_path, const std::string& target, const FreeOrOwn& free_or_own);
 
     // What the rename of old_path to `found` (for `target`) teaches.
-    void settle(const std::string& old_path, const std::string& target, const Found& found, bool remember,
-                bool renamed);
+    void settle(const std::string& old_path, const std::string& target, const Found& found, bool renamed);
 
 private:
     TakenNumbers taken_;
 };
+
+// Why the file system would refuse the name found: a numbered form may
+// outgrow the limit its target kept.
+core::NameFault found_name_fault(const CandidateSearch::Found& found);
 
 }  // namespace renaming

@@ -53,6 +53,16 @@ void append_padded(std::string& out, int value, int width) {
     out.append(buf, end);
 }
 
+// Whether a replacement grew `out` past the bound: then it ends at the first
+// whole character beyond it, the rest of its text left off.
+bool stop_past_bound(std::string& out, std::size_t limit) {
+    if (out.size() <= limit) return false;
+    std::size_t end = limit + 1;
+    while (end < out.size() && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) ++end;
+    out.resize(end);
+    return true;
+}
+
 // The one code point sequence of a text, folded or not, with the byte offset
 // of each code point (plus the end), so unmatched bytes are copied untouched.
 struct Decoded {
@@ -73,8 +83,8 @@ struct Decoded {
     }
 };
 
-void replace_ascii_folded(std::string& out, std::string_view text, std::string_view find,
-                          std::string_view replacement) {
+bool replace_ascii_folded(std::string& out, std::string_view text, std::string_view find,
+                          std::string_view replacement, std::size_t limit) {
     const std::size_t m = find.size();
     std::size_t copied = 0;
     std::size_t i = 0;
@@ -84,6 +94,7 @@ void replace_ascii_folded(std::string& out, std::string_view text, std::string_v
         if (k == m) {
             out.append(text, copied, i - copied);
             out.append(replacement);
+            if (stop_past_bound(out, limit)) return true;
             i += m;
             copied = i;
         } else {
@@ -91,22 +102,25 @@ void replace_ascii_folded(std::string& out, std::string_view text, std::string_v
         }
     }
     out.append(text, copied, std::string_view::npos);
+    return stop_past_bound(out, limit);
 }
 
-void replace_exact_bytes(std::string& out, std::string_view text, std::string_view find,
-                         std::string_view replacement) {
+bool replace_exact_bytes(std::string& out, std::string_view text, std::string_view find,
+                         std::string_view replacement, std::size_t limit = std::string::npos) {
     std::size_t copied = 0;
     for (std::size_t at = text.find(find); at != std::string_view::npos;
          at = text.find(find, copied)) {
         out.append(text, copied, at - copied);
         out.append(replacement);
+        if (stop_past_bound(out, limit)) return true;
         copied = at + find.size();
     }
     out.append(text, copied, std::string_view::npos);
+    return stop_past_bound(out, limit);
 }
 
-void replace_code_points(std::string& out, std::string_view text, std::string_view find,
-                         std::string_view replacement, bool fold) {
+bool replace_code_points(std::string& out, std::string_view text, std::string_view find,
+                         std::string_view replacement, bool fold, std::size_t limit) {
     thread_local Decoded hay;
     thread_local Decoded needle;
     hay.assign(text, fold);
@@ -121,6 +135,7 @@ void replace_code_points(std::string& out, std::string_view text, std::string_vi
         if (k == m) {
             out.append(text, copied, hay.offsets[i] - copied);
             out.append(replacement);
+            if (stop_past_bound(out, limit)) return true;
             i += m;
             copied = hay.offsets[i];
         } else {
@@ -128,6 +143,7 @@ void replace_code_points(std::string& out, std::string_view text, std::string_vi
         }
     }
     out.append(text, copied, std::string_view::npos);
+    return stop_past_bound(out, limit);
 }
 
 
@@ -181,15 +197,17 @@ struct MatchData {
     ~MatchData() { pcre2_match_data_free(data); }
 };
 
+// Stops once `out` holds more than `limit` bytes: "$0" written a thousand
+// times must not cost a thousand copies of the name.
 void append_expanded(std::string& out, std::string_view text, std::string_view replacement, int rc,
-                     pcre2_match_data* data) {
+                     pcre2_match_data* data, std::size_t limit) {
     if (replacement.find('$') == std::string_view::npos) {
         out.append(replacement);
         return;
     }
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
     const std::uint32_t pairs = pcre2_get_ovector_count(data);
-    for (std::size_t i = 0; i < replacement.size(); ++i) {
+    for (std::size_t i = 0; i < replacement.size() && out.size() <= limit; ++i) {
         const char c = replacement[i];
         const char next = i + 1 < replacement.size() ? replacement[i + 1] : '\0';
         if (c == '$' && next >= '0' && next <= '9') {
@@ -210,8 +228,8 @@ void append_expanded(std::string& out, std::string_view text, std::string_view r
 
 // Global replacement as Perl's s///g: after an empty match the next one may
 // not be empty at the same place, so "a*" over "bab" gives "XbXXbX".
-void replace_expression(std::string& out, std::string_view text, const FindPattern& pattern,
-                        std::string_view replacement) {
+bool replace_expression(std::string& out, std::string_view text, const FindPattern& pattern,
+                        std::string_view replacement, std::size_t limit) {
     thread_local MatchData match;
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
     std::size_t copied = 0;
@@ -224,20 +242,27 @@ void replace_expression(std::string& out, std::string_view text, const FindPatte
         const std::size_t begin = ov[0], end = ov[1];
         if (begin < copied || end < begin || end > text.size()) break;  // \K games
         out.append(text, copied, begin - copied);
-        append_expanded(out, text, replacement, rc, match.data);
+        append_expanded(out, text, replacement, rc, match.data, limit);
+        if (stop_past_bound(out, limit)) return true;
         copied = pos = end;
         options = begin == end ? PCRE2_NOTEMPTY_ATSTART : 0;
     }
     out.append(text, copied, std::string_view::npos);
+    return stop_past_bound(out, limit);
+}
+
+// How far a replacement over `text` may grow `out`: past the bound, unless
+// the text itself was longer (a long template), which it may keep.
+std::size_t growth_limit(const std::string& out, std::string_view text) {
+    return out.size() + std::max(kMaxComposedBytes, text.size());
 }
 
 // Find and replace of the advanced panel: literal or an expression, and an
-// empty replacement removes what is found.
-void replace_advanced(std::string& out, std::string_view text, const RenameRules& rules) {
-    if (rules.adv.regex)
-        replace_expression(out, text, *rules.pattern, rules.replace_text);
-    else
-        append_replaced(out, text, rules.find_text, rules.replace_text, rules.case_sensitive);
+// empty replacement removes what is found. True when it went past the bound.
+bool replace_advanced(std::string& out, std::string_view text, const RenameRules& rules) {
+    const std::size_t limit = growth_limit(out, text);
+    if (rules.adv.regex) return replace_expression(out, text, *rules.pattern, rules.replace_text, limit);
+    return append_replaced(out, text, rules.find_text, rules.replace_text, rules.case_sensitive, limit);
 }
 
 std::size_t count_characters(std::string_view text) {
@@ -309,11 +334,13 @@ std::string compose_advanced(std::string_view current_name, std::size_t index, c
 
     if (replacing) {
         stem.clear();
-        replace_advanced(stem, parts.stem, rules);
+        // Past the bound the name is past any possible name: what the steps
+        // below would do to it no longer matters.
+        if (replace_advanced(stem, parts.stem, rules)) return stem + suffix;
         if (rules.fullname_replace) {
             scratch.assign(stem).append(suffix);
             stem.clear();
-            replace_advanced(stem, scratch, rules);
+            if (replace_advanced(stem, scratch, rules)) return stem;
             // The whole name is split again: the edits below work on its stem.
             scratch.swap(stem);
             const core::NameParts split = core::split_name(scratch);
@@ -362,26 +389,22 @@ std::uint64_t read_number_text(std::string_view text, std::uint64_t max) {
     return too_big ? 1 : value;
 }
 
-void append_replaced(std::string& out, std::string_view text, std::string_view find,
-                     std::string_view replacement, bool case_sensitive) {
+bool append_replaced(std::string& out, std::string_view text, std::string_view find,
+                     std::string_view replacement, bool case_sensitive, std::size_t limit) {
     if (find.empty()) {  // nothing to look for; never loop on an empty match
         out.append(text);
-        return;
+        return out.size() > limit;
     }
     // An ASCII needle can only match ASCII bytes, which are always whole code
     // points, so plain byte search is exact there. Folding needs code points
     // unless both sides are ASCII: non-ASCII letters such as the Kelvin sign
     // fold onto ASCII ones.
     if (case_sensitive) {
-        if (core::is_ascii(find))
-            replace_exact_bytes(out, text, find, replacement);
-        else
-            replace_code_points(out, text, find, replacement, false);
-    } else if (core::is_ascii(find) && core::is_ascii(text)) {
-        replace_ascii_folded(out, text, find, replacement);
-    } else {
-        replace_code_points(out, text, find, replacement, true);
+        if (core::is_ascii(find)) return replace_exact_bytes(out, text, find, replacement, limit);
+        return replace_code_points(out, text, find, replacement, false, limit);
     }
+    if (core::is_ascii(find) && core::is_ascii(text)) return replace_ascii_folded(out, text, find, replacement, limit);
+    return replace_code_points(out, text, find, replacement, true, limit);
 }
 
 std::string compose_new_name(std::string_view current_name, std::size_t index,
@@ -398,9 +421,11 @@ std::string compose_new_name(std::string_view current_name, std::size_t index,
 
     // 5. Find and replace in the stem.
     const bool replacing = !rules.find_text.empty() && !rules.replace_text.empty();
+    bool past_bound = false;
     if (replacing) {
         replaced.clear();
-        append_replaced(replaced, stem, rules.find_text, rules.replace_text, rules.case_sensitive);
+        past_bound = append_replaced(replaced, stem, rules.find_text, rules.replace_text, rules.case_sensitive,
+                                     growth_limit(replaced, stem));
         stem = replaced;
     }
 
@@ -424,11 +449,13 @@ std::string compose_new_name(std::string_view current_name, std::size_t index,
     }
 
     // 6. Whole name, once more through the replacement when asked.
-    if (replacing && rules.fullname_replace) {
+    // A stem past the bound is past any possible name already.
+    if (replacing && rules.fullname_replace && !past_bound) {
         whole.assign(stem);
         if (dot_in_front) whole.push_back('.');
         whole.append(suffix);
-        append_replaced(result, whole, rules.find_text, rules.replace_text, rules.case_sensitive);
+        append_replaced(result, whole, rules.find_text, rules.replace_text, rules.case_sensitive,
+                        growth_limit(result, whole));
     } else {
         result.append(stem);
         if (dot_in_front) result.push_back('.');

@@ -21,6 +21,12 @@ namespace renaming {
 inline constexpr std::uint64_t kMaxCounterNumber = 1'000'000'000;  // start and step
 inline constexpr std::uint64_t kMaxCounterDigits = 255;            // digits
 
+// Past this many bytes a text is longer than any file system takes for a name
+// (255 bytes, or 255 UTF-16 units of at most four bytes each): a replacement
+// that grows a name beyond it stops there, so a replacement such as "$0"
+// written hundreds of times costs no more than a name that is too long.
+inline constexpr std::size_t kMaxComposedBytes = 4 * 256;
+
 // "文件名大小写:" / "扩展名大小写:" (the extension offers no `capitalized`).
 enum class LetterCase { keep, lower, upper, capitalized };
 // "日期来源:": which moment the date/time text shows.
@@ -113,16 +119,24 @@ std::uint64_t read_number_text(std::string_view text, std::uint64_t max = kMaxCo
 //     goes in front ("{date}_" + name) or after the stem (stem + "_{date}" +
 //     suffix), never searched nor cased; an empty format adds nothing. It
 //     stands for the fixed date and time prefix.
+//
+// A replacement that grows its text past kMaxComposedBytes (or past the
+// text's own length, when that was longer) stops there, and the name is that
+// text (plus the suffix when only the stem was searched), longer than
+// kMaxComposedBytes: none of the later steps runs on it, since no step may
+// turn a cut text into a name that seems valid.
 std::string compose_new_name(std::string_view current_name, std::size_t index,
                              const RenameRules& rules, const std::tm& stamp);
 
 // Every non-overlapping occurrence of `find` in `text`, left to right, replaced
 // by `replacement` taken literally; the result is appended to `out`. Without
 // case sensitivity characters match under simple case folding, one code point
-// for one (ß does not match ss; the Kelvin sign matches k). `find` must not be
-// empty.
-void append_replaced(std::string& out, std::string_view text, std::string_view find,
-                     std::string_view replacement, bool case_sensitive);
+// for one (ß does not match ss; the Kelvin sign matches k). An empty `find`
+// replaces nothing. Once `out` holds more than `limit` bytes the rest is left
+// off, `out` ends at the first whole character past `limit`, and the result
+// is true.
+bool append_replaced(std::string& out, std::string_view text, std::string_view find,
+                     std::string_view replacement, bool case_sensitive, std::size_t limit = std::string::npos);
 
 // The opening templates of the rename dialog.
 struct CommonParts {

@@ -16,6 +16,7 @@
 #include "platform/file_system.hpp"
 #include "platform/name_rules.hpp"
 #include "rename/candidate_search.hpp"
+#include "rename/rename_outcome.hpp"
 #include "rename/taken_numbers.hpp"
 
 namespace renaming {
@@ -52,25 +53,27 @@ public:
     // it went to; throws what the rename threw.
     std::string rename(std::size_t i, const std::string& old_path, const std::string& at) {
         if (const auto fault = new_name_fault(new_names_[i]); fault != platform::NameFault::none)
-            throw std::system_error(std::make_error_code(
-                fault == platform::NameFault::too_long ? std::errc::filename_too_long : std::errc::invalid_argument));
+            throw std::system_error(name_fault_code(fault));
         const std::string target = platform::join_path_text(platform::parent_path_text(old_path), new_names_[i]);
-        const bool remember = !holds_separator(new_names_[i]);
         const platform::Path at_native = platform::text_to_path(at);
-        CandidateSearch::Found found = search_.find(old_path, target, remember, [&](const std::string& candidate) {
+        CandidateSearch::Found found = search_.find(old_path, target, [&](const std::string& candidate) {
             const platform::Path native = platform::text_to_path(candidate);
             return !platform::entry_exists(native) || platform::same_path(native, at_native);
         });
+        if (const auto fault = found_name_fault(found); fault != platform::NameFault::none) {
+            search_.settle(old_path, target, found, false);
+            throw std::system_error(name_fault_code(fault));
+        }
         if (control_.renaming) control_.renaming(i, found.path);
         try {
             // Between the test above and this rename another program may take
             // the name; the rename then fails instead of replacing that file.
             renamer_(at_native, platform::text_to_path(found.path));
         } catch (...) {
-            search_.settle(old_path, target, found, remember, false);
+            search_.settle(old_path, target, found, false);
             throw;
         }
-        search_.settle(old_path, target, found, remember, true);
+        search_.settle(old_path, target, found, true);
         if (control_.renamed) control_.renamed(i);
         if (found.number) differences[i] = last_component(found.path);
         return std::move(found.path);
@@ -277,29 +280,32 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
         if (control.stop && control.stop->load()) break;
         const std::string& old_path = files[i];
         try {
-            // Refused before the OS sees it: it would cut a name at a NUL, and
-            // Windows drops a trailing dot or opens a device instead.
+            // Refused before the OS sees it: a separator would lead out of the
+            // folder, a NUL cut the name short, and Windows drops a trailing
+            // dot or opens a device instead.
             if (const auto fault = new_name_fault(new_names[i]); fault != platform::NameFault::none)
-                throw std::system_error(std::make_error_code(
-                    fault == platform::NameFault::too_long ? std::errc::filename_too_long : std::errc::invalid_argument));
+                throw std::system_error(name_fault_code(fault));
             const std::string target =
                 platform::join_path_text(platform::parent_path_text(old_path), new_names[i]);
-            const bool remember = !holds_separator(new_names[i]);
             const platform::Path old_native = platform::text_to_path(old_path);
-            CandidateSearch::Found found = search.find(old_path, target, remember, [&](const std::string& candidate) {
+            CandidateSearch::Found found = search.find(old_path, target, [&](const std::string& candidate) {
                 const platform::Path native = platform::text_to_path(candidate);
                 return !platform::entry_exists(native) || platform::same_path(native, old_native);
             });
+            if (const auto fault = found_name_fault(found); fault != platform::NameFault::none) {
+                search.settle(old_path, target, found, false);
+                throw std::system_error(name_fault_code(fault));
+            }
             if (control.renaming) control.renaming(i, found.path);
             try {
                 // Between the test above and this rename another program may take
                 // the name; the rename then fails instead of replacing that file.
                 renamer(platform::text_to_path(old_path), platform::text_to_path(found.path));
             } catch (...) {
-                search.settle(old_path, target, found, remember, false);
+                search.settle(old_path, target, found, false);
                 throw;
             }
-            search.settle(old_path, target, found, remember, true);
+            search.settle(old_path, target, found, true);
             if (control.renamed) control.renamed(i);
             if (found.path != old_path) ++result.success_count;  // onto itself: not renamed
             if (found.number) result.differences.push_back({new_names[i], last_component(found.path)});

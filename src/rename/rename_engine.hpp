@@ -42,11 +42,13 @@ struct ApplyControl {
     bool as_previewed = false;
 };
 
-// Renames files[i] to new_names[i] (a name, possibly with separators, joined
-// to the file's folder) in list order, never replacing anything. A taken
-// target gives the first free "{stem}_{n}{suffix}" beside it (n = 1, 2, ...;
-// always built from the target); the target counts as free when it is the
-// file itself. files[i] becomes the new path of each renamed file; a file that
+// Renames files[i] to new_names[i] (a name beside the file, never a path) in
+// list order, never replacing anything. A taken target gives the first free
+// "{stem}_{n}{suffix}" beside it (n = 1, 2, ...; always built from the
+// target); the target counts as free when it is the file itself. A name the
+// file system refuses (platform::name_fault), the numbered one included,
+// fails that file before the system sees it, with name_fault_text as its
+// reason. files[i] becomes the new path of each renamed file; a file that
 // fails keeps its name and its entry. Nothing is rolled back.
 // With control.as_previewed the order follows core::rename_order instead: a
 // name that a file of the batch leaves counts as free for the file that wants

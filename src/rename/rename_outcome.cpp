@@ -10,8 +10,36 @@ std::string name_fault_text(core::NameFault fault) {
         case core::NameFault::bad_character: return "名称含有不允许的字符";
         case core::NameFault::reserved_name: return "名称是系统保留的设备名";
         case core::NameFault::trailing_dot_or_blank: return "名称不能以点或空格结尾";
+        case core::NameFault::slash: return "名称不能包含 /";
+        case core::NameFault::backslash: return "名称不能包含 \\";
+        case core::NameFault::nul_character: return "名称不能包含空字符";
+        case core::NameFault::dot_name: return "名称不能是 . 或 ..";
     }
     return {};
+}
+
+namespace {
+
+class NameFaultCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "name"; }
+    std::string message(int code) const override { return name_fault_text(static_cast<core::NameFault>(code)); }
+    std::error_condition default_error_condition(int code) const noexcept override {
+        if (static_cast<core::NameFault>(code) == core::NameFault::none) return {};
+        return static_cast<core::NameFault>(code) == core::NameFault::too_long ? std::errc::filename_too_long
+                                                                              : std::errc::invalid_argument;
+    }
+};
+
+}  // namespace
+
+const std::error_category& name_fault_category() {
+    static const NameFaultCategory category;
+    return category;
+}
+
+std::error_code name_fault_code(core::NameFault fault) {
+    return {static_cast<int>(fault), name_fault_category()};
 }
 
 std::string outcome_line(std::span<const RenameOutcome> outcomes) {

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/name_fault.hpp"
 
@@ -18,6 +19,13 @@ struct RenameOutcome {
 
 // "名称过长" and the like.
 std::string name_fault_text(core::NameFault fault);
+
+// A refused name as an error of its own, for a rename that fails without
+// asking the system: message() is name_fault_text, so the failure reads as
+// the preview said it would. Compares equal to std::errc::filename_too_long
+// (too_long) or std::errc::invalid_argument (every other fault).
+const std::error_category& name_fault_category();
+std::error_code name_fault_code(core::NameFault fault);
 
 // The line under the preview table, e.g. "将重命名 8 个文件：2 个自动加编号，1 个名称无效；另有 1 个名称不变":
 // files that keep their name are not counted among those renamed.

@@ -114,9 +114,8 @@ void RenamePredictor::State::predict(std::size_t index, const std::string& old_p
     const std::string old_folder = platform::parent_path_text(old_path);
     const std::string old_name = last_component(old_path);
     const std::string target = platform::join_path_text(old_folder, new_name);
-    const bool remember = !holds_separator(new_name);
     // As platform::exists and platform::same_path would answer on the folder as pictured.
-    CandidateSearch::Found found = search.find(old_path, target, remember, [&](const std::string& candidate) {
+    CandidateSearch::Found found = search.find(old_path, target, [&](const std::string& candidate) {
         if (candidate == old_path && !from_temp) return true;
         const std::string folder = platform::parent_path_text(candidate);
         const std::string name = last_component(candidate);
@@ -126,18 +125,24 @@ void RenamePredictor::State::predict(std::size_t index, const std::string& old_p
         return !from_temp && folder == old_folder && f.ignores_case && same_folded_name(name, old_name) &&
                !(f.names.count(name) && f.names.count(old_name));
     });
+    if (const auto fault = found_name_fault(found); fault != core::NameFault::none) {
+        search.settle(old_path, target, found, false);
+        out.kind = RenameOutcome::Kind::fails;
+        out.fault = fault;
+        return;
+    }
     FolderPicture& from = folders.at(old_folder);
     FolderPicture& to = folders.at(platform::parent_path_text(found.path));
     std::string failure = !from.error.empty() ? from.error : to.error;
     if (failure.empty() && !from_temp && !from.names.count(old_name))
         failure = std::make_error_code(std::errc::no_such_file_or_directory).message();
     if (!failure.empty()) {
-        search.settle(old_path, target, found, remember, false);
+        search.settle(old_path, target, found, false);
         out.kind = RenameOutcome::Kind::fails;
         out.reason = std::move(failure);
         return;
     }
-    search.settle(old_path, target, found, remember, true);
+    search.settle(old_path, target, found, true);
     out.final_name = last_component(found.path);
     if (found.number) out.kind = RenameOutcome::Kind::numbered;
     else if (found.path == old_path) out.kind = RenameOutcome::Kind::unchanged;

@@ -466,6 +466,77 @@ TEST(ComposeAdvanced, StepsRunInOrder) {
     });
 }
 
+// The text each character of `name` becomes when written `times` times over.
+std::string each_repeated(std::string_view name, std::size_t times, std::string_view suffix) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        std::size_t n = 1;
+        while (i + n < name.size() && (static_cast<unsigned char>(name[i + n]) & 0xC0) == 0x80) ++n;
+        for (std::size_t k = 0; k < times; ++k) out.append(name.substr(i, n));
+        i += n;
+    }
+    return out.append(suffix);
+}
+
+// A replacement that grows a name past any file system's limit stops soon
+// after the bound, at a whole character, and later steps do not bring the
+// cut text back under it; up to the bound every name is exact.
+TEST(ComposeAdvanced, AReplacementStopsGrowingPastTheBound) {
+    const std::size_t bound = renaming::kMaxComposedBytes;
+    std::string dollars;
+    for (int k = 0; k < 400; ++k) dollars += "$0";
+    const std::string ys = std::string(600, 'y');
+    const std::string stem = "中文" + kGbk + std::string(200, 'x');
+    auto all = [](std::initializer_list<std::function<void(RenameRules&)>> list) {
+        return [steps = std::vector(list)](RenameRules& r) {
+            for (const auto& s : steps) s(r);
+        };
+    };
+    const struct {
+        const char* title;
+        std::function<void(RenameRules&)> inputs;
+        std::string unbounded;  // what the replacement alone would make of the stem
+    } cases[] = {
+        {"every character 400 times", regex(".", dollars.c_str()), each_repeated(stem, 400, "")},
+        {"the whole name once more", regex(".", dollars.c_str(), false, true), each_repeated(stem, 400, "")},
+        {"a literal replacement over the whole name", replace("x", ys.c_str(), false, true),
+         "中文" + kGbk + std::string(200 * ys.size(), 'y')},
+        {"later steps keep it past the bound", all({regex(".", dollars.c_str()), edit(100000, 0), insert("!", 0)}),
+         each_repeated(stem, 400, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        RenameRules rules;
+        rules.advanced = true;
+        c.inputs(rules);
+        ASSERT_EQ(renaming::prepare_rules(rules), "");
+        const std::string name = compose_new_name(stem + ".txt", 0, rules, {});
+        EXPECT_GT(name.size(), bound);
+        EXPECT_LE(name.size(), bound + 8);
+        EXPECT_EQ(name.substr(0, bound), c.unbounded.substr(0, bound));
+        // Never a piece of a character: a stand-in or 中 is whole or absent.
+        const std::size_t cut = name.size() - (name.ends_with(".txt") ? 4 : 0);
+        ASSERT_LT(cut, c.unbounded.size());
+        EXPECT_NE(static_cast<unsigned char>(c.unbounded[cut]) & 0xC0, 0x80) << cut;
+    }
+    // Without the advanced panel a replacement is bounded the same way.
+    RenameRules plain;
+    replace("x", ys.c_str(), false, true)(plain);
+    const std::string name = compose_new_name(stem + ".txt", 0, plain, {});
+    EXPECT_GT(name.size(), bound);
+    EXPECT_LE(name.size(), bound + 8);
+    EXPECT_EQ(name.substr(0, bound), cases[2].unbounded.substr(0, bound));
+
+    // A replacement that makes exactly the bound is whole, and the later steps work on it.
+    const std::string up_to = std::string(bound - 1, 'y');
+    const std::string exact = "a" + up_to + ".txt";
+    check({{"ab.txt", 0, replace("b", up_to.c_str()), exact.c_str()}});
+    check_advanced({
+        {"ab.txt", 0, regex("b", up_to.c_str(), false, true), exact.c_str()},
+        {"ab.txt", 0, all({regex("b", up_to.c_str()), edit(bound, 0)}), ".txt"},
+    });
+}
+
 TEST(ReadNumberText, FollowsTheNumberRuleWithinItsBounds) {
     struct NumberCase {
         const char* text;

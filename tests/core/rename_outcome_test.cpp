@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <system_error>
 #include <vector>
 
 #include "rename/rename_outcome.hpp"
@@ -51,10 +52,31 @@ TEST(RenameOutcome, TheTipTellsTheFinalNameOrTheReason) {
         {{Kind::fails, "", core::NameFault::bad_character}, "无法重命名: 名称含有不允许的字符"},
         {{Kind::fails, "", core::NameFault::reserved_name}, "无法重命名: 名称是系统保留的设备名"},
         {{Kind::fails, "", core::NameFault::trailing_dot_or_blank}, "无法重命名: 名称不能以点或空格结尾"},
+        {{Kind::fails, "", core::NameFault::slash}, "无法重命名: 名称不能包含 /"},
+        {{Kind::fails, "", core::NameFault::backslash}, "无法重命名: 名称不能包含 \\"},
+        {{Kind::fails, "", core::NameFault::nul_character}, "无法重命名: 名称不能包含空字符"},
+        {{Kind::fails, "", core::NameFault::dot_name}, "无法重命名: 名称不能是 . 或 .."},
         {{Kind::fails, "", core::NameFault::none, "No such file or directory"},
          "无法重命名: «No such file or directory»"},
     };
     for (const auto& c : cases) EXPECT_EQ(renaming::outcome_tip(c.outcome, shown), c.tip);
+}
+
+// A rename refused for its name fails as a system error would, with the words
+// the preview showed, and still compares equal to the condition callers test.
+TEST(RenameOutcome, ARefusedNameIsAnErrorThatSpeaksAsThePreview) {
+    using core::NameFault;
+    for (NameFault fault : {NameFault::empty, NameFault::too_long, NameFault::bad_character, NameFault::reserved_name,
+                            NameFault::trailing_dot_or_blank, NameFault::slash, NameFault::backslash,
+                            NameFault::nul_character, NameFault::dot_name}) {
+        const std::error_code code = renaming::name_fault_code(fault);
+        EXPECT_TRUE(code) << code.value();
+        EXPECT_EQ(code.message(), renaming::name_fault_text(fault));
+        EXPECT_EQ(std::system_error(code).code().message(), renaming::name_fault_text(fault));
+        EXPECT_EQ(code == std::errc::filename_too_long, fault == NameFault::too_long) << code.value();
+        EXPECT_EQ(code == std::errc::invalid_argument, fault != NameFault::too_long) << code.value();
+    }
+    EXPECT_FALSE(renaming::name_fault_code(NameFault::none));
 }
 
 }  // namespace

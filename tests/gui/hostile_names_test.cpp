@@ -139,8 +139,7 @@ protected:
             std::string text = "成功重命名 " + std::to_string(renamed) + " 个文件，失败 " +
                                std::to_string(too_long.size()) + " 个:";
             for (std::size_t k = 0; k < too_long.size() && k < 5; ++k)
-                text += "\n" + platform::display_text(too_long[k]) + ": " +
-                        std::make_error_code(std::errc::filename_too_long).message();
+                text += "\n" + platform::display_text(too_long[k]) + ": 名称过长";
             EXPECT_EQ(box.text, text);
         }
         std::map<std::string, std::string> on_disk;

@@ -117,8 +117,8 @@ TEST_F(RenamePreviewMarks, AppliedAsPredictedTheSummaryTellsNoSurprise) {
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::warning);
     EXPECT_EQ(prompts.boxes[0].title, "部分成功");
-    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 2 个文件，失败 1 个:\n" + kLong + ": " +
-                                         std::make_error_code(std::errc::filename_too_long).message());
+    // The reason is the one the row's tooltip gave.
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 2 个文件，失败 1 个:\n" + kLong + ": 名称过长");
     EXPECT_TRUE(fs::exists(dir.path() / "aa_1.txt"));
     EXPECT_TRUE(fs::exists(dir.path() / kLong));
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/name_rules.hpp"
+#include "rename/naming_rules.hpp"
 
 namespace {
 
@@ -25,8 +26,18 @@ TEST(NameRules, PosixRefusesEmptyOverlongSlashAndNul) {
     const NameCase cases[] = {
         {"photo.jpg", NameFault::none},
         {"", NameFault::empty},
-        {"a/b.txt", NameFault::bad_character},
-        {std::string("a\0b", 3), NameFault::bad_character},
+        // A name is one path component, never a way out of the folder or into another.
+        {"a/b.txt", NameFault::slash},
+        {"../escaped", NameFault::slash},
+        {"sub/", NameFault::slash},
+        {"/", NameFault::slash},
+        {repeated("a", 300) + "/b", NameFault::slash},
+        {std::string("a\0b", 3), NameFault::nul_character},
+        {std::string("a\0b/c", 5), NameFault::nul_character},
+        {".", NameFault::dot_name},
+        {"..", NameFault::dot_name},
+        {"...", NameFault::none},
+        {".hidden", NameFault::none},
         {repeated("a", 255), NameFault::none},
         {repeated("a", 256), NameFault::too_long},
         // 85 three-byte characters are 255 bytes; one more is too many.
@@ -53,14 +64,17 @@ TEST(NameRules, WindowsRefusesReservedCharactersDevicesTrailingDotsAndOverlongNa
         {"a>b", NameFault::bad_character},
         {"a:b", NameFault::bad_character},
         {"a\"b", NameFault::bad_character},
-        {"a/b", NameFault::bad_character},
-        {"a\\b", NameFault::bad_character},
+        {"a/b", NameFault::slash},
+        {"../escaped", NameFault::slash},
+        {"a\\b", NameFault::backslash},
+        {"..\\escaped", NameFault::backslash},
+        {"a\\b/c", NameFault::backslash},
         {"a|b", NameFault::bad_character},
         {"a?b", NameFault::bad_character},
         {"a*b", NameFault::bad_character},
         {"tab\there", NameFault::bad_character},
         {std::string("a\x1f", 2), NameFault::bad_character},
-        {std::string("a\0b", 3), NameFault::bad_character},
+        {std::string("a\0b", 3), NameFault::nul_character},
         {"CON", NameFault::reserved_name},
         {"con", NameFault::reserved_name},
         {"Con.txt", NameFault::reserved_name},
@@ -79,7 +93,9 @@ TEST(NameRules, WindowsRefusesReservedCharactersDevicesTrailingDotsAndOverlongNa
         {".con", NameFault::none},
         {"notes.", NameFault::trailing_dot_or_blank},
         {"notes ", NameFault::trailing_dot_or_blank},
-        {"..", NameFault::trailing_dot_or_blank},
+        {".", NameFault::dot_name},
+        {"..", NameFault::dot_name},
+        {"...", NameFault::trailing_dot_or_blank},
         {" leading blank.txt", NameFault::none},
         {repeated("a", 255), NameFault::none},
         {repeated("a", 256), NameFault::too_long},
@@ -91,6 +107,18 @@ TEST(NameRules, WindowsRefusesReservedCharactersDevicesTrailingDotsAndOverlongNa
         {repeated("📂", 128), NameFault::too_long},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::windows_name_fault(c.name), c.fault) << c.name;
+}
+
+// A replacement stops growing a name past kMaxComposedBytes: whatever it holds,
+// a text that long must be one that neither system takes.
+TEST(NameRules, PastTheComposedBoundEveryNameIsTooLong) {
+    const std::size_t past = renaming::kMaxComposedBytes + 1;
+    // One, two, three and four bytes a character; a stand-in is one byte on disk.
+    for (std::string_view piece : {"a", "\xC3\xA9", "照", "📂", "\xED\xB2\x80"}) {
+        const std::string name = repeated(piece, (past + piece.size() - 1) / piece.size());
+        EXPECT_EQ(platform::posix_name_fault(name), NameFault::too_long) << piece;
+        EXPECT_EQ(platform::windows_name_fault(name), NameFault::too_long) << piece;
+    }
 }
 
 }  // namespace

@@ -74,8 +74,10 @@ TEST(ManyToOneName, EveryFileArrivesUnderItsOwnNumber) {
 }
 
 // The rule as written: each file searches from its target, then "_1", "_2", ...
+// A name with a separator is refused and touches nothing.
 void apply_one_by_one(std::vector<std::string>& files, const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < files.size(); ++i) {
+        if (names[i].find('/') != std::string::npos) continue;
         const std::string target = platform::join_path_text(platform::parent_path_text(files[i]), names[i]);
         const std::string name = platform::file_name_text(platform::text_to_path(target));
         const auto parts = core::split_name(name);
@@ -121,7 +123,7 @@ TEST(ManyToOneName, RandomBatchesMatchTheSearchFromOne) {
             if (!in_batch) continue;
             files_ours.push_back(platform::path_to_text(a));
             files_reference.push_back(platform::path_to_text(b));
-            // "./a.txt" names the same target through another folder text.
+            // "./a.txt", a path to the same target, is refused amid the batch.
             if (random() % 8 == 0)
                 names.push_back(random() % 2 ? "./a.txt" : "./a_1.txt");
             else

@@ -35,16 +35,12 @@ std::set<std::string> tree_of(const fs::path& root) {
     return out;
 }
 
-// The system's own texts for the failures a rename meets, as the program lists
-// them: Windows tells a missing file from a missing folder on the way to the
-// new name, where POSIX has ENOENT for both.
+// The system's own texts for the failures a rename meets, as the program lists them.
 #ifdef _WIN32
 std::string no_such_file_text() { return platform::win32_error_code(ERROR_FILE_NOT_FOUND).message(); }
-std::string no_such_folder_text() { return platform::win32_error_code(ERROR_PATH_NOT_FOUND).message(); }
 std::string name_taken_text() { return platform::win32_error_code(ERROR_ALREADY_EXISTS).message(); }
 #else
 std::string no_such_file_text() { return std::make_error_code(std::errc::no_such_file_or_directory).message(); }
-std::string no_such_folder_text() { return no_such_file_text(); }
 std::string name_taken_text() { return std::make_error_code(std::errc::file_exists).message(); }
 #endif
 
@@ -79,26 +75,30 @@ TEST(ApplyRenames, RenamesInListOrderSteppingAroundTakenNames) {
          {{"a", "archive.tar.gz"}, {"b", "README"}, {"c", ".config"}},
          {"archive.tar_1.gz", "README_1", ".config_1"}, 3, {}},
         // Windows would drop the dot and give the file another name than asked.
-        {"a trailing dot is refused", {}, {{"d", "notes."}}, {"d"}, 0,
-         {"d: " + std::make_error_code(std::errc::invalid_argument).message()}},
+        {"a trailing dot is refused", {}, {{"d", "notes."}}, {"d"}, 0, {"d: 名称不能以点或空格结尾"}},
 #endif
         {"a folder takes a name as well", {"sub/"}, {{"a.txt", "sub"}}, {"sub_1"}, 1, {}},
         {"a name made of digits", {}, {{"a", "001"}, {"b", "002"}}, {"001", "002"}, 2, {}},
-        {"a separator moves the file into an existing sub-folder", {"sub/"},
-         {{"a.txt", "sub/a.txt"}}, {"sub/a.txt"}, 1, {}},
-        // The numbered name is joined to the folder with the system's separator.
-        {"into a sub-folder whose name is taken there", {"sub/a.txt"},
-         {{"a.txt", "sub/a.txt"}}, {platform::join_path_text("sub", "a_1.txt")}, 1, {}},
+        // A new name is a name beside the file, never a path: not into a
+        // sub-folder, there or not, nor out of the folder.
+        {"a separator fails that file, the sub-folder there or not", {"sub/", "sub/a.txt"},
+         {{"a.txt", "sub/a.txt"}, {"b.txt", "sub/b.txt"}, {"c.txt", "nowhere/c.txt"}, {"d.txt", "../d.txt"},
+          {"e.txt", "f.txt"}},
+         {"a.txt", "b.txt", "c.txt", "d.txt", "f.txt"}, 1,
+         {"a.txt: 名称不能包含 /", "b.txt: 名称不能包含 /", "c.txt: 名称不能包含 /", "d.txt: 名称不能包含 /"}},
+        {"the folder itself and its parent are no names", {}, {{"a.txt", "."}, {"b.txt", ".."}},
+         {"a.txt", "b.txt"}, 0, {"a.txt: 名称不能是 . 或 ..", "b.txt: 名称不能是 . 或 .."}},
         {"a NUL in a new name fails that file instead of cutting the name", {},
          {{"a.txt", std::string("b\0c.txt", 7)}, {"d.txt", "e.txt"}}, {"a.txt", "e.txt"}, 1,
-         {"a.txt: " + std::make_error_code(std::errc::invalid_argument).message()}},
+         {"a.txt: 名称不能包含空字符"}},
         {"a number freed by the batch is taken again", {"x.txt"},
          {{"p", "x.txt"}, {"x_1.txt", "z.txt"}, {"q", "x.txt"}}, {"x_2.txt", "z.txt", "x_1.txt"}, 3, {}},
         {"a file holding a numbered form of its target keeps it", {"x.txt"},
          {{"p", "x.txt"}, {"x_1.txt", "x.txt"}}, {"x_2.txt", "x_1.txt"}, 1, {}},
-        {"a missing sub-folder fails that file only", {},
-         {{"a.txt", "nowhere/a.txt"}, {"b.txt", "c.txt"}}, {"a.txt", "c.txt"}, 1,
-         {"a.txt: " + no_such_folder_text()}},
+        // y×251 + ".txt" is 255 bytes; its numbered form would be 257.
+        {"a numbered name past the limit fails before the system sees it", {std::string(251, 'y') + ".txt"},
+         {{"a.txt", std::string(251, 'y') + ".txt"}, {"b.txt", std::string(250, 'y') + ".txt"}},
+         {"a.txt", std::string(250, 'y') + ".txt"}, 1, {"a.txt: 名称过长"}},
     };
     for (const auto& b : batches) {
         SCOPED_TRACE(b.title);
@@ -124,6 +124,59 @@ TEST(ApplyRenames, RenamesInListOrderSteppingAroundTakenNames) {
         }
         for (const auto& e : b.existing)
             if (e.back() != '/') EXPECT_EQ(read_file(dir.path() / e), e) << "a bystander was touched";
+    }
+}
+
+// Refused names, the numbered one too, fail with the preview's reason before
+// the system or the journal sees them, in list order and as previewed; the
+// folder, its sub-folder and its parent keep every entry where it was.
+TEST(ApplyRenames, RefusedNamesReachNeitherTheSystemNorTheJournal) {
+    const std::string full = std::string(251, 'y') + ".txt";
+    struct Refused {
+        const char* old_name;
+        std::string new_name;
+        const char* reason;
+    };
+    const std::vector<Refused> refused{
+        {"ab.txt", "../escaped", "名称不能包含 /"},
+        {"ab2.txt", "a/b.txt", "名称不能包含 /"},
+        {"dot", ".", "名称不能是 . 或 .."},
+        {"dots", "..", "名称不能是 . 或 .."},
+        {"nul", std::string("a\0", 2), "名称不能包含空字符"},
+        {"long", full, "名称过长"},
+#ifdef _WIN32
+        {"back", "..\\escaped", "名称不能包含 \\"},
+#endif
+    };
+    for (bool as_previewed : {false, true}) {
+        SCOPED_TRACE(as_previewed ? "as previewed" : "in list order");
+        TempDir root;
+        const fs::path folder = root.mkdir("photos");
+        root.mkdir("photos/a");
+        root.write("photos/" + full, "bystander");
+        std::vector<std::string> files, new_names, expected_failures;
+        for (const auto& r : refused) {
+            files.push_back(platform::path_to_text(root.write(fs::path("photos") / r.old_name, r.old_name)));
+            new_names.push_back(r.new_name);
+            expected_failures.push_back(std::string(r.old_name) + ": " + r.reason);
+        }
+        const auto before = tree_of(root.path());
+        const std::vector<std::string> listed = files;
+        std::size_t system_calls = 0, journalled = 0;
+        const renaming::Renamer renamer = [&](const platform::Path& from, const platform::Path& to) {
+            ++system_calls;
+            platform::rename_no_replace(from, to);
+        };
+        renaming::ApplyControl control;
+        control.as_previewed = as_previewed;
+        control.renaming = [&](std::size_t, const std::string&) { ++journalled; };
+        const auto result = renaming::apply_renames(files, new_names, control, renamer);
+        EXPECT_EQ(result.success_count, 0u);
+        EXPECT_EQ(result.failed_files, expected_failures);
+        EXPECT_EQ(system_calls, 0u);
+        EXPECT_EQ(journalled, 0u);
+        EXPECT_EQ(files, listed);
+        EXPECT_EQ(tree_of(root.path()), before);
     }
 }
 

@@ -132,7 +132,8 @@ TEST(RenameFaults, OnlyTheFailingFilesKeepTheirNamesAndNothingIsLost) {
                 expected_after[old_name] = content;
                 EXPECT_EQ(files[i], listed[i]) << old_name;
             } else if (i == 9) {
-                expected_failures.push_back(old_name + ": " + message_of(ENAMETOOLONG));
+                // Refused before the system sees it, with the preview's reason.
+                expected_failures.push_back(old_name + ": 名称过长");
                 expected_after[old_name] = content;
             } else {
                 const std::string new_name = i == 7 ? "keep_1.txt" : "new_" + old_name;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_names.hpp"
+#include "rename/naming_rules.hpp"
 #include "rename/rename_engine.hpp"
 #include "rename/rename_prediction.hpp"
 #include "support/fat_disk.hpp"
@@ -105,7 +106,70 @@ TEST(RenamePrediction, AgreesWithApplyingOnACaseKeepingDisk) {
          {{"1.txt", "a.txt", Kind::numbered, "a_1.txt"}}, {"a.txt"}},
 #endif
         {"a sub-folder that is not there", {}, {{"1.txt", "missing/a.txt", Kind::fails, ""}}},
+        {"paths and the folder itself are no names", {},
+         {{"1.txt", "../escaped", Kind::fails, ""},
+          {"2.txt", ".", Kind::fails, ""},
+          {"3.txt", "..", Kind::fails, ""},
+          {"4.txt", "escaped", Kind::renamed, "escaped"}}},
+        // y×251 + ".txt" is 255 bytes, its numbered form 257; y×249 + "_1.txt" just fits.
+        {"a numbered name past the limit", {std::string(251, 'y') + ".txt"},
+         {{"1.txt", std::string(251, 'y') + ".txt", Kind::fails, ""},
+          {"2.txt", std::string(249, 'y') + ".txt", Kind::renamed, std::string(249, 'y') + ".txt"},
+          {"3.txt", std::string(249, 'y') + ".txt", Kind::numbered, std::string(249, 'y') + "_1.txt"}}},
     });
+}
+
+// A name refused as a path, as the folder itself or as too long once numbered:
+// the row tells why, and applying refuses it with those very words, a
+// sub-folder of that name present or not.
+TEST(RenamePrediction, ARefusedNameFailsWithThePreviewsReason) {
+    using core::NameFault;
+    const std::string full = std::string(251, 'y') + ".txt";
+    struct Row {
+        const char* old_name;
+        std::string new_name;
+        NameFault fault;
+        const char* tip;
+    };
+    const std::vector<Row> rows{
+        {"ab.txt", "../escaped", NameFault::slash, "无法重命名: 名称不能包含 /"},
+        {"ab2.txt", "a/b.txt", NameFault::slash, "无法重命名: 名称不能包含 /"},
+        {"dot", ".", NameFault::dot_name, "无法重命名: 名称不能是 . 或 .."},
+        {"dots", "..", NameFault::dot_name, "无法重命名: 名称不能是 . 或 .."},
+        {"long", full, NameFault::too_long, "无法重命名: 名称过长"},
+    };
+    for (bool as_previewed : {false, true}) {
+        SCOPED_TRACE(as_previewed ? "as previewed" : "in list order");
+        testsupport::TempDir tmp;
+        tmp.mkdir("a");
+        tmp.write(full, "bystander");
+        std::vector<std::string> files, new_names;
+        for (const auto& row : rows) {
+            files.push_back(platform::path_to_text(tmp.write(row.old_name, row.old_name)));
+            new_names.push_back(row.new_name);
+        }
+        const auto outcomes = renaming::predict_renames(files, new_names, as_previewed);
+        ASSERT_EQ(outcomes.size(), rows.size());
+        std::vector<std::string> expected_failures;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(outcomes[i].kind, Kind::fails) << rows[i].old_name;
+            EXPECT_EQ(outcomes[i].fault, rows[i].fault) << rows[i].old_name;
+            EXPECT_EQ(renaming::outcome_tip(outcomes[i], [](std::string_view t) { return std::string(t); }),
+                      rows[i].tip);
+            expected_failures.push_back(std::string(rows[i].old_name) + ": " +
+                                        renaming::name_fault_text(outcomes[i].fault));
+        }
+        EXPECT_EQ(renaming::outcome_line(outcomes), "将重命名 5 个文件：5 个名称无效");
+
+        renaming::ApplyControl control;
+        control.as_previewed = as_previewed;
+        const auto result = renaming::apply_renames(files, new_names, control);
+        EXPECT_EQ(result.success_count, 0u);
+        EXPECT_EQ(result.failed_files, expected_failures);
+        EXPECT_FALSE(fs::exists(tmp.path() / "a" / "b.txt"));
+        EXPECT_FALSE(fs::exists(tmp.path().parent_path() / "escaped"));
+        for (const auto& row : rows) EXPECT_EQ(testsupport::read_file(tmp.path() / row.old_name), row.old_name);
+    }
 }
 
 TEST(RenamePrediction, AgreesWithApplyingOnACaseIgnoringDisk) {
@@ -207,6 +271,31 @@ TEST(RenamePrediction, InStretchesItEqualsOneCall) {
     }
     EXPECT_EQ(whole[2].final_name, "photo_2.jpg");
     EXPECT_EQ(whole[3].final_name, "1.jpg");
+}
+
+// "$0" written 400 times makes each name a few hundred times longer: it stops
+// at the bound, and the row and the applied batch both refuse it as too long.
+TEST(RenamePrediction, AnExpansionPastAnyNameIsRefusedAsTooLong) {
+    renaming::RenameRules rules;
+    rules.advanced = true;
+    rules.adv.regex = true;
+    rules.find_text = ".+";
+    for (int k = 0; k < 400; ++k) rules.replace_text += "$0";
+    ASSERT_EQ(renaming::prepare_rules(rules), "");
+    testsupport::TempDir tmp;
+    std::vector<std::string> files, new_names;
+    for (const char* name : {"IMG_0001.jpg", "照片.jpg"}) {
+        files.push_back(platform::path_to_text(tmp.write(platform::text_to_path(name), name)));
+        new_names.push_back(renaming::compose_new_name(name, files.size() - 1, rules, {}));
+        EXPECT_LE(new_names.back().size(), renaming::kMaxComposedBytes + 8);
+    }
+    const auto outcomes = renaming::predict_renames(files, new_names);
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.kind, Kind::fails);
+        EXPECT_EQ(outcome.fault, core::NameFault::too_long);
+    }
+    const auto result = renaming::apply_renames(files, new_names);
+    EXPECT_EQ(result.failed_files, (std::vector<std::string>{"IMG_0001.jpg: 名称过长", "照片.jpg: 名称过长"}));
 }
 
 TEST(RenamePrediction, TheAppliedBatchTellsWhichFilesGotANumber) {

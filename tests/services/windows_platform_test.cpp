@@ -18,6 +18,7 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "platform/roots.hpp"
+#include "platform/windows/win_error.hpp"
 #include "rename/rename_engine.hpp"
 #include "support/home_switch.hpp"
 #include "support/listing_order.hpp"
@@ -128,6 +129,36 @@ TEST(WindowsFileSystem, ASubFolderCountsWhereverItIsListed) {
     fs::remove_all(folder / *last);
     EXPECT_FALSE(platform::has_subfolder(folder)) << "files alone";
     EXPECT_FALSE(platform::has_subfolder(dir.path() / "gone")) << "a failing listing";
+}
+
+// Failures read as the system words them in the user's language, as UTF-8
+// without the line break FormatMessageW ends with, whichever call failed.
+TEST(WindowsFileSystem, FailuresCarryTheSystemsOwnWords) {
+    for (DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_ALREADY_EXISTS, ERROR_SHARING_VIOLATION}) {
+        wchar_t* buffer = nullptr;
+        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        ASSERT_GT(n, 0u) << code;
+        std::wstring words(buffer, n);
+        LocalFree(buffer);
+        while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
+            words.pop_back();
+        const std::string message = platform::win32_error_code(code).message();
+        EXPECT_EQ(message, platform::native_name_to_text(words)) << code;
+        EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << code;
+    }
+    // A folder that cannot be made because a file holds its place.
+    TempDir dir;
+    make_file(dir.path(), "taken", "");
+    try {
+        platform::create_directories(dir.path() / "taken" / "inner");
+        ADD_FAILURE() << "made a folder inside a file";
+    } catch (const std::system_error& e) {
+        if (e.code().category() != std::generic_category())
+            EXPECT_EQ(&e.code().category(), &platform::win32_category()) << e.code().message();
+        EXPECT_FALSE(e.code().message().empty());
+    }
 }
 
 TEST(WindowsFileSystem, SamePathIgnoresLetterCaseAndSeparators) {

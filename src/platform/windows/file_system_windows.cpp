@@ -288,6 +288,8 @@ bool same_path(const Path& a, const Path& b) {
 void create_directories(const Path& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
+    // The library's system category speaks English: the system's own text instead.
+    if (ec && ec.category() == std::system_category()) throw_win32_error(static_cast<DWORD>(ec.value()));
     if (ec) throw std::system_error(ec);
     if (!platform::is_directory(path)) throw_win32_error(ERROR_DIRECTORY);
 }
