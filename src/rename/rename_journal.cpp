@@ -46,8 +46,6 @@ std::string error_text(const std::exception& e) {
 std::string separators() { return std::string(1, platform::path_separator()) + "/"; }
 std::string forbidden_in_names() { return platform::path_separator() == '\\' ? ":" : ""; }
 
-bool there(const std::string& path) { return platform::entry_exists(platform::text_to_path(path)); }
-
 // ---- Where a file of a batch is ----------------------------------------------
 
 struct Whereabouts {
@@ -110,56 +108,37 @@ EntryType entry_type(const std::string& path) {
     return st.type() == std::filesystem::file_type::regular ? EntryType::regular : EntryType::other;
 }
 
-// Members of rings by plan (each one's predicted path the old path of the
-// next) whose ring began: one of them hopped. Where none did, a ring's files
-// are all where they were, whatever its planned paths hold.
-std::vector<bool> rings_begun(const journal::Batch& batch) {
-    const std::size_t n = batch.entries.size();
-    std::unordered_map<std::string, std::size_t> by_old;
-    for (std::size_t i = 0; i < n; ++i) by_old.emplace(batch.entries[i].old_path, i);
-    std::vector<int> mark(n, 0);  // 0 unseen, 1 on the walk, 2 settled
-    std::vector<bool> begun(n, false);
-    for (std::size_t s = 0; s < n; ++s) {
-        if (mark[s]) continue;
-        std::vector<std::size_t> walk;
-        std::size_t i = s;
-        for (;;) {
-            mark[i] = 1;
-            walk.push_back(i);
-            const auto it = by_old.find(batch.entries[i].planned_path);
-            if (it == by_old.end() || it->second == i || mark[it->second] == 2) break;
-            if (mark[it->second] == 1) {
-                // A ring: from that member to the end of the walk.
-                const auto from = std::find(walk.begin(), walk.end(), it->second);
-                bool hopped = false;
-                for (auto m = from; m != walk.end(); ++m) hopped = hopped || batch.entries[*m].hop_path.has_value();
-                for (auto m = from; m != walk.end(); ++m) begun[*m] = hopped;
-                break;
-            }
-            i = it->second;
-        }
-        for (std::size_t m : walk) mark[m] = 2;
-    }
-    return begun;
-}
-
 // Each entry's whereabouts. With `count_only`, a file that surely moved is
-// taken as away without asking the disk where.
+// taken to be where its records last put it, without asking the disk.
+//
+// Where records are missing (a crash, a power cut), a file may be at the
+// path its plan predicted (or the one asked). Something there is taken for
+// it when its old name is free: it left. When its old name is held, the
+// other files of the batch decide: a planned path that is another file's old
+// path holds this file only once that file is known to have left it; a file
+// still on this file's old name must be one of the batch that went there.
 std::vector<Whereabouts> survey(const journal::Batch& batch, bool count_only) {
+    using Kind = Whereabouts::Kind;
     const std::size_t n = batch.entries.size();
     std::vector<Whereabouts> out(n);
-    const std::vector<bool> begun = rings_begun(batch);
-    std::unordered_map<std::string, std::size_t> blocked_by_old;
+    std::unordered_map<std::string, std::size_t> by_old;
+    for (std::size_t i = 0; i < n; ++i) by_old.emplace(batch.entries[i].old_path, i);
+    std::vector<bool> left(n, false);                            // known to have left its old path
+    std::unordered_multimap<std::size_t, std::size_t> waits_on;  // owner of a planned path -> who may be there
+    std::unordered_map<std::string, std::size_t> held_old;       // a held old path -> whose it is
+    std::vector<bool> sure(n, false);
     for (std::size_t i = 0; i < n; ++i) {
         const journal::Entry& e = batch.entries[i];
         Whereabouts& w = out[i];
-        if (e.restored && !e.hopped_since_back) {
-            w.kind = Whereabouts::Kind::back;
+        if (e.restored) {
+            w.kind = Kind::back;
             continue;
         }
         Account a = account_of(e);
+        sure[i] = a.sure;
+        left[i] = a.sure;
         if (count_only && a.sure) {
-            w.kind = Whereabouts::Kind::away;
+            w = {Kind::away, a.places.front()};
             continue;
         }
         const std::size_t recorded = a.places.size();
@@ -167,62 +146,77 @@ std::vector<Whereabouts> survey(const journal::Batch& batch, bool count_only) {
             for (const std::string* p : {&e.planned_path, &e.asked_path})
                 if (std::find(a.places.begin(), a.places.end(), *p) == a.places.end()) a.places.push_back(*p);
         }
+        const platform::Path old = platform::text_to_path(e.old_path);
+        std::optional<bool> old_held;
+        const auto held = [&] {
+            if (!old_held) old_held = platform::entry_exists(old);
+            return *old_held;
+        };
         bool settled = false;
+        bool at_old = false;  // the records put it at its old path, and something is there
         for (std::size_t k = 0; k < a.places.size() && !settled; ++k) {
             const std::string& p = a.places[k];
             const bool inferred = k >= recorded;
             if (p == e.old_path) {
-                if (there(p)) {
-                    w.kind = Whereabouts::Kind::home;
-                    settled = true;
-                }
+                // Looked at last: a file of the batch may have taken the name since.
+                at_old = at_old || held();
                 continue;
             }
             const EntryType type = entry_type(p);
             if (type == EntryType::none) continue;
             if (type == EntryType::other) {
                 if (inferred) continue;
-                w = {Whereabouts::Kind::foreign, p};
+                w = {Kind::foreign, p};
                 settled = true;
                 continue;
             }
-            if (inferred) {
-                const platform::Path native = platform::text_to_path(p), old = platform::text_to_path(e.old_path);
+            if (inferred && !a.sure && held()) {
                 // Another spelling of the old name: nothing tells whether it moved.
-                if (platform::same_path(native, old)) {
-                    w.kind = Whereabouts::Kind::home;
-                    settled = true;
-                    continue;
-                }
-                if (platform::entry_exists(old) && !begun[i]) {
-                    // Most likely never moved; unless a file of this batch went from there.
-                    w = {Whereabouts::Kind::blocked, p};
-                    blocked_by_old.emplace(e.old_path, i);
-                    settled = true;
-                    continue;
-                }
+                if (platform::same_path(platform::text_to_path(p), old)) break;
+                w = {Kind::blocked, p};
+                if (auto owner = by_old.find(p); owner != by_old.end() && owner->second != i)
+                    waits_on.emplace(owner->second, i);
+                else
+                    held_old.emplace(e.old_path, i);
+                settled = true;
+                continue;
             }
-            w = {Whereabouts::Kind::away, p};
+            w = {Kind::away, p};
             settled = true;
         }
-        if (!settled) w = {a.sure ? Whereabouts::Kind::lost : Whereabouts::Kind::home, a.places.front()};
+        if (!settled) w = {a.sure && !at_old ? Kind::lost : Kind::home, a.places.front()};
+        if (w.kind == Kind::away) left[i] = true;
     }
-    // A chain found from its plan alone: a file that left an old name frees it
-    // for the file that was found waiting on it, and so on down the chain.
-    std::vector<std::size_t> freed;
+    // Settle what the others tell, each file that leaves telling the next.
+    std::vector<std::size_t> news;
     for (std::size_t i = 0; i < n; ++i)
-        if (out[i].kind == Whereabouts::Kind::away) freed.push_back(i);
-    while (!freed.empty()) {
-        const std::size_t i = freed.back();
-        freed.pop_back();
-        const auto it = blocked_by_old.find(out[i].at);
-        if (it == blocked_by_old.end()) continue;
-        out[it->second].kind = Whereabouts::Kind::away;
-        freed.push_back(it->second);
-        blocked_by_old.erase(it);
+        if (left[i] || out[i].kind == Kind::away) news.push_back(i);
+    const auto arrive = [&](std::size_t j) {
+        if (out[j].kind != Kind::blocked) return;
+        out[j].kind = Kind::away;
+        left[j] = true;
+        news.push_back(j);
+    };
+    while (!news.empty()) {
+        const std::size_t i = news.back();
+        news.pop_back();
+        // Its old path is free of it: whoever was found there planned is there.
+        auto [from, to] = waits_on.equal_range(i);
+        std::vector<std::size_t> freed;
+        for (auto it = from; it != to; ++it) freed.push_back(it->second);
+        waits_on.erase(i);
+        for (std::size_t j : freed) arrive(j);
+        // Where it is, the old path of one found waiting: that one left.
+        if (out[i].kind == Kind::away) {
+            if (auto it = held_old.find(out[i].at); it != held_old.end()) {
+                const std::size_t j = it->second;
+                held_old.erase(it);
+                arrive(j);
+            }
+        }
     }
-    for (auto& w : out)
-        if (w.kind == Whereabouts::Kind::blocked) w.kind = Whereabouts::Kind::home;
+    for (std::size_t i = 0; i < n; ++i)
+        if (out[i].kind == Kind::blocked) out[i].kind = Kind::home;
     return out;
 }
 
@@ -318,7 +312,8 @@ void JournalWriter::hop(std::size_t index, const std::string& from, const std::s
 }
 void JournalWriter::hopped(std::size_t index) {
     settle();
-    add(journal::format_hopped(index), false);
+    // Handed over too: the files of a ring may move into the name it left.
+    add(journal::format_hopped(index), true);
 }
 
 // ---- The journal folder ----------------------------------------------------------

@@ -26,7 +26,8 @@ namespace renaming {
 // returns; later records are committed (written and synced) in groups of
 // kGroupRecords or every kGroupTime, whichever comes first, and when the
 // writer goes. A hop is handed to the system before the move it announces,
-// so a crashed process leaves no file on a name the journal never saw.
+// and its end right after, so a crashed process leaves no file on a name the
+// journal never saw, nor a ring whose start the journal cannot tell.
 class JournalWriter {
 public:
     static constexpr std::size_t kGroupRecords = 256;
