@@ -29,6 +29,8 @@ struct ApplyControl {
     // Just before file `index` is renamed to its final path (its "_n" form
     // where the name was taken), and just after that rename succeeded: what
     // a journal needs to find the file again after a crash between the two.
+    // A throw from `renaming` keeps that file from being renamed: it fails
+    // with that error, as if its rename had.
     std::function<void(std::size_t index, const std::string& final_path)> renaming;
     std::function<void(std::size_t index)> renamed;
     // Around each move of file `index` that is not its final rename, from

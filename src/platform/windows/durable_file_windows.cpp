@@ -13,10 +13,17 @@ namespace {
 
 HANDLE open_or_throw(const Path& path, DWORD disposition) {
     // Others may read, rename or delete it meanwhile, as a folder's other files.
-    HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // GENERIC_WRITE, which FlushFileBuffers needs; the one writer appends by
+    // starting at the end.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw_win32_error(GetLastError());
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(h, zero, nullptr, FILE_END)) {
+        const DWORD err = GetLastError();
+        CloseHandle(h);
+        throw_win32_error(err);
+    }
     return h;
 }
 
