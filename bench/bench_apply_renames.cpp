@@ -3,7 +3,9 @@
 // against Debian's `rename` (Perl, package "rename") doing the same renames
 // in one process (100,000 names do not fit its command line). Also 10,000
 // files given one name, which must cost about as much as 10,000 distinct
-// names (each file steps to the next free "_n").
+// names (each file steps to the next free "_n"). And 100,000 renames with
+// the durable journal the rename dialog keeps (the plan synced before the
+// first rename, progress committed in groups), against the same plain loop.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,6 +25,7 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/rename_engine.hpp"
+#include "rename/rename_journal.hpp"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -92,6 +95,34 @@ void BM_ApplyRenames(benchmark::State& state) {
     });
 }
 
+// As the rename dialog applies: the plan and every rename recorded, the
+// journal in the same file system as the files.
+void BM_ApplyRenamesJournalled(benchmark::State& state) {
+    timed(state, [](const Folder& folder) {
+        std::vector<std::string> files, names;
+        files.reserve(folder.count);
+        names.reserve(folder.count);
+        const std::string dir = platform::path_to_text(folder.path);
+        for (int i = 0; i < folder.count; ++i) {
+            files.push_back(platform::join_path_text(dir, numbered("f", i)));
+            names.push_back(numbered("g", i));
+        }
+        renaming::RenameJournal journal(folder.path / ".journal");
+        auto writer = journal.begin(1, files, names, names);
+        if (!writer->kept()) throw std::runtime_error("journal not written: " + writer->failure());
+        renaming::ApplyControl control;
+        control.renaming = [&](std::size_t i, const std::string& path) { writer->trying(i, path); };
+        control.renamed = [&](std::size_t i) { writer->done(i); };
+        control.moving = [&](std::size_t i, const std::string& from, const std::string& to) {
+            writer->hop(i, from, to);
+        };
+        control.moved = [&](std::size_t i) { writer->hopped(i); };
+        auto result = renaming::apply_renames(files, names, control);
+        writer->commit();
+        if (result.success_count != folder.count || !writer->kept()) throw std::runtime_error("renames failed");
+    });
+}
+
 void BM_ApplyManyToOne(benchmark::State& state) {
     timed(
         state,
@@ -142,6 +173,7 @@ void BM_DebianRename(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ApplyRenames)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ApplyRenamesJournalled)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ApplyManyToOne)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainLoop)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DebianRename)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

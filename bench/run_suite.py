@@ -190,6 +190,10 @@ def main():
         r.add(f"Applying {int(n):,} renames", fmt_ms(mine[0]), fmt_spread(mine[1], mine[2]),
               "plain loop: existence test + no-replace rename", fmt_ms(loop[0]), f"{mine[0] / loop[0]:.2f}x", "≤ 1.3x",
               "yes" if mine[0] / loop[0] <= 1.3 else "no")
+        durable = pick("BM_ApplyRenamesJournalled", n)
+        r.add(f"  with the durable journal (plan synced first, progress in synced groups)", fmt_ms(durable[0]),
+              fmt_spread(durable[1], durable[2]), "plain loop: existence test + no-replace rename", fmt_ms(loop[0]),
+              f"{durable[0] / loop[0]:.2f}x", "≤ 1.3x", "yes" if durable[0] / loop[0] <= 1.3 else "no")
         if n == "10000":
             perl = pick("BM_DebianRename", n)
             r.add("", "", "", "Debian's rename (Perl)", fmt_ms(perl[0]), f"{mine[0] / perl[0]:.2f}x", "< 1x",

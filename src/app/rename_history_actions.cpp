@@ -27,11 +27,22 @@ void FileRenameTool::undo_last_rename() {
     if (rename_dialog_ && rename_dialog_->applying()) return;
     try {
         const auto batches = read_journal(root);
-        if (batches.empty()) {
+        // Newest first, the first batch not yet undone whole; one whose files
+        // left are all gone only when nothing else is left to undo.
+        const renaming::StoredBatch* target = nullptr;
+        for (const auto& b : batches) {
+            if (b.tally.pending() == 0) continue;
+            if (journal_->undoable(b.batch) > 0) {
+                target = &b;
+                break;
+            }
+            if (!target) target = &b;
+        }
+        if (!target) {
             prompts.info(root, "撤消", renaming::kNothingToUndoText);
             return;
         }
-        undo_journal_batch(batches.front().id, root);
+        undo_journal_batch(target->id, root);
     } catch (const std::exception& e) {
         prompts.error(root, "错误", std::string("撤消过程中出错: ") + e.what());
     }
@@ -44,10 +55,11 @@ void FileRenameTool::undo_journal_batch(const std::string& id, const std::string
         auto it = std::find_if(batches.begin(), batches.end(), [&](const auto& b) { return b.id == id; });
         if (it == batches.end()) {
             prompts.info(parent, "撤消", renaming::kNothingToUndoText);
-        } else if (it->batch.undone) {
+        } else if (it->tally.pending() == 0) {
             prompts.info(parent, "撤消", renaming::kAlreadyUndoneText);
         } else if (prompts.ask_yes_no(parent, "撤消",
-                                      renaming::undo_question(it->batch, platform::local_time(it->batch.time),
+                                      renaming::undo_question(it->batch, it->tally.pending(),
+                                                              platform::local_time(it->batch.time),
                                                               platform::display_text))) {
             const renaming::JournalUndo result = journal_->undo(id);
             if (result.already_undone) {

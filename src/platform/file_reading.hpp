@@ -30,4 +30,14 @@ private:
 #endif
 };
 
+// A whole file that the program did not necessarily write itself (its own
+// records, which anything may have replaced): read only when it is a regular
+// file, not a link, of at most `max_size` bytes. Never waits on a named pipe.
+struct SmallFile {
+    enum class Status { ok, missing, not_regular, too_large, unreadable };
+    Status status = Status::unreadable;
+    std::string content;  // when ok
+};
+SmallFile read_regular_file(const Path& path, std::uint64_t max_size);
+
 }  // namespace platform

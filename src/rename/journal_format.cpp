@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kMagic[] = "filora-journal";
 constexpr char kHex[] = "0123456789abcdef";
+constexpr std::size_t kShortestFileLine = 20;
 
 bool plain_byte(unsigned char c) { return c >= '!' && c <= '~' && c != '%'; }
 
@@ -113,7 +114,9 @@ std::string format_header(const Batch& batch) {
     out += line("time " + std::to_string(batch.time));
     out += line("folder " + escape_field(batch.folder));
     out += line("count " + std::to_string(batch.entries.size()));
-    for (const Entry& e : batch.entries) out += line("file " + escape_field(e.old_path) + " " + escape_field(e.asked_path));
+    for (const Entry& e : batch.entries)
+        out += line("file " + escape_field(e.old_path) + " " + escape_field(e.asked_path) + " " +
+                    escape_field(e.planned_path.empty() ? e.asked_path : e.planned_path));
     return out;
 }
 
@@ -122,16 +125,17 @@ std::string format_try(std::size_t index, std::string_view path) {
 }
 std::string format_done(std::size_t index) { return line("done " + std::to_string(index)); }
 std::string format_back(std::size_t index) { return line("back " + std::to_string(index)); }
-std::string format_hop(std::size_t index, std::string_view path) {
-    return line("hop " + std::to_string(index) + " " + escape_field(path));
+std::string format_failed(std::size_t index) { return line("failed " + std::to_string(index)); }
+std::string format_hop(std::size_t index, std::string_view from, std::string_view to) {
+    return line("hop " + std::to_string(index) + " " + escape_field(from) + " " + escape_field(to));
 }
 std::string format_hopped(std::size_t index) { return line("hopped " + std::to_string(index)); }
-std::string format_undone() { return line("undone"); }
 
 ParseResult parse_batch(std::string_view content) {
     ParseResult result;
     Batch batch;
     std::size_t count = 0;
+    int version = 0;
     std::size_t line_no = 0;
     std::size_t pos = 0;
     while (pos < content.size()) {
@@ -158,7 +162,9 @@ ParseResult parse_batch(std::string_view content) {
         const std::size_t header_lines = 4 + count;
         if (line_no == 1) {
             if (w.size() != 2 || w[0] != kMagic) return damaged(where + "not a rename journal");
-            if (w[1] != std::to_string(kFormatVersion)) return damaged(where + "unknown format version");
+            if (w[1] == "1") version = 1;
+            else if (w[1] == "2") version = 2;
+            else return damaged(where + "unknown format version");
         } else if (line_no == 2) {
             auto t = w.size() == 2 && w[0] == "time"
                          ? (w[1].size() > 1 && w[1][0] == '-' ? std::optional<std::int64_t>{}
@@ -172,18 +178,22 @@ ParseResult parse_batch(std::string_view content) {
             batch.folder = std::move(*f);
         } else if (line_no == 4) {
             auto n = w.size() == 2 && w[0] == "count" ? number<std::size_t>(w[1]) : std::nullopt;
-            // No more files than the rest of the content could list.
-            if (!n || *n > content.size()) return damaged(where + "bad count");
+            // No more files than the rest of the content could list, each line
+            // at least "file % % 01234567\n"; nothing is reserved on its word.
+            if (!n || *n > (content.size() - pos) / kShortestFileLine) return damaged(where + "bad count");
             count = *n;
-            batch.entries.reserve(count);
         } else if (line_no <= header_lines) {
-            if (w.size() != 3 || w[0] != "file") return damaged(where + "bad file line");
+            if (w.size() != (version == 1 ? 3u : 4u) || w[0] != "file") return damaged(where + "bad file line");
             auto old_path = unescape_field(w[1]);
             auto asked = unescape_field(w[2]);
-            if (!old_path || !asked) return damaged(where + "bad file line");
-            batch.entries.push_back(
-                {std::move(*old_path), std::move(*asked), std::nullopt, false, false, std::nullopt, false, false});
-        } else if (w.size() == 1 && w[0] == "undone") {
+            auto planned = version == 1 ? asked : unescape_field(w[3]);
+            if (!old_path || !asked || !planned) return damaged(where + "bad file line");
+            Entry e;
+            e.old_path = std::move(*old_path);
+            e.asked_path = std::move(*asked);
+            e.planned_path = std::move(*planned);
+            batch.entries.push_back(std::move(e));
+        } else if (w.size() == 1 && w[0] == "undone" && version == 1) {
             batch.undone = true;
         } else {
             if (w.size() < 2) return damaged(where + "unknown record");
@@ -196,18 +206,30 @@ ParseResult parse_batch(std::string_view content) {
                 e.tried_path = std::move(*path);
                 e.hop_last = false;
             } else if (w[0] == "done" && w.size() == 2) {
-                if (!e.tried_path || e.done) return damaged(where + "done before try");
+                if (!e.tried_path || e.done || e.failed) return damaged(where + "done before try");
                 e.done = true;
+            } else if (w[0] == "failed" && w.size() == 2 && version >= 2) {
+                if (!e.tried_path || e.done || e.failed) return damaged(where + "failed before try");
+                e.failed = true;
             } else if (w[0] == "back" && w.size() == 2) {
-                if (!e.tried_path) return damaged(where + "back before try");
+                // Format 2 undoes a file from its plan alone too.
+                if (!e.tried_path && version == 1) return damaged(where + "back before try");
                 e.restored = true;
-            } else if (w[0] == "hop" && w.size() == 3) {
-                auto path = unescape_field(w[2]);
+                e.hopped_since_back = false;
+            } else if (w[0] == "hop" && w.size() == (version == 1 ? 3u : 4u)) {
+                auto path = unescape_field(w.back());
+                std::optional<std::string> from;
+                if (version >= 2) {
+                    from = unescape_field(w[2]);
+                    if (!from) return damaged(where + "bad hop");
+                }
                 if (!path) return damaged(where + "bad hop");
                 e.hop_path = std::move(*path);
+                e.hop_from = std::move(from);
                 e.hopped = false;
                 e.hop_last = true;
                 e.restored = false;
+                e.hopped_since_back = true;
             } else if (w[0] == "hopped" && w.size() == 2) {
                 if (!e.hop_path || e.hopped) return damaged(where + "hopped before hop");
                 e.hopped = true;
@@ -219,6 +241,55 @@ ParseResult parse_batch(std::string_view content) {
     if (line_no < 4 + count) return damaged("header cut short");
     result.batch = std::move(batch);
     return result;
+}
+
+namespace {
+
+bool is_separator(char c, std::string_view separators) { return separators.find(c) != std::string_view::npos; }
+
+// The name after `folder` (which ends in a separator) in `path`, when it is one plain name.
+bool plain_name_in(std::string_view folder, std::string_view path, std::string_view separators,
+                   std::string_view forbidden) {
+    if (path.size() <= folder.size() || path.substr(0, folder.size()) != folder) return false;
+    const std::string_view name = path.substr(folder.size());
+    if (name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '\0' || is_separator(c, separators) || forbidden.find(c) != std::string_view::npos) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string path_fault(const Batch& batch, std::string_view separators, std::string_view forbidden) {
+    for (std::size_t i = 0; i < batch.entries.size(); ++i) {
+        const Entry& e = batch.entries[i];
+        const std::string where = "file " + std::to_string(i) + ": ";
+        std::size_t cut = std::string_view::npos;
+        for (std::size_t k = e.old_path.size(); k-- > 0;)
+            if (is_separator(e.old_path[k], separators)) {
+                cut = k;
+                break;
+            }
+        if (cut == std::string_view::npos) return where + "no folder";
+        const std::string_view folder = std::string_view(e.old_path).substr(0, cut + 1);
+        // Each step of the folder: no "." or "..", which would lead elsewhere.
+        std::size_t start = 0;
+        for (std::size_t k = 0; k <= folder.size(); ++k) {
+            if (k == folder.size() || is_separator(folder[k], separators)) {
+                const std::string_view step = folder.substr(start, k - start);
+                if (step == "." || step == "..") return where + "a folder with a . or .. step";
+                if (step.find('\0') != std::string_view::npos) return where + "a folder with a NUL";
+                start = k + 1;
+            }
+        }
+        const auto inside = [&](const std::string& path) { return plain_name_in(folder, path, separators, forbidden); };
+        if (!inside(e.old_path)) return where + "the old path is no plain name";
+        if (!inside(e.asked_path) || !inside(e.planned_path)) return where + "a new path outside its folder";
+        if (e.tried_path && !inside(*e.tried_path)) return where + "a tried path outside its folder";
+        if (e.hop_path && !inside(*e.hop_path)) return where + "a hop outside its folder";
+        if (e.hop_from && !inside(*e.hop_from)) return where + "a hop from outside its folder";
+    }
+    return {};
 }
 
 }  // namespace renaming::journal

@@ -15,21 +15,15 @@ std::string journal_time_text(const std::tm& t) {
     return buf;
 }
 
-std::size_t renamed_count(const journal::Batch& batch) {
-    std::size_t n = 0;
-    for (const auto& e : batch.entries)
-        if (e.tried_path) ++n;
-    return n;
+HistoryRow history_row(const journal::Batch& batch, const journal::Tally& tally, const std::tm& local,
+                       DisplayText display) {
+    const char* state = tally.back == 0 ? "" : tally.back >= tally.renamed ? "已撤消" : "部分撤消";
+    return {journal_time_text(local), display(batch.folder), std::to_string(tally.renamed), state};
 }
 
-HistoryRow history_row(const journal::Batch& batch, const std::tm& local, DisplayText display) {
-    return {journal_time_text(local), display(batch.folder), std::to_string(renamed_count(batch)),
-            batch.undone ? "已撤消" : ""};
-}
-
-std::string undo_question(const journal::Batch& batch, const std::tm& local, DisplayText display) {
+std::string undo_question(const journal::Batch& batch, std::size_t files, const std::tm& local, DisplayText display) {
     return "确定要撤消这次重命名吗？\n\n时间：" + journal_time_text(local) + "\n文件夹：" + display(batch.folder) +
-           "\n文件数：" + std::to_string(renamed_count(batch));
+           "\n文件数：" + std::to_string(files);
 }
 
 UndoSummary undo_summary(std::size_t restored, const std::vector<std::string>& not_restored, bool recorded,

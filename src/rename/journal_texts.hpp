@@ -15,16 +15,16 @@ using DisplayText = std::string (*)(std::string_view text);
 // "2026-12-17 03:33:23"
 std::string journal_time_text(const std::tm& local);
 
-// Files of a batch that were renamed, or whose rename began before a crash.
-std::size_t renamed_count(const journal::Batch& batch);
-
+// A row of the history: the files the batch renamed, and "部分撤消" or "已撤消"
+// as some or all of them are back.
 struct HistoryRow {
     std::string time, folder, count, state;
 };
-HistoryRow history_row(const journal::Batch& batch, const std::tm& local, DisplayText display);
+HistoryRow history_row(const journal::Batch& batch, const journal::Tally& tally, const std::tm& local,
+                       DisplayText display);
 
-// The question before an undo.
-std::string undo_question(const journal::Batch& batch, const std::tm& local, DisplayText display);
+// The question before an undo of the `files` that it will try.
+std::string undo_question(const journal::Batch& batch, std::size_t files, const std::tm& local, DisplayText display);
 
 struct UndoSummary {
     bool warning = false;

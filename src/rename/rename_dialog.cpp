@@ -347,6 +347,7 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
 // What the GUI thread and the worker share for one batch.
 struct RenameDialog::Batch {
     std::vector<std::string> files;
+    std::vector<std::string> old_files;  // as the batch began
     std::vector<std::string> new_names;
     Renamer renamer;
     bool as_previewed = false;
@@ -957,9 +958,10 @@ void RenameDialog::apply_rename() {
         // What the rows' marks told; none when the prediction had not come in.
         std::vector<RenameOutcome> predicted;
         if (outcomes_.size() == files_.size()) predicted = outcomes_;
-        const ApplyResult result = run_batch(rename_operations);
+        const std::optional<ApplyResult> ran = run_batch(rename_operations);
         // The application may have been closed while the batch ran.
-        if (!is_open()) return;
+        if (!ran || !is_open()) return;
+        const ApplyResult& result = *ran;
         const std::vector<UnexpectedName> unexpected =
             unexpected_names(before, files_, rename_operations, predicted, last_component);
         ApplySummary summary = apply_summary(result, before.size(), unexpected, platform::display_text);
@@ -976,16 +978,38 @@ void RenameDialog::apply_rename() {
     }
 }
 
-ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
+std::optional<ApplyResult> RenameDialog::run_batch(const std::vector<std::string>& new_names) {
     auto batch = std::make_shared<Batch>();
     batch->files = files_;
+    batch->old_files = files_;
     batch->new_names = new_names;
     batch->renamer = renamer_;
     batch->as_previewed = as_previewed_;
-    // Recorded before the first rename; a batch the journal cannot take still
-    // runs, and its summary says that it cannot be undone.
-    if (journal_) batch->journal = journal_->begin(platform::now_seconds(), files_, new_names);
-    journal_lost_ = batch->journal && !batch->journal->kept();
+    journal_lost_ = false;
+    if (journal_) {
+        // The plan is the names the preview predicts; where it has none, the names asked.
+        std::vector<std::string> predicted(files_.size());
+        if (outcomes_.size() == files_.size()) {
+            for (std::size_t k = 0; k < files_.size(); ++k) {
+                const RenameOutcome& o = outcomes_[k];
+                if (o.kind == RenameOutcome::Kind::unchanged)
+                    predicted[k] = platform::file_name_text(platform::text_to_path(files_[k]));
+                else if (o.kind != RenameOutcome::Kind::fails) predicted[k] = o.final_name;
+            }
+        }
+        // On the disk before the first rename; one that cannot be written is
+        // told now, while nothing has moved.
+        batch->journal = journal_->begin(platform::now_seconds(), files_, new_names, predicted);
+        if (!batch->journal->kept()) {
+            if (!prompts.ask_yes_no(dialog, "撤消记录",
+                                    "无法保存撤消记录：" + batch->journal->failure() +
+                                        "。继续重命名的话，这次将无法撤消。是否继续？"))
+                return std::nullopt;
+            batch->journal.reset();
+            journal_lost_ = true;
+            if (!is_open()) return std::nullopt;
+        }
+    }
     tk::Interp* interp = &tcl;  // outlives the worker: joined below
     std::thread worker([batch, interp] {
         try {
@@ -994,16 +1018,34 @@ ApplyResult RenameDialog::run_batch(const std::vector<std::string>& new_names) {
             control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
             control.stop = &batch->stop;
             if (JournalWriter* journal = batch->journal.get()) {
-                control.renaming = [journal](std::size_t i, const std::string& path) { journal->trying(i, path); };
+                // A journal that fails midway (a full disk) stops the batch at
+                // the file it could not record, which keeps its name.
+                const auto refuse = [b = batch.get(), journal] {
+                    b->journal_lost.store(true);
+                    b->stop.store(true);
+                    throw std::runtime_error("无法保存撤消记录：" + journal->failure());
+                };
+                control.renaming = [journal, refuse](std::size_t i, const std::string& path) {
+                    journal->trying(i, path);
+                    if (!journal->kept()) refuse();
+                };
                 control.renamed = [journal](std::size_t i) { journal->done(i); };
-                control.moving = [journal](std::size_t i, const std::string& path) { journal->hop(i, path); };
+                control.moving = [journal, refuse, b = batch.get()](std::size_t i, const std::string& from,
+                                                                   const std::string& to) {
+                    journal->hop(i, from, to);
+                    // A file going back where it was goes, recorded or not.
+                    if (!journal->kept() && to != b->old_files[i]) refuse();
+                };
                 control.moved = [journal](std::size_t i) { journal->hopped(i); };
             }
             batch->result = apply_renames(batch->files, batch->new_names, control, batch->renamer);
         } catch (...) {
             batch->error = std::current_exception();
         }
-        if (batch->journal && !batch->journal->kept()) batch->journal_lost.store(true);
+        if (batch->journal) {
+            batch->journal->commit();
+            if (!batch->journal->kept()) batch->journal_lost.store(true);
+        }
         batch->finished.store(true);
         interp->post([] {});  // wakes the waiting GUI thread at once
     });

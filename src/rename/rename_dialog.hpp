@@ -160,7 +160,8 @@ private:
     void files_changed(std::vector<std::string> paths);
     // Runs the renames off the GUI thread while the windows stay drawn;
     // returns when the batch is over, with `files` brought up to date.
-    ApplyResult run_batch(const std::vector<std::string>& new_names);
+    // Nothing when the journal cannot be written and the user would rather not go on.
+    std::optional<ApplyResult> run_batch(const std::vector<std::string>& new_names);
     void show_progress(std::size_t done, std::size_t total);
     void hide_progress();
 

@@ -81,7 +81,7 @@ public:
 
     // A move that is not a final rename: recorded as such, never replacing.
     void move(std::size_t i, const std::string& from, const std::string& to) {
-        if (control_.moving) control_.moving(i, to);
+        if (control_.moving) control_.moving(i, from, to);
         renamer_(platform::text_to_path(from), platform::text_to_path(to));
         if (control_.moved) control_.moved(i);
     }
@@ -325,7 +325,7 @@ std::vector<std::string> move_all(const std::vector<std::string>& from, const st
     std::vector<std::string> errors(from.size());
     std::vector<std::string> at = from;
     const auto move = [&](std::size_t k, const std::string& path, bool arriving) {
-        if (!arriving && hooks.moving) hooks.moving(k, path);
+        if (!arriving && hooks.moving) hooks.moving(k, at[k], path);
         renamer(platform::text_to_path(at[k]), platform::text_to_path(path));
         at[k] = path;
         if (arriving && hooks.arrived) hooks.arrived(k);

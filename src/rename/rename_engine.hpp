@@ -29,12 +29,14 @@ struct ApplyControl {
     // Just before file `index` is renamed to its final path (its "_n" form
     // where the name was taken), and just after that rename succeeded: what
     // a journal needs to find the file again after a crash between the two.
+    // A throw from `renaming` keeps that file from being renamed: it fails
+    // with that error, as if its rename had.
     std::function<void(std::size_t index, const std::string& final_path)> renaming;
     std::function<void(std::size_t index)> renamed;
-    // Around each move of file `index` that is not its final rename: to a
-    // temporary name that opens a ring, or back to where it was when the
-    // ring could not close.
-    std::function<void(std::size_t index, const std::string& path)> moving;
+    // Around each move of file `index` that is not its final rename, from
+    // where it is to a temporary name that opens a ring, or back to where it
+    // was when the ring could not close.
+    std::function<void(std::size_t index, const std::string& from, const std::string& to)> moving;
     std::function<void(std::size_t index)> moved;
     // Chains and swaps within the batch end as previewed: a file whose new
     // name another file of the batch is leaving waits for it, through a
@@ -69,7 +71,7 @@ std::vector<std::optional<std::size_t>> waits_for(const std::vector<std::string>
 // place where a file does not stay (a temporary name, or back), and after a
 // file reached its place.
 struct MoveHooks {
-    std::function<void(std::size_t index, const std::string& path)> moving;
+    std::function<void(std::size_t index, const std::string& from, const std::string& to)> moving;
     std::function<void(std::size_t index)> moved;
     std::function<void(std::size_t index)> arrived;
 };

@@ -111,7 +111,7 @@ void RenameHistoryWindow::show(const std::vector<StoredBatch>& batches) {
     ids_.clear();
     for (std::size_t k = 0; k < batches.size(); ++k) {
         const HistoryRow row =
-            history_row(batches[k].batch, platform::local_time(batches[k].batch.time), platform::display_text);
+            history_row(batches[k].batch, batches[k].tally, platform::local_time(batches[k].batch.time), platform::display_text);
         tcl_.call({w_.tree, "insert", "", "end", "-id", row_id(k), "-values",
                    tk::Obj::list({row.time, row.folder, row.count, row.state})});
         ids_.push_back(batches[k].id);

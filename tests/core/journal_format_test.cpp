@@ -12,14 +12,21 @@ namespace {
 
 using namespace renaming::journal;
 
+Entry entry(std::string old_path, std::string asked, std::string planned = {}) {
+    Entry e;
+    e.old_path = std::move(old_path);
+    e.asked_path = std::move(asked);
+    e.planned_path = std::move(planned);
+    return e;
+}
+
 Batch sample() {
     Batch b;
     b.time = 1781234567;
     b.folder = "/home/u/照片 2024";
-    b.entries = {{"/home/u/照片 2024/a b.jpg", "/home/u/照片 2024/x.jpg", std::nullopt, false, false},
-                 {std::string("/home/u/照片 2024/\xed\xb2\x80%20.txt"), "/home/u/照片 2024/\n.txt", std::nullopt, false,
-                  false},
-                 {"/home/u/照片 2024/c", "/home/u/照片 2024/d", std::nullopt, false, false}};
+    b.entries = {entry("/home/u/照片 2024/a b.jpg", "/home/u/照片 2024/x.jpg", "/home/u/照片 2024/x_1.jpg"),
+                 entry(std::string("/home/u/照片 2024/\xed\xb2\x80%20.txt"), "/home/u/照片 2024/\n.txt"),
+                 entry("/home/u/照片 2024/c", "/home/u/照片 2024/d")};
     return b;
 }
 
@@ -30,9 +37,11 @@ std::string record(const std::string& body) {
     return body + sum;
 }
 
+std::string format_undone_v1() { return record("undone"); }
+
 std::string full_record() {
     return format_header(sample()) + format_try(0, "/home/u/照片 2024/x_1.jpg") + format_done(0) +
-           format_try(1, "/home/u/照片 2024/\n.txt") + format_back(0) + format_undone();
+           format_try(1, "/home/u/照片 2024/\n.txt") + format_failed(1) + format_back(0);
 }
 
 TEST(JournalFormat, FieldsComeBackByteForByte) {
@@ -68,22 +77,50 @@ TEST(JournalFormat, ARecordReadsBackWithItsMarks) {
     EXPECT_EQ(b.entries[0].tried_path, "/home/u/照片 2024/x_1.jpg");
     EXPECT_TRUE(b.entries[0].done);
     EXPECT_TRUE(b.entries[0].restored);
+    EXPECT_EQ(b.entries[0].planned_path, "/home/u/照片 2024/x_1.jpg");
+    EXPECT_EQ(b.entries[1].planned_path, b.entries[1].asked_path) << "no prediction: the asked path";
     EXPECT_EQ(b.entries[1].tried_path, "/home/u/照片 2024/\n.txt");
     EXPECT_FALSE(b.entries[1].done);
+    EXPECT_TRUE(b.entries[1].failed);
     EXPECT_FALSE(b.entries[2].tried_path);
+    EXPECT_FALSE(b.undone);
+}
+
+// Journals written before the plan and both ends of a hop were recorded.
+TEST(JournalFormat, AFormatOneJournalStillReads) {
+    const std::string v1 = record("filora-journal 1") + record("time 5") + record("folder /d") + record("count 2") +
+                           record("file /d/a /d/b") + record("file /d/c /d/e") + record("try 0 /d/b") +
+                           record("done 0") + record("hop 1 /d/.filora-tmp-1") + record("hopped 1") +
+                           record("back 0") + record("undone");
+    const ParseResult r = parse_batch(v1);
+    ASSERT_TRUE(r.batch) << r.error;
+    const Batch& b = *r.batch;
+    EXPECT_EQ(b.entries[0].planned_path, "/d/b");
+    EXPECT_TRUE(b.entries[0].restored);
+    EXPECT_EQ(b.entries[1].hop_path, "/d/.filora-tmp-1");
+    EXPECT_FALSE(b.entries[1].hop_from);
+    EXPECT_TRUE(b.entries[1].hopped);
     EXPECT_TRUE(b.undone);
+    // Records of the newer format are not format 1's.
+    EXPECT_FALSE(parse_batch(v1 + record("failed 1")).batch);
+    EXPECT_FALSE(parse_batch(v1 + record("hop 1 /d/c /d/x")).batch);
+    EXPECT_FALSE(parse_batch(format_header(sample()) + format_undone_v1()).batch) << "undone in format 2";
 }
 
 // A file that opened a ring: its temporary name, then its final one, and a
 // file of a ring that could not close, put back where it was.
 TEST(JournalFormat, HopsReadBackInTheirOrderWithTheTry) {
-    const std::string record = format_header(sample()) + format_hop(0, "/home/u/照片 2024/.a b.jpg.tmp 1") +
-                               format_hopped(0) + format_try(0, "/home/u/照片 2024/x.jpg") + format_try(2, "/d") +
-                               format_done(2) + format_hop(2, "/home/u/照片 2024/c");
+    const std::string record =
+        format_header(sample()) +
+        format_hop(0, "/home/u/照片 2024/a b.jpg", "/home/u/照片 2024/.a b.jpg.tmp 1") + format_hopped(0) +
+        format_try(0, "/home/u/照片 2024/x.jpg") + format_try(2, "/d") + format_done(2) +
+        format_hop(2, "/d", "/home/u/照片 2024/c");
     const ParseResult r = parse_batch(record);
     ASSERT_TRUE(r.batch) << r.error;
     const Batch& b = *r.batch;
     EXPECT_EQ(b.entries[0].hop_path, "/home/u/照片 2024/.a b.jpg.tmp 1");
+    EXPECT_EQ(b.entries[0].hop_from, "/home/u/照片 2024/a b.jpg");
+    EXPECT_EQ(b.entries[2].hop_from, "/d");
     EXPECT_TRUE(b.entries[0].hopped);
     EXPECT_FALSE(b.entries[0].hop_last);
     EXPECT_EQ(b.entries[0].tried_path, "/home/u/照片 2024/x.jpg");
@@ -95,7 +132,8 @@ TEST(JournalFormat, HopsReadBackInTheirOrderWithTheTry) {
     EXPECT_TRUE(b.entries[2].done);
 
     EXPECT_FALSE(parse_batch(format_header(sample()) + format_hopped(0)).batch) << "hopped before hop";
-    EXPECT_FALSE(parse_batch(format_header(sample()) + format_hop(0, "/x") + format_hopped(0) + format_hopped(0)).batch)
+    EXPECT_FALSE(
+        parse_batch(format_header(sample()) + format_hop(0, "/w", "/x") + format_hopped(0) + format_hopped(0)).batch)
         << "hopped twice";
 }
 
@@ -126,7 +164,15 @@ TEST(JournalFormat, DamageIsFound) {
         {"header cut short", header.substr(0, header.find("file"))},
         {"a changed byte", flipped},
         {"a wrong checksum", wrong_sum},
-        {"a newer version", record("filora-journal 2") + header.substr(header.find('\n') + 1)},
+        {"a newer version", record("filora-journal 3") + header.substr(header.find('\n') + 1)},
+        {"failed before try", header + format_failed(0)},
+        {"done after failed", header + format_try(0, "/x") + format_failed(0) + format_done(0)},
+        {"a hop with one end", header + record("hop 0 /x")},
+        {"a format 1 file line in format 2", record("filora-journal 2") + record("time 1") + record("folder %") +
+                                                 record("count 1") + record("file /a /b")},
+        // 300,000,000 files claimed by a file of a few lines: refused, nothing reserved.
+        {"a count the file cannot hold", record("filora-journal 2") + record("time 1") + record("folder %") +
+                                             record("count 300000000") + std::string(4096, 'x')},
         {"an index past the files", header + format_try(3, "/x")},
         {"done before try", header + format_done(0)},
         {"two tries of one file", header + format_try(0, "/x") + format_try(0, "/y")},
@@ -134,12 +180,49 @@ TEST(JournalFormat, DamageIsFound) {
         {"a count past the content", record("filora-journal 1") + record("time 1") + record("folder %") +
                                          record("count 99999999999")},
         {"a record without its checksum", header + "undone\n"},
-        {"an empty line in the middle", header + "\n" + format_undone()},
+        {"an empty line in the middle", header + "\n" + format_done(0)},
     };
     for (const auto& c : cases) {
         const ParseResult r = parse_batch(c.content);
         EXPECT_FALSE(r.batch) << c.what;
         EXPECT_FALSE(r.error.empty()) << c.what;
+    }
+}
+
+// Undo moves only what a batch moved: every path of a file's entry is one
+// plain name in the folder of its old path.
+TEST(JournalFormat, PathsOutsideTheirFolderMakeTheBatchDamaged) {
+    const auto with = [](auto change) {
+        Batch b = sample();
+        for (auto& e : b.entries)
+            if (e.planned_path.empty()) e.planned_path = e.asked_path;
+        change(b.entries[0]);
+        return b;
+    };
+    const struct {
+        const char* what;
+        Batch batch;
+        bool damaged;
+    } cases[] = {
+        {"all in the folder", with([](Entry&) {}), false},
+        {"a temporary name in the folder", with([](Entry& e) { e.hop_path = "/home/u/照片 2024/.filora-tmp-1"; }), false},
+        {"an asked path in a sub-folder", with([](Entry& e) { e.asked_path = "/home/u/照片 2024/sub/x.jpg"; }), true},
+        {"a planned path in the parent", with([](Entry& e) { e.planned_path = "/home/u/x.jpg"; }), true},
+        {"a tried path through ..", with([](Entry& e) { e.tried_path = "/home/u/照片 2024/../x.jpg"; }), true},
+        {"a tried path that is ..", with([](Entry& e) { e.tried_path = "/home/u/照片 2024/.."; }), true},
+        {"a tried path that is .", with([](Entry& e) { e.tried_path = "/home/u/照片 2024/."; }), true},
+        {"a hop elsewhere", with([](Entry& e) { e.hop_path = "/tmp/x"; }), true},
+        {"a hop from elsewhere", with([](Entry& e) { e.hop_from = "/etc/passwd"; }), true},
+        {"the folder itself", with([](Entry& e) { e.tried_path = "/home/u/照片 2024/"; }), true},
+        {"an old path with a .. step", with([](Entry& e) { e.old_path = "/home/u/../u/照片 2024/a b.jpg"; }), true},
+        {"a relative old path", with([](Entry& e) { e.old_path = "a b.jpg"; }), true},
+        {"a NUL in a name", with([](Entry& e) { e.asked_path = std::string("/home/u/照片 2024/x") + '\0' + "y"; }), true},
+        {"a forbidden character", with([](Entry& e) { e.asked_path = "/home/u/照片 2024/x:y"; }), true},
+        {"another separator", with([](Entry& e) { e.asked_path = "/home/u/照片 2024/x\\y"; }), true},
+    };
+    for (const auto& c : cases) {
+        const std::string fault = path_fault(c.batch, "/\\", ":");
+        EXPECT_EQ(!fault.empty(), c.damaged) << c.what << ": " << fault;
     }
 }
 

@@ -35,12 +35,9 @@ TEST(JournalTexts, UndoSummary) {
     }
 }
 
-TEST(JournalTexts, HistoryRowCountsWhatWasRenamed) {
+TEST(JournalTexts, HistoryRowCountsWhatWasRenamedAndWhatIsBack) {
     journal::Batch b;
     b.folder = "/d";
-    b.entries = {{"/d/a", "/d/b", std::string("/d/b"), true, false},
-                 {"/d/c", "/d/e", std::string("/d/e"), false, false},  // cut off by a crash
-                 {"/d/f", "/d/g", std::nullopt, false, false}};        // never reached
     std::tm t{};
     t.tm_year = 126;
     t.tm_mon = 11;
@@ -48,13 +45,23 @@ TEST(JournalTexts, HistoryRowCountsWhatWasRenamed) {
     t.tm_hour = 3;
     t.tm_min = 4;
     t.tm_sec = 5;
-    HistoryRow row = history_row(b, t, shown);
-    EXPECT_EQ(row.time, "2026-12-07 03:04:05");
-    EXPECT_EQ(row.folder, "</d>");
-    EXPECT_EQ(row.count, "2");
-    EXPECT_EQ(row.state, "");
-    b.undone = true;
-    EXPECT_EQ(history_row(b, t, shown).state, "已撤消");
+    const struct {
+        journal::Tally tally;
+        const char* count;
+        const char* state;
+    } cases[] = {
+        {{2, 0}, "2", ""},
+        {{2, 1}, "2", "部分撤消"},
+        {{2, 2}, "2", "已撤消"},
+    };
+    for (const auto& c : cases) {
+        const HistoryRow row = history_row(b, c.tally, t, shown);
+        EXPECT_EQ(row.time, "2026-12-07 03:04:05");
+        EXPECT_EQ(row.folder, "</d>");
+        EXPECT_EQ(row.count, c.count);
+        EXPECT_EQ(row.state, c.state);
+    }
+    EXPECT_EQ(undo_question(b, 1, t, shown), "确定要撤消这次重命名吗？\n\n时间：2026-12-07 03:04:05\n文件夹：</d>\n文件数：1");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,10 +20,13 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "platform/rename_steps.hpp"
+#include "rename/journal_texts.hpp"
 #include "rename/rename_dialog.hpp"
+#include "rename/rename_journal.hpp"
 #include "support/failing_renames.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
+#include "support/waiting.hpp"
 #include "ui/interp.hpp"
 
 namespace {
@@ -101,6 +107,88 @@ TEST(RenameDialogFaults, FailuresOnEveryLayerAreSummarisedAndNothingIsLost) {
                                                                           {"6.txt", "body 6"},
                                                                           {"new_7.txt", "body 7"},
                                                                           {"new_8.txt", "body 8"}}));
+    dlg.reset();
+    tcl.pump();
+}
+
+// The disk fills up in the middle of a batch (here: the file size limit past
+// the plan): the batch stops at the file it could not record, which keeps its
+// name, the summary says so, and what was renamed is undone from the plan.
+TEST(RenameDialogFaults, AJournalThatFailsMidwayStopsTheBatchThere) {
+    tk::Interp tcl;
+    testsupport::PromptRecorder prompts;
+    testsupport::TempDir dir, state;
+    const fs::path journal_dir = state.path() / "journal";
+    std::vector<std::string> paths;
+    for (int i = 0; i < 600; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.txt", i);
+        paths.push_back(platform::path_to_text(dir.write(name, name)));
+    }
+    auto dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [] {});
+    dlg->set_journal(std::make_shared<renaming::RenameJournal>(journal_dir));
+    tcl.pump();
+    tcl.call({dlg->widgets().filename_entry, "delete", 0, "end"});
+    tcl.call({dlg->widgets().filename_entry, "insert", 0, "new_[C]"});
+    tcl.call({dlg->widgets().counter.button, "invoke"});
+    tcl.pump_for(30);
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    std::vector<std::string> names;
+    const std::string& table = dlg->widgets().preview_tree;
+    for (const auto& id : tcl.call({table, "children", ""}).elements())
+        names.push_back(tcl.call({table, "item", id, "-values"}).strings().at(0));
+    ASSERT_EQ(names.size(), paths.size());
+    // The plan's size, from the same batch recorded elsewhere.
+    const auto plan_size = [&] {
+        renaming::RenameJournal scratch(state.path() / "scratch");
+        scratch.begin(platform::now_seconds(), paths, names, names);
+        return fs::file_size(state.path() / "scratch" / "00000001.batch");
+    }();
+
+    struct rlimit old_limit {};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    struct Restore {
+        rlimit limit;
+        ~Restore() {
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
+    } restore{old_limit};
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = plan_size + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    tcl.call({dlg->widgets().apply_button, "invoke"});
+    tcl.pump();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    const std::string& text = prompts.boxes[0].text;
+    const std::string reason = "无法保存撤消记录：" + message_of(EFBIG);
+    EXPECT_NE(text.find(reason), std::string::npos) << text;
+    EXPECT_NE(text.find(renaming::kNoUndoRecordNote), std::string::npos) << text;
+    std::size_t renamed = 0;
+    std::size_t first_kept = paths.size();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!fs::exists(paths[i])) {
+            ++renamed;
+            EXPECT_LT(i, first_kept) << "a file renamed after the one the journal could not take";
+        } else if (first_kept == paths.size()) {
+            first_kept = i;
+        }
+    }
+    ASSERT_LT(first_kept, paths.size()) << "the batch did not stop";
+    EXPECT_NE(text.find(platform::file_name_text(platform::text_to_path(paths[first_kept])) + ": " + reason), std::string::npos) << text;
+
+    // Undone from the plan and what records reached the disk.
+    renaming::RenameJournal journal(journal_dir);
+    const auto listing = journal.read();
+    if (renamed > 0) {
+        ASSERT_EQ(listing.batches.size(), 1u);
+        EXPECT_EQ(listing.batches[0].tally.renamed, renamed);
+        EXPECT_EQ(journal.undo(listing.batches[0].id).restored, renamed);
+    }
+    for (const auto& p : paths) EXPECT_TRUE(fs::exists(p)) << p;
     dlg.reset();
     tcl.pump();
 }

@@ -119,24 +119,69 @@ TEST_F(RenameHistoryTest, CtrlZUndoesTheLastBatchAfterARestart) {
 
     restart();
     prompts.boxes.clear();
+    // Each press undoes the newest batch not yet undone: the last one, then the one before.
+    prompts.answers = {true, true};
+    press(tool->widgets().file_tree, "<Control-z>");
+    ASSERT_EQ(prompts.boxes.size(), 2u);
+    EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::question);
+    EXPECT_NE(prompts.boxes[0].text.find("文件数：1"), std::string::npos) << prompts.boxes[0].text;
+    EXPECT_EQ(prompts.boxes[1].title, "撤消完成");
+    EXPECT_EQ(prompts.boxes[1].text, "已撤消 1 个文件的重命名！");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"b.txt", "first.txt"}));
+    EXPECT_EQ(read_file(files.path() / "b.txt"), "bee");
+
+    press(tool->widgets().file_tree, "<Control-Z>");
+    ASSERT_EQ(prompts.boxes.size(), 4u);
+    EXPECT_EQ(prompts.boxes[3].text, "已撤消 1 个文件的重命名！");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(read_file(files.path() / "a.txt"), "ay");
+
+    // Nothing left: said so, nothing asked.
+    press(tool->widgets().file_tree, "<Control-z>");
+    ASSERT_EQ(prompts.boxes.size(), 5u);
+    EXPECT_EQ(prompts.boxes[4].text, renaming::kNothingToUndoText);
+}
+
+// An undo that could not bring every file back leaves the batch "部分撤消";
+// undoing it again asks for and restores exactly the rest.
+TEST_F(RenameHistoryTest, APartialUndoIsShownAndCanBeRetried) {
+    for (const char* n : {"a.txt", "b.txt"}) files.write(n, n);
+    choose_folder();
+    const auto& tree = tool->widgets().file_tree;
+    tcl->call({tree, "selection", "set", tcl->call({tree, "children", ""})});
+    tool->show_rename_dialog();
+    auto* dialog = tool->rename_dialog();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog, "n");
+    tcl->call({dialog->widgets().apply_button, "invoke"});
+    tcl->pump();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"n.txt", "n_1.txt"}));
+    files.write("b.txt", "someone else's");  // b.txt taken meanwhile
+
+    tcl->call({".menubar.edit", "invoke", 1});
+    auto* history = tool->rename_history();
+    ASSERT_NE(history, nullptr);
+    const auto& rows = history->widgets().tree;
+    auto row = [&] { return tcl->call({rows, "item", "b0", "-values"}).strings(); };
+    EXPECT_EQ(row()[2], "2");
+    prompts.boxes.clear();
     prompts.answers = {true};
-    for (const char* key : {"<Control-z>", "<Control-Z>"}) {
-        press(tool->widgets().file_tree, key);
-        if (std::string(key) == "<Control-z>") {
-            ASSERT_EQ(prompts.boxes.size(), 2u);
-            EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::question);
-            EXPECT_NE(prompts.boxes[0].text.find("文件数：1"), std::string::npos) << prompts.boxes[0].text;
-            EXPECT_EQ(prompts.boxes[1].title, "撤消完成");
-            EXPECT_EQ(prompts.boxes[1].text, "已撤消 1 个文件的重命名！");
-            EXPECT_EQ(listed(), (std::vector<std::string>{"b.txt", "first.txt"}));
-            EXPECT_EQ(read_file(files.path() / "b.txt"), "bee");
-        } else {
-            // Again: the last batch was undone already, and nothing is asked.
-            ASSERT_EQ(prompts.boxes.size(), 3u);
-            EXPECT_EQ(prompts.boxes[2].text, renaming::kAlreadyUndoneText);
-            EXPECT_EQ(listed(), (std::vector<std::string>{"b.txt", "first.txt"}));
-        }
-    }
+    tcl->call({history->widgets().undo_button, "invoke"});
+    tcl->pump();
+    ASSERT_EQ(prompts.boxes.size(), 2u);
+    EXPECT_EQ(prompts.boxes[1].title, "部分撤消");
+    EXPECT_EQ(prompts.boxes[1].text, "已撤消 1 个文件的重命名，未能恢复 1 个:\nn_1.txt: 原名称 b.txt 已被占用");
+    EXPECT_EQ(row()[3], "部分撤消");
+
+    fs::remove(files.path() / "b.txt");
+    prompts.answers = {true};
+    tcl->call({history->widgets().undo_button, "invoke"});
+    tcl->pump();
+    ASSERT_EQ(prompts.boxes.size(), 4u);
+    EXPECT_NE(prompts.boxes[2].text.find("文件数：1"), std::string::npos) << prompts.boxes[2].text;
+    EXPECT_EQ(prompts.boxes[3].text, "已撤消 1 个文件的重命名！");
+    EXPECT_EQ(row()[3], "已撤消");
+    EXPECT_EQ(read_file(files.path() / "b.txt"), "b.txt");
 }
 
 TEST_F(RenameHistoryTest, TheHistoryListsBatchesAndUndoesTheChosenOne) {
@@ -198,7 +243,8 @@ TEST_F(RenameHistoryTest, ADamagedRecordIsToldOnceAndKept) {
     EXPECT_TRUE(tool->rename_history()->row_ids().empty());
 }
 
-TEST_F(RenameHistoryTest, ABatchThatCannotBeRecordedStillRunsAndSaysSo) {
+// A journal that cannot be written is told before anything is renamed.
+TEST_F(RenameHistoryTest, ABatchThatCannotBeRecordedIsAskedForFirst) {
     fs::remove_all(journal_folder);
     std::ofstream(journal_folder) << "a file where the journal folder should be";
     files.write("a.txt", "ay");
@@ -209,10 +255,27 @@ TEST_F(RenameHistoryTest, ABatchThatCannotBeRecordedStillRunsAndSaysSo) {
     auto* dialog = tool->rename_dialog();
     ASSERT_NE(dialog, nullptr);
     type(dialog, "z");
+    const std::string question = "无法保存撤消记录：" + std::make_error_code(std::errc::not_a_directory).message() +
+                                 "。继续重命名的话，这次将无法撤消。是否继续？";
+
+    // No: nothing renamed, the dialog stays.
+    prompts.answers = {false};
     tcl->call({dialog->widgets().apply_button, "invoke"});
     tcl->pump();
-    ASSERT_FALSE(prompts.boxes.empty());
-    EXPECT_EQ(prompts.boxes.back().text, std::string("成功重命名 1 个文件！") + renaming::kNoUndoRecordNote);
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::question);
+    EXPECT_EQ(prompts.boxes[0].title, "撤消记录");
+    EXPECT_EQ(prompts.boxes[0].text, question);
+    EXPECT_TRUE(dialog->is_open());
+    EXPECT_EQ(read_file(files.path() / "a.txt"), "ay");
+
+    // Yes: renamed, and the summary says it cannot be undone.
+    prompts.answers = {true};
+    tcl->call({dialog->widgets().apply_button, "invoke"});
+    tcl->pump();
+    ASSERT_EQ(prompts.boxes.size(), 3u);
+    EXPECT_EQ(prompts.boxes[1].text, question);
+    EXPECT_EQ(prompts.boxes[2].text, std::string("成功重命名 1 个文件！") + renaming::kNoUndoRecordNote);
     EXPECT_EQ(read_file(files.path() / "z.txt"), "ay");
 }
 

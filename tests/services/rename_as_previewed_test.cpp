@@ -208,7 +208,7 @@ renaming::ApplyResult apply_journalled(renaming::RenameJournal& journal, std::ve
     renaming::ApplyControl control = as_previewed();
     control.renaming = [&](std::size_t i, const std::string& path) { writer->trying(i, path); };
     control.renamed = [&](std::size_t i) { writer->done(i); };
-    control.moving = [&](std::size_t i, const std::string& path) { writer->hop(i, path); };
+    control.moving = [&](std::size_t i, const std::string& from, const std::string& to) { writer->hop(i, from, to); };
     control.moved = [&](std::size_t i) { writer->hopped(i); };
     return renaming::apply_renames(files, names, control, renamer);
 }
@@ -282,7 +282,13 @@ TEST(JournalAsPreviewed, ACrashWhileAFileIsOnItsTemporaryNameCanBeUndone) {
 
         renaming::RenameJournal journal(tmp.path() / "journal");
         const auto listing = journal.read();
-        ASSERT_EQ(listing.batches.size(), 1u);
+        // A batch that renamed nothing is not listed.
+        const bool nothing_moved = c.dying_call == 1 && !c.rename_before_dying;
+        ASSERT_EQ(listing.batches.size(), nothing_moved ? 0u : 1u);
+        if (nothing_moved) {
+            EXPECT_EQ(contents(dir.path()), before);
+            continue;
+        }
         const auto undo = journal.undo(listing.batches[0].id);
         EXPECT_TRUE(undo.not_restored.empty()) << undo.not_restored.front();
         EXPECT_EQ(contents(dir.path()), before) << "a file left on its temporary name or lost";

@@ -91,7 +91,9 @@ TEST_F(JournalTest, AJournalOpenedLaterUndoesTheBatch) {
     const auto again = RenameJournal(journal_dir).undo(listing.batches[0].id);
     EXPECT_TRUE(again.already_undone);
     EXPECT_EQ(again.restored, 0u);
-    EXPECT_TRUE(RenameJournal(journal_dir).read().batches[0].batch.undone);
+    const auto tally = RenameJournal(journal_dir).read().batches.at(0).tally;
+    EXPECT_EQ(tally.renamed, 2u);
+    EXPECT_EQ(tally.back, 2u);
 }
 
 TEST_F(JournalTest, RecordsTheFinalNameWhereTheAskedOneWasTaken) {
@@ -124,12 +126,12 @@ TEST_F(JournalTest, KeepsTheLastFiftyBatches) {
     RenameJournal journal(journal_dir);
     for (int i = 0; i < 55; ++i) {
         std::vector<std::string> files = make({"f" + std::to_string(i)});
-        journal.begin(1000 + i, files, {"g" + std::to_string(i)});
+        apply_journalled(journal, files, {"g" + std::to_string(i)});
     }
     const auto batches = journal.read().batches;
     ASSERT_EQ(batches.size(), RenameJournal::kKeptBatches);
-    EXPECT_EQ(batches.front().batch.time, 1054);  // newest first
-    EXPECT_EQ(batches.back().batch.time, 1005);
+    EXPECT_EQ(batches.front().batch.entries.at(0).old_path, text(files_dir / "f54"));  // newest first
+    EXPECT_EQ(batches.back().batch.entries.at(0).old_path, text(files_dir / "f5"));
     EXPECT_EQ(names_in(journal_dir).size(), RenameJournal::kKeptBatches);
 }
 
