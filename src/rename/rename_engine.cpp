@@ -47,11 +47,13 @@ public:
 
 // Whether the entry at a file's present path is still the file the batch
 // listed: its identity as read when the preview was made, or before the
-// first move, and the places the batch itself has moved files to since.
+// first move, and the files the batch itself has moved since.
 class ListedFiles {
 public:
     ListedFiles(const std::vector<std::string>& files, const std::vector<std::optional<platform::FileIdentity>>& given)
-        : expected_(given.empty() ? std::vector<std::optional<platform::FileIdentity>>(files.size()) : given) {
+        : expected_(given.empty() ? std::vector<std::optional<platform::FileIdentity>>(files.size()) : given),
+          moved_(files.size(), false),
+          shared_(files.size(), false) {
         if (expected_.size() != files.size())
             throw std::invalid_argument("apply_renames: one identity per file is needed");
         platform::for_slices(files.size(), [&](std::size_t begin, std::size_t end) {
@@ -64,16 +66,28 @@ public:
                 }
             }
         });
+        index_of_.reserve(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!expected_[i]) continue;
+            const auto [it, fresh] = index_of_.try_emplace(*expected_[i], i);
+            // Hard links of one file: the identity alone cannot tell them apart.
+            if (!fresh) shared_[i] = shared_[it->second] = any_shared_ = true;
+        }
     }
 
     // Throws kGone or kReplaced, or the system's error when the entry cannot be read.
     void check(std::size_t i, const std::string& at) const {
         const auto there = platform::entry_identity(platform::text_to_path(at));
         if (!there) throw std::runtime_error(kGone);
-        // What the batch moved there is another file of it: this one left.
-        if (const auto held = held_.find(at); held != held_.end() && held->second != i) throw std::runtime_error(kGone);
+        // A link of this file that the batch moved here is that other file.
+        if (any_shared_) {
+            if (const auto held = held_.find(at); held != held_.end() && held->second != i)
+                throw std::runtime_error(kGone);
+        }
         if (expected_[i] && *there == *expected_[i]) return;
-        if (const auto other = moved_.find(*there); other != moved_.end() && other->second != i)
+        // Another file of the batch, moved here: this one left.
+        if (const auto other = index_of_.find(*there);
+            other != index_of_.end() && other->second != i && moved_[other->second])
             throw std::runtime_error(kGone);
         throw std::runtime_error(kReplaced);
     }
@@ -89,15 +103,19 @@ public:
 
     // File i went from `from` to `to`, moved by the batch.
     void moved(std::size_t i, const std::string& from, const std::string& to) {
+        moved_[i] = true;
+        if (!shared_[i]) return;
         if (const auto it = held_.find(from); it != held_.end() && it->second == i) held_.erase(it);
         held_.insert_or_assign(to, i);
-        if (expected_[i]) moved_.insert_or_assign(*expected_[i], i);
     }
 
 private:
     std::vector<std::optional<platform::FileIdentity>> expected_;
-    std::unordered_map<std::string, std::size_t> held_;                 // where the batch put a file
-    std::unordered_map<platform::FileIdentity, std::size_t> moved_;     // files the batch moved
+    std::unordered_map<platform::FileIdentity, std::size_t> index_of_;
+    std::vector<bool> moved_;   // by the batch, at least once
+    std::vector<bool> shared_;  // an identity another file of the batch has too
+    bool any_shared_ = false;
+    std::unordered_map<std::string, std::size_t> held_;  // where the batch put a file of shared identity
 };
 
 // File i from `at` to its final place `to`, told to `control` before each
