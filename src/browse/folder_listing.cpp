@@ -1,6 +1,7 @@
 #include "browse/folder_listing.hpp"
 
 #include "browse/file_rows.hpp"
+#include "core/temporary_names.hpp"
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 
@@ -14,7 +15,10 @@ FolderListing read_folder(const std::string& folder) {
     listing.names.reserve(files.size());
     listing.status.reserve(files.size());
     for (auto& f : files) {
-        listing.names.push_back(platform::native_name_to_text(f.name));
+        std::string name = platform::native_name_to_text(f.name);
+        // A file the tool is moving through a temporary name is no file of the folder's own.
+        if (core::is_temporary_name(name)) continue;
+        listing.names.push_back(std::move(name));
         listing.status.push_back(f.status);
     }
     listing.order = order_by_stem(listing.names);

@@ -9,6 +9,7 @@
 
 namespace browse {
 
+// The tool's own temporary names (core/temporary_names.hpp) are left out.
 // Throws std::system_error when the folder or any entry cannot be read: one
 // unreadable file fails the whole folder.
 FolderListing read_folder(const std::string& folder);

@@ -7,17 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "core/file_identity.hpp"
 #include "core/file_status.hpp"
 #include "platform/file_names.hpp"
 
 namespace platform {
 
+using core::FileIdentity;
 using core::FileStatus;
 
 // Status following symbolic links; nothing when the path does not resolve.
 std::optional<FileStatus> status(const Path& path);
 // Like status, but throws the system's error when the path cannot be read.
 FileStatus status_or_throw(const Path& path);
+
+// The identity of the entry at the path itself (a link's own, not its
+// target's): what a rename of the path would move. Nothing when no entry is
+// there; throws the system's error when the path cannot be read.
+std::optional<FileIdentity> entry_identity(const Path& path);
+
+// status(), and the entry's own identity where it could be read, in as few
+// reads as the system allows.
+struct IdentifiedStatus {
+    FileStatus status;
+    std::optional<FileIdentity> identity;
+};
+std::optional<IdentifiedStatus> identified_status(const Path& path);
 
 bool exists(const Path& path);  // file or folder, following links
 // Any entry at the path, a link that leads nowhere included: the name is taken.
@@ -61,6 +76,16 @@ bool has_subfolder(const Path& folder);
 // itself it changes nothing; onto another spelling of the same entry (a
 // case-ignoring file system) it changes the letter case of the name.
 void rename_no_replace(const Path& from, const Path& to);
+
+// Whether a rename from -> to changes only the letter case of one entry's
+// name on a disk that takes such a rename in two moves, through a free name
+// beside the file. rename_no_replace makes both itself; a caller that records
+// every move makes them one by one (temporary_sibling gives the middle name).
+bool letter_case_needs_hop(const Path& from, const Path& to);
+
+// A name beside `path`, of the form core::temporary_name, that no entry holds
+// at the time of asking.
+Path temporary_sibling(const Path& path);
 
 // The same file system entry, ignoring letter case where the file system
 // does: the texts are equal, or both name one entry of one folder with names

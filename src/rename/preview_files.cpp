@@ -11,8 +11,8 @@ std::vector<std::optional<PreviewFile>> read_preview_files(std::span<const std::
     // One status read per file, each waiting on the kernel alone: all cores ask.
     platform::for_slices(files.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            if (const auto status = platform::status(platform::text_to_path(files[i])))
-                found[i] = PreviewFile{status->size, status->mtime, std::nullopt};
+            if (const auto read = platform::identified_status(platform::text_to_path(files[i])))
+                found[i] = PreviewFile{read->status.size, read->status.mtime, std::nullopt, read->identity};
         }
     });
     return found;

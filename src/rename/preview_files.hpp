@@ -9,8 +9,8 @@
 
 namespace renaming {
 
-// One status read per file (full-path texts), in list order: its size and
-// modification time, or nothing for a file that is gone.
+// One status read per file (full-path texts), in list order: its size,
+// modification time and identity, or nothing for a file that is gone.
 std::vector<std::optional<PreviewFile>> read_preview_files(std::span<const std::string> files);
 
 }  // namespace renaming

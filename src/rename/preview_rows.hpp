@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_identity.hpp"
 #include "rename/naming_rules.hpp"
 
 namespace renaming {
@@ -22,6 +23,9 @@ struct PreviewFile {
     // read, no time zone: seconds from 1970-01-01 00:00:00 on that clock.
     // Read only when the rules ask for it; nothing for a file without one.
     std::optional<std::int64_t> taken;
+    // The entry itself as read (a link's own): applying checks that the file
+    // it renames is still this one. Nothing where it could not be read.
+    std::optional<core::FileIdentity> identity;
 };
 
 // The platform's ways with path texts, handed in so the rows stay a function

@@ -165,6 +165,9 @@ private:
 // The rows of one stretch of the file list, made on a worker or inline.
 struct RenameDialog::PreviewChunk {
     PreviewRows model;
+    // Each file of the stretch as read for these rows, gone ones included:
+    // what applying checks before it moves a file.
+    std::vector<std::optional<platform::FileIdentity>> identities;
     bool last = false;  // no chunk follows: the list is done, or model.error stopped it
 };
 
@@ -198,17 +201,24 @@ RenameDialog::PreviewChunk preview_chunk(std::span<const std::string> files, std
     RenameDialog::PreviewChunk chunk;
     try {
         const auto part = files.subspan(first, end - first);
+        const auto keep_identities = [&](std::span<const std::optional<PreviewFile>> found) {
+            chunk.identities.reserve(found.size());
+            for (const auto& file : found) chunk.identities.push_back(file ? file->identity : std::nullopt);
+        };
         if (whole) {
-            chunk.model = preview_rows(part, std::span(whole->found).subspan(first, end - first), rules, path_texts(),
-                                       platform::local_time, first, whole->ranks);
+            const auto found = std::span(whole->found).subspan(first, end - first);
+            chunk.model = preview_rows(part, found, rules, path_texts(), platform::local_time, first, whole->ranks);
+            keep_identities(found);
         } else {
             auto found = read_preview_files(part);
             if (wants_photo_dates(rules)) read_photo_dates(part, found, photo_dates);
             chunk.model = preview_rows(part, found, rules, path_texts(), platform::local_time, first);
+            keep_identities(found);
         }
     } catch (const std::exception& e) {
         chunk.model = PreviewRows{};
         chunk.model.error = e.what();
+        chunk.identities.clear();
     }
     chunk.last = end >= files.size() || !chunk.model.error.empty();
     return chunk;
@@ -349,6 +359,7 @@ struct RenameDialog::Batch {
     std::vector<std::string> files;
     std::vector<std::string> old_files;  // as the batch began
     std::vector<std::string> new_names;
+    std::vector<std::optional<platform::FileIdentity>> identities;
     Renamer renamer;
     bool as_previewed = false;
     std::unique_ptr<JournalWriter> journal;  // written by the worker only, until it ends
@@ -697,6 +708,7 @@ void RenameDialog::recompute(unsigned long request) {
     rows_done_ = 0;
     filling_names_.clear();
     filling_taken_missing_.clear();
+    filling_identities_.clear();
     clear_outcomes();
     RenameRules rules;
     try {
@@ -749,6 +761,7 @@ void RenameDialog::recompute(unsigned long request) {
 void RenameDialog::start_chunk(std::unique_ptr<PreviewChunk> chunk) {
     chunk_ = std::move(chunk);
     chunk_pos_ = 0;
+    filling_identities_.insert(filling_identities_.end(), chunk_->identities.begin(), chunk_->identities.end());
     chunk_dates_.assign(chunk_->model.dates.begin(), chunk_->model.dates.end());
     chunk_locations_.assign(chunk_->model.locations.begin(), chunk_->model.locations.end());
 }
@@ -866,6 +879,8 @@ void RenameDialog::preview_complete() {
     filling_names_.clear();
     taken_missing_ = std::move(filling_taken_missing_);
     filling_taken_missing_.clear();
+    preview_identities_ = std::move(filling_identities_);
+    filling_identities_.clear();
     previewed_ = filling_;
     filling_ = 0;
     show_outcomes();
@@ -985,6 +1000,9 @@ std::optional<ApplyResult> RenameDialog::run_batch(const std::vector<std::string
     batch->new_names = new_names;
     batch->renamer = renamer_;
     batch->as_previewed = as_previewed_;
+    // The files as the names were made for them; without a whole set the
+    // engine reads each file before its first rename.
+    if (preview_identities_.size() == files_.size()) batch->identities = preview_identities_;
     journal_lost_ = false;
     if (journal_) {
         // The plan is the names the preview predicts; where it has none, the names asked.
@@ -1015,6 +1033,7 @@ std::optional<ApplyResult> RenameDialog::run_batch(const std::vector<std::string
         try {
             ApplyControl control;
             control.as_previewed = batch->as_previewed;
+            control.identities = std::move(batch->identities);
             control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
             control.stop = &batch->stop;
             if (JournalWriter* journal = batch->journal.get()) {

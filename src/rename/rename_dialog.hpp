@@ -211,6 +211,8 @@ private:
     std::size_t table_rows_ = 0;
     std::vector<std::string> filling_names_;
     std::vector<bool> filling_taken_missing_, taken_missing_;  // rows whose photo date fell back
+    // Each file's identity as the preview read it, for applying to check against.
+    std::vector<std::optional<platform::FileIdentity>> filling_identities_, preview_identities_;
     bool fill_scheduled_ = false;
     // Filling the table takes turns of the event loop of about this long, so
     // a key waits little; each turn costs a redraw of the whole table, so not

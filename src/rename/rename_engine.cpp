@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
@@ -15,6 +14,7 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "platform/name_rules.hpp"
+#include "platform/parallel.hpp"
 #include "rename/candidate_search.hpp"
 #include "rename/rename_outcome.hpp"
 #include "rename/taken_numbers.hpp"
@@ -28,25 +28,141 @@ std::string error_text(const std::exception& e) {
     return e.what();
 }
 
+constexpr const char* kGone = "文件已不存在";
+constexpr const char* kReplaced = "文件已被其他程序替换";
+
 // A name in the file's own folder that no one picked and no one has. Not
 // built from the file's name, which may leave no room for more.
 std::string temporary_path(const std::string& path) {
-    static thread_local std::mt19937_64 random{std::random_device{}() ^
-                                              static_cast<std::uint64_t>(platform::now_seconds())};
-    const std::string folder = platform::parent_path_text(path);
-    for (;;) {
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random()));
-        std::string candidate = platform::join_path_text(folder, std::string(".filora-tmp-") + hex);
-        if (!platform::entry_exists(platform::text_to_path(candidate))) return candidate;
+    return platform::join_path_text(platform::parent_path_text(path),
+                                    platform::file_name_text(platform::temporary_sibling(platform::text_to_path(path))));
+}
+
+// A move failed and so did the move back: the file is at `path`.
+class LeftElsewhere : public std::runtime_error {
+public:
+    LeftElsewhere(const std::string& reason, std::string where)
+        : std::runtime_error(reason + "（文件现名为 " + last_component(where) + "）"), path(std::move(where)) {}
+    std::string path;
+};
+
+// Whether the entry at a file's present path is still the file the batch
+// listed: its identity as read when the preview was made, or before the
+// first move, and the files the batch itself has moved since.
+class ListedFiles {
+public:
+    ListedFiles(const std::vector<std::string>& files, const std::vector<std::optional<platform::FileIdentity>>& given)
+        : expected_(given.empty() ? std::vector<std::optional<platform::FileIdentity>>(files.size()) : given),
+          moved_(files.size(), false),
+          shared_(files.size(), false) {
+        if (expected_.size() != files.size())
+            throw std::invalid_argument("apply_renames: one identity per file is needed");
+        platform::for_slices(files.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                if (expected_[i]) continue;
+                try {
+                    expected_[i] = platform::entry_identity(platform::text_to_path(files[i]));
+                } catch (const std::exception&) {
+                    // Unreadable now: the check before its move tells why.
+                }
+            }
+        });
+        index_of_.reserve(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!expected_[i]) continue;
+            const auto [it, fresh] = index_of_.try_emplace(*expected_[i], i);
+            // Hard links of one file: the identity alone cannot tell them apart.
+            if (!fresh) shared_[i] = shared_[it->second] = any_shared_ = true;
+        }
     }
+
+    // Throws kGone or kReplaced, or the system's error when the entry cannot be read.
+    void check(std::size_t i, const std::string& at) const {
+        const auto there = platform::entry_identity(platform::text_to_path(at));
+        if (!there) throw std::runtime_error(kGone);
+        // A link of this file that the batch moved here is that other file.
+        if (any_shared_) {
+            if (const auto held = held_.find(at); held != held_.end() && held->second != i)
+                throw std::runtime_error(kGone);
+        }
+        if (expected_[i] && *there == *expected_[i]) return;
+        // Another file of the batch, moved here: this one left.
+        if (const auto other = index_of_.find(*there);
+            other != index_of_.end() && other->second != i && moved_[other->second])
+            throw std::runtime_error(kGone);
+        throw std::runtime_error(kReplaced);
+    }
+
+    bool holds(std::size_t i, const std::string& at) const {
+        try {
+            check(i, at);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    // File i went from `from` to `to`, moved by the batch.
+    void moved(std::size_t i, const std::string& from, const std::string& to) {
+        moved_[i] = true;
+        if (!shared_[i]) return;
+        if (const auto it = held_.find(from); it != held_.end() && it->second == i) held_.erase(it);
+        held_.insert_or_assign(to, i);
+    }
+
+private:
+    std::vector<std::optional<platform::FileIdentity>> expected_;
+    std::unordered_map<platform::FileIdentity, std::size_t> index_of_;
+    std::vector<bool> moved_;   // by the batch, at least once
+    std::vector<bool> shared_;  // an identity another file of the batch has too
+    bool any_shared_ = false;
+    std::unordered_map<std::string, std::size_t> held_;  // where the batch put a file of shared identity
+};
+
+// File i from `at` to its final place `to`, told to `control` before each
+// move: in one move, or in two through a free name beside it where the disk
+// takes a change of letter case only that way. Throws what the move threw,
+// with the file back at `at`, or LeftElsewhere where it could not go back.
+void place(std::size_t i, const std::string& at, const std::string& to, const ApplyControl& control,
+           const Renamer& renamer, ListedFiles& listed) {
+    const platform::Path from = platform::text_to_path(at), dest = platform::text_to_path(to);
+    if (!platform::letter_case_needs_hop(from, dest)) {
+        if (control.renaming) control.renaming(i, to);
+        renamer(from, dest);
+        listed.moved(i, at, to);
+        return;
+    }
+    const std::string middle = temporary_path(at);
+    const platform::Path middle_native = platform::text_to_path(middle);
+    if (control.moving) control.moving(i, at, middle);
+    renamer(from, middle_native);
+    listed.moved(i, at, middle);
+    if (control.moved) control.moved(i);
+    try {
+        // A journal that refuses the second move leaves the file to go back too.
+        if (control.renaming) control.renaming(i, to);
+        renamer(middle_native, dest);
+    } catch (const std::exception& e) {
+        const std::string reason = error_text(e);
+        try {
+            if (control.moving) control.moving(i, middle, at);
+            renamer(middle_native, from);
+        } catch (const std::exception&) {
+            throw LeftElsewhere(reason, middle);
+        }
+        listed.moved(i, middle, at);
+        if (control.moved) control.moved(i);
+        throw;
+    }
+    listed.moved(i, middle, to);
 }
 
 // Renames one file of a batch to its new name or the first free numbered form.
 class BatchRenamer {
 public:
-    BatchRenamer(const std::vector<std::string>& new_names, const ApplyControl& control, const Renamer& renamer)
-        : new_names_(new_names), control_(control), renamer_(renamer) {}
+    BatchRenamer(const std::vector<std::string>& files, const std::vector<std::string>& new_names,
+                 const ApplyControl& control, const Renamer& renamer)
+        : listed(files, control.identities), new_names_(new_names), control_(control), renamer_(renamer) {}
 
     // The file at `at` (files[i] but while it sits at a temporary name) to the
     // new name asked for file i whose old path is `old_path`. Returns the path
@@ -55,6 +171,7 @@ public:
         if (const auto fault = new_name_fault(new_names_[i]); fault != platform::NameFault::none)
             throw std::system_error(name_fault_code(fault));
         const std::string target = platform::join_path_text(platform::parent_path_text(old_path), new_names_[i]);
+        listed.check(i, at);
         const platform::Path at_native = platform::text_to_path(at);
         CandidateSearch::Found found = search_.find(old_path, target, [&](const std::string& candidate) {
             const platform::Path native = platform::text_to_path(candidate);
@@ -64,11 +181,10 @@ public:
             search_.settle(old_path, target, found, false);
             throw std::system_error(name_fault_code(fault));
         }
-        if (control_.renaming) control_.renaming(i, found.path);
         try {
             // Between the test above and this rename another program may take
             // the name; the rename then fails instead of replacing that file.
-            renamer_(at_native, platform::text_to_path(found.path));
+            place(i, at, found.path, control_, renamer_, listed);
         } catch (...) {
             search_.settle(old_path, target, found, false);
             throw;
@@ -81,11 +197,14 @@ public:
 
     // A move that is not a final rename: recorded as such, never replacing.
     void move(std::size_t i, const std::string& from, const std::string& to) {
+        listed.check(i, from);
         if (control_.moving) control_.moving(i, from, to);
         renamer_(platform::text_to_path(from), platform::text_to_path(to));
+        listed.moved(i, from, to);
         if (control_.moved) control_.moved(i);
     }
 
+    ListedFiles listed;
     std::map<std::size_t, std::string> differences;  // by index, for list order
 
 private:
@@ -94,6 +213,87 @@ private:
     const ApplyControl& control_;
     const Renamer& renamer_;
 };
+
+// The moves of one ring, each throwing what it threw. Member 0 opens the
+// ring by leaving for a temporary name; members 1.. then take their places
+// in that order, each the place the one before it left; member 0 takes the
+// last one's.
+struct RingMoves {
+    std::size_t size = 0;
+    std::function<void()> open;
+    std::function<void(std::size_t member)> place;    // 0: from the temporary name
+    std::function<void(std::size_t member)> restore;  // back where it was; 0: from the temporary name
+};
+
+struct RingRun {
+    enum class End { untouched, placed, restored, temporary };
+    bool opened = false;
+    std::string reason;               // what broke the ring, when something did
+    std::vector<End> ends;            // by member
+    std::vector<std::string> errors;  // by member: why it is not at its place
+};
+
+// A ring that breaks is put back, the last moved first, so that each old
+// place is free again when its file comes back. A file that cannot go back
+// keeps its new place, and then so must every one before it (its old place
+// is the new place of the one after it); the opener then goes on to its own
+// new place rather than stay on the temporary name.
+RingRun run_ring(const RingMoves& ring) {
+    RingRun run;
+    run.ends.assign(ring.size, RingRun::End::untouched);
+    run.errors.assign(ring.size, std::string());
+    try {
+        ring.open();
+    } catch (const std::exception& e) {
+        run.reason = error_text(e);
+        run.errors[0] = run.reason;
+        return run;
+    }
+    run.opened = true;
+    run.ends[0] = RingRun::End::temporary;
+    std::size_t placed = 0;  // members 1..placed are at their places
+    bool broken = false;
+    for (std::size_t k = 1; k <= ring.size; ++k) {
+        const std::size_t member = k % ring.size;
+        try {
+            ring.place(member);
+        } catch (const std::exception& e) {
+            run.reason = error_text(e);
+            broken = true;
+            break;
+        }
+        run.ends[member] = RingRun::End::placed;
+        if (member) placed = member;
+    }
+    if (!broken) return run;
+    for (std::size_t m = placed + 1; m < ring.size; ++m) run.errors[m] = run.reason;
+    bool stuck = false;
+    for (std::size_t m = placed; m > 0 && !stuck; --m) {
+        try {
+            ring.restore(m);
+            run.ends[m] = RingRun::End::restored;
+            run.errors[m] = run.reason;
+        } catch (const std::exception&) {
+            stuck = true;
+        }
+    }
+    if (!stuck) {
+        try {
+            ring.restore(0);
+            run.ends[0] = RingRun::End::restored;
+            run.errors[0] = run.reason;
+            return run;
+        } catch (const std::exception&) {
+        }
+    }
+    try {
+        ring.place(0);
+        run.ends[0] = RingRun::End::placed;
+    } catch (const std::exception&) {
+        run.errors[0] = run.reason;
+    }
+    return run;
+}
 
 }  // namespace
 
@@ -157,20 +357,27 @@ std::vector<std::optional<std::size_t>> waits_for(const std::vector<std::string>
 
 namespace {
 
+// A file found gone or replaced is left out: it frees nothing and holds
+// nothing of the batch's, and fails at its turn.
 std::vector<std::optional<std::size_t>> batch_holders(const std::vector<std::string>& files,
-                                                      const std::vector<std::string>& new_names) {
+                                                      const std::vector<std::string>& new_names,
+                                                      const ListedFiles& listed) {
     std::vector<std::string> targets(files.size());
     for (std::size_t i = 0; i < files.size(); ++i)
         if (new_name_fault(new_names[i]) == platform::NameFault::none)
             targets[i] = platform::join_path_text(platform::parent_path_text(files[i]), new_names[i]);
+    platform::for_slices(files.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            if (!targets[i].empty() && !listed.holds(i, files[i])) targets[i].clear();
+    });
     return waits_for(files, targets);
 }
 
 ApplyResult apply_in_order(std::vector<std::string>& files, const std::vector<std::string>& new_names,
                            const ApplyControl& control, const Renamer& renamer) {
     ApplyResult result;
-    const std::vector<core::RenameStep> steps = core::rename_order(batch_holders(files, new_names));
-    BatchRenamer batch(new_names, control, renamer);
+    BatchRenamer batch(files, new_names, control, renamer);
+    const std::vector<core::RenameStep> steps = core::rename_order(batch_holders(files, new_names, batch.listed));
     std::map<std::size_t, std::string> failures;  // by index, for list order
     const auto fail = [&](std::size_t i, const std::string& reason) {
         failures[i] = last_component(files[i]) + ": " + reason;
@@ -179,87 +386,79 @@ ApplyResult apply_in_order(std::vector<std::string>& files, const std::vector<st
         ++result.done;
         if (control.progress) control.progress(result.done);
     };
+    // One file to its new name; where it ends up away from both names, files[i] follows it.
+    const auto rename_one = [&](std::size_t i) {
+        try {
+            std::string now = batch.rename(i, files[i], files[i]);
+            if (now != files[i]) ++result.success_count;  // onto itself: not renamed
+            files[i] = std::move(now);
+        } catch (const LeftElsewhere& e) {
+            fail(i, e.what());
+            files[i] = e.path;
+        } catch (const std::exception& e) {
+            fail(i, error_text(e));
+        }
+        handled();
+    };
     std::size_t s = 0;
     while (s < steps.size()) {
         if (control.stop && control.stop->load()) break;
         const core::RenameStep& step = steps[s];
         if (step.kind == core::RenameStep::Kind::rename) {
-            try {
-                std::string now = batch.rename(step.index, files[step.index], files[step.index]);
-                if (now != files[step.index]) ++result.success_count;  // onto itself: not renamed
-                files[step.index] = std::move(now);
-            } catch (const std::exception& e) {
-                fail(step.index, error_text(e));
-            }
+            rename_one(step.index);
             ++s;
-            handled();
             continue;
         }
         // A ring, from its to_temp step to its from_temp step.
         std::size_t end = s;
         while (steps[end].kind != core::RenameStep::Kind::from_temp) ++end;
-        const std::size_t opener = step.index;
+        std::vector<std::size_t> members{step.index};
+        for (std::size_t k = s + 1; k < end; ++k) members.push_back(steps[k].index);
+        std::vector<std::string> old_paths;
+        for (std::size_t i : members) old_paths.push_back(files[i]);
+        const std::size_t opener = members[0];
         std::string temp;
-        try {
+        RingMoves ring;
+        ring.size = members.size();
+        ring.open = [&] {
             temp = temporary_path(files[opener]);
             batch.move(opener, files[opener], temp);
-        } catch (const std::exception& e) {
+        };
+        ring.place = [&](std::size_t m) {
+            const std::size_t i = members[m];
+            std::string now = batch.rename(i, old_paths[m], m == 0 ? temp : files[i]);
+            files[i] = std::move(now);
+        };
+        ring.restore = [&](std::size_t m) {
+            const std::size_t i = members[m];
+            batch.move(i, m == 0 ? temp : files[i], old_paths[m]);
+            files[i] = old_paths[m];
+            batch.differences.erase(i);
+        };
+        const RingRun run = run_ring(ring);
+        if (!run.opened) {
             // Nothing moved: the others find their names held, as by a file that stays.
-            fail(opener, error_text(e));
+            fail(opener, run.reason);
             handled();
-            for (++s; s < end; ++s) {
-                try {
-                    std::string now = batch.rename(steps[s].index, files[steps[s].index], files[steps[s].index]);
-                    if (now != files[steps[s].index]) ++result.success_count;
-                    files[steps[s].index] = std::move(now);
-                } catch (const std::exception& e2) {
-                    fail(steps[s].index, error_text(e2));
+            for (std::size_t m = 1; m < members.size(); ++m) rename_one(members[m]);
+        } else {
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                const std::size_t i = members[m];
+                switch (run.ends[m]) {
+                    case RingRun::End::placed:
+                        ++result.success_count;
+                        break;
+                    case RingRun::End::temporary:
+                        fail(i, LeftElsewhere(run.errors[m], temp).what());
+                        files[i] = temp;
+                        break;
+                    default:
+                        fail(i, run.errors[m]);
+                        break;
                 }
                 handled();
             }
-            s = end + 1;
-            continue;
         }
-        std::vector<std::pair<std::size_t, std::string>> done;  // member, its path before
-        std::optional<std::string> broken;
-        std::size_t k = s + 1;
-        for (; k <= end; ++k) {
-            const std::size_t i = steps[k].index;
-            const std::string& at = k == end ? temp : files[i];
-            try {
-                std::string now = batch.rename(i, files[i], at);
-                done.emplace_back(i, files[i]);
-                files[i] = std::move(now);
-            } catch (const std::exception& e) {
-                broken = error_text(e);
-                fail(i, *broken);
-                break;
-            }
-        }
-        if (broken) {
-            // Put back what moved, the last first, so that each old name is free again.
-            for (auto it = done.rbegin(); it != done.rend(); ++it) {
-                try {
-                    batch.move(it->first, files[it->first], it->second);
-                    files[it->first] = it->second;
-                    batch.differences.erase(it->first);
-                    fail(it->first, *broken);
-                } catch (const std::exception&) {
-                    ++result.success_count;  // left under its new name
-                }
-            }
-            try {
-                batch.move(opener, temp, files[opener]);
-                fail(opener, *broken);
-            } catch (const std::exception& e) {
-                fail(opener, error_text(e));
-                files[opener] = temp;
-            }
-            for (std::size_t later = k + 1; later < end; ++later) fail(steps[later].index, *broken);
-        } else {
-            result.success_count += done.size();
-        }
-        for (std::size_t m = s; m < end; ++m) handled();
         s = end + 1;
     }
     for (auto& [i, text] : failures) result.failed_files.push_back(std::move(text));
@@ -276,6 +475,7 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
     if (control.as_previewed) return apply_in_order(files, new_names, control, renamer);
     ApplyResult result;
     CandidateSearch search;
+    ListedFiles listed(files, control.identities);
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (control.stop && control.stop->load()) break;
         const std::string& old_path = files[i];
@@ -287,6 +487,7 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
                 throw std::system_error(name_fault_code(fault));
             const std::string target =
                 platform::join_path_text(platform::parent_path_text(old_path), new_names[i]);
+            listed.check(i, old_path);
             const platform::Path old_native = platform::text_to_path(old_path);
             CandidateSearch::Found found = search.find(old_path, target, [&](const std::string& candidate) {
                 const platform::Path native = platform::text_to_path(candidate);
@@ -296,11 +497,10 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
                 search.settle(old_path, target, found, false);
                 throw std::system_error(name_fault_code(fault));
             }
-            if (control.renaming) control.renaming(i, found.path);
             try {
                 // Between the test above and this rename another program may take
                 // the name; the rename then fails instead of replacing that file.
-                renamer(platform::text_to_path(old_path), platform::text_to_path(found.path));
+                place(i, old_path, found.path, control, renamer, listed);
             } catch (...) {
                 search.settle(old_path, target, found, false);
                 throw;
@@ -310,6 +510,9 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
             if (found.path != old_path) ++result.success_count;  // onto itself: not renamed
             if (found.number) result.differences.push_back({new_names[i], last_component(found.path)});
             files[i] = std::move(found.path);
+        } catch (const LeftElsewhere& e) {
+            result.failed_files.push_back(last_component(old_path) + ": " + e.what());
+            files[i] = e.path;
         } catch (const std::exception& e) {
             result.failed_files.push_back(last_component(old_path) + ": " + error_text(e));
         }
@@ -324,67 +527,69 @@ std::vector<std::string> move_all(const std::vector<std::string>& from, const st
     if (from.size() != to.size()) throw std::invalid_argument("move_all: one place per file is needed");
     std::vector<std::string> errors(from.size());
     std::vector<std::string> at = from;
-    const auto move = [&](std::size_t k, const std::string& path, bool arriving) {
-        if (!arriving && hooks.moving) hooks.moving(k, at[k], path);
+    const auto hop = [&](std::size_t k, const std::string& path) {
+        if (hooks.moving) hooks.moving(k, at[k], path);
         renamer(platform::text_to_path(at[k]), platform::text_to_path(path));
+        at[k] = path;
+        if (hooks.moved) hooks.moved(k);
+    };
+    // To `path`, where the file stays when `arriving`; a change of letter case
+    // only goes through a free name beside the file where the disk needs it.
+    const auto move = [&](std::size_t k, const std::string& path, bool arriving) {
+        const std::string before = at[k];
+        const bool two_moves =
+            platform::letter_case_needs_hop(platform::text_to_path(before), platform::text_to_path(path));
+        if (two_moves) hop(k, temporary_path(before));
+        if (!arriving && hooks.moving) hooks.moving(k, at[k], path);
+        try {
+            renamer(platform::text_to_path(at[k]), platform::text_to_path(path));
+        } catch (const std::exception& e) {
+            if (!two_moves) throw;
+            const std::string reason = error_text(e);
+            try {
+                hop(k, before);
+            } catch (const std::exception&) {
+                throw LeftElsewhere(reason, at[k]);
+            }
+            throw;
+        }
         at[k] = path;
         if (arriving && hooks.arrived) hooks.arrived(k);
         if (!arriving && hooks.moved) hooks.moved(k);
+    };
+    const auto arrive = [&](std::size_t k) {
+        try {
+            move(k, to[k], true);
+        } catch (const std::exception& e) {
+            errors[k] = error_text(e);
+        }
     };
     const std::vector<core::RenameStep> steps = core::rename_order(waits_for(from, to));
     for (std::size_t s = 0; s < steps.size(); ++s) {
         const core::RenameStep& step = steps[s];
         if (step.kind == core::RenameStep::Kind::rename) {
-            try {
-                move(step.index, to[step.index], true);
-            } catch (const std::exception& e) {
-                errors[step.index] = error_text(e);
-            }
+            arrive(step.index);
             continue;
         }
         std::size_t end = s;
         while (steps[end].kind != core::RenameStep::Kind::from_temp) ++end;
-        const std::size_t opener = step.index;
-        try {
-            move(opener, temporary_path(at[opener]), false);
-        } catch (const std::exception& e) {
-            errors[opener] = error_text(e);
-            for (++s; s < end; ++s) {
-                try {
-                    move(steps[s].index, to[steps[s].index], true);
-                } catch (const std::exception& e2) {
-                    errors[steps[s].index] = error_text(e2);
-                }
-            }
-            s = end;
-            continue;
-        }
-        std::size_t k = s + 1;
-        std::string broken;
-        for (; k <= end; ++k) {
-            try {
-                move(steps[k].index, to[steps[k].index], true);
-            } catch (const std::exception& e) {
-                broken = error_text(e);
-                break;
-            }
-        }
-        if (!broken.empty()) {
-            // Each file back where it was, the last moved first.
-            for (std::size_t m = k; m-- > s + 1;) {
-                try {
-                    move(steps[m].index, from[steps[m].index], false);
-                } catch (const std::exception&) {
-                    continue;  // it stays where it went
-                }
-            }
-            for (std::size_t m = s + 1; m < end; ++m)
-                if (at[steps[m].index] != to[steps[m].index]) errors[steps[m].index] = broken;
-            try {
-                move(opener, from[opener], false);
-                errors[opener] = broken;
-            } catch (const std::exception& e) {
-                errors[opener] = error_text(e);
+        std::vector<std::size_t> members{step.index};
+        for (std::size_t k = s + 1; k < end; ++k) members.push_back(steps[k].index);
+        RingMoves ring;
+        ring.size = members.size();
+        ring.open = [&] { hop(members[0], temporary_path(at[members[0]])); };
+        ring.place = [&](std::size_t m) { move(members[m], to[members[m]], true); };
+        ring.restore = [&](std::size_t m) { hop(members[m], from[members[m]]); };
+        const RingRun run = run_ring(ring);
+        if (!run.opened) {
+            errors[members[0]] = run.reason;
+            for (std::size_t m = 1; m < members.size(); ++m) arrive(members[m]);
+        } else {
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                if (run.ends[m] == RingRun::End::temporary)
+                    errors[members[m]] = LeftElsewhere(run.errors[m], at[members[m]]).what();
+                else if (run.ends[m] != RingRun::End::placed)
+                    errors[members[m]] = run.errors[m];
             }
         }
         s = end;

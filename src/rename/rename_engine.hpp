@@ -34,14 +34,21 @@ struct ApplyControl {
     std::function<void(std::size_t index, const std::string& final_path)> renaming;
     std::function<void(std::size_t index)> renamed;
     // Around each move of file `index` that is not its final rename, from
-    // where it is to a temporary name that opens a ring, or back to where it
-    // was when the ring could not close.
+    // where it is to a temporary name that opens a ring or makes the first of
+    // the two moves of a letter-case change, or back to where it was when the
+    // ring could not close or the second move failed. Every move is told
+    // before it is made.
     std::function<void(std::size_t index, const std::string& from, const std::string& to)> moving;
     std::function<void(std::size_t index)> moved;
     // Chains and swaps within the batch end as previewed: a file whose new
     // name another file of the batch is leaving waits for it, through a
     // temporary name where they form a ring.
     bool as_previewed = false;
+    // What each file's entry was (one per file, as read when the preview was
+    // made; nothing where it was not read). Before each move the entry at the
+    // file's present path must still be it. Empty: each file's is read before
+    // the first rename.
+    std::vector<std::optional<platform::FileIdentity>> identities;
 };
 
 // Renames files[i] to new_names[i] (a name beside the file, never a path) in
@@ -52,10 +59,25 @@ struct ApplyControl {
 // fails that file before the system sees it, with name_fault_text as its
 // reason. files[i] becomes the new path of each renamed file; a file that
 // fails keeps its name and its entry. Nothing is rolled back.
+// Before each move the entry at the file's present path is checked against
+// control.identities: a file that is gone, or that the batch itself has
+// already moved elsewhere, fails with "文件已不存在"; another entry in its
+// place fails with "文件已被其他程序替换". No file is moved twice toward its
+// new name. A change of letter case only that the disk takes in two moves
+// (platform::letter_case_needs_hop) is made as two moves, each told to
+// `control`; when the second fails the file goes back. A file that could not
+// be put back where it was is reported with the name it has
+// ("（文件现名为 {name}）") and files[i] is that path.
 // With control.as_previewed the order follows core::rename_order instead: a
 // name that a file of the batch leaves counts as free for the file that wants
 // it. A ring whose rename fails midway is put back as it was, each of its files
-// under its old name and listed as failed.
+// under its old name and listed as failed; a file that cannot go back keeps
+// its new name, and so then do those that would go back to the names they
+// hold; the file that opened the ring then goes on to its new name (its
+// "_n" form where the name is taken) rather than stay on its temporary name.
+// A file found gone or replaced before the batch starts is left out of the
+// rings and chains: the others treat its name as free or held, as the disk
+// shows it.
 // Throws std::invalid_argument when the two lists differ in length.
 ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std::string>& new_names,
                           const ApplyControl& control = {}, const Renamer& renamer = platform::rename_no_replace);
@@ -79,9 +101,11 @@ struct MoveHooks {
 // Renames from[k] to to[k] (full-path texts) for every k, never replacing
 // anything: a place that another of the files leaves waits for it to leave,
 // and a ring of them goes through one temporary name. A ring that cannot
-// close is moved back where it was. Returns for each k the error that kept
-// it from its place, empty when it got there. Throws std::invalid_argument
-// when the lists differ in length.
+// close is moved back where it was, as apply_renames puts one back. A change
+// of letter case only goes through a free name beside the file where the disk
+// needs it, told by `moving`/`moved` like a temporary name. Returns for each k
+// the error that kept it from its place, empty when it got there. Throws
+// std::invalid_argument when the lists differ in length.
 std::vector<std::string> move_all(const std::vector<std::string>& from, const std::vector<std::string>& to,
                                   const Renamer& renamer = platform::rename_no_replace, const MoveHooks& hooks = {});
 

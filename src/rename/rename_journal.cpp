@@ -291,6 +291,11 @@ void JournalWriter::commit() {
 void JournalWriter::trying(std::size_t index, const std::string& final_path) {
     settle();
     add(journal::format_try(index, final_path), false);
+    // A try the plan does not foretell is on the disk before its rename:
+    // without it, undo would take the plan's word and go after whatever
+    // file holds the planned name, while this one went elsewhere. Such
+    // tries are rare (a name taken since the preview), so syncing them costs little.
+    if (index >= planned_.size() || planned_[index] != final_path) write_out(true);
     open_try_ = index;
 }
 void JournalWriter::done(std::size_t index) {
@@ -367,6 +372,8 @@ std::unique_ptr<JournalWriter> RenameJournal::begin(std::int64_t time, const std
         auto writer = std::make_unique<JournalWriter>();
         writer->file_ = std::move(out);
         writer->kept_ = true;
+        writer->planned_.reserve(batch.entries.size());
+        for (const journal::Entry& e : batch.entries) writer->planned_.push_back(e.planned_path);
         // The whole plan in one write, on the disk before any file moves: a
         // power cut leaves all of it, or a batch that never began.
         writer->file_.append(journal::format_header(batch));

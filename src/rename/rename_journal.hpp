@@ -65,6 +65,7 @@ private:
     void write_out(bool sync);
     void lose(const std::exception& e);
     platform::AppendFile file_;
+    std::vector<std::string> planned_;  // each file's planned final path
     std::string buffer_;
     std::size_t waiting_ = 0;  // records since the last commit
     std::optional<std::size_t> open_try_;

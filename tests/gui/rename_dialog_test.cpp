@@ -253,6 +253,25 @@ TEST_F(RenameDialogTest, AFileDeletedAfterOpeningLeavesThePreviewAndApplyingIsRe
     EXPECT_EQ(refreshed, 0);
 }
 
+// Another program swaps a file for its own between the preview and "应用":
+// the batch checks the file the preview read, not whatever has its name now.
+TEST_F(RenameDialogTest, AFileReplacedAfterThePreviewIsReportedAndLeftAlone) {
+    open({"a.txt", "b.txt"});
+    type(dlg->widgets().filename_entry, "[C]");
+    tcl.call({dlg->widgets().counter.button, "invoke"});
+    ASSERT_TRUE(preview_done());
+    ASSERT_EQ(shown_names(), (std::vector<std::string>{"1.txt", "2.txt"}));
+    dir.write("incoming", "stranger");
+    fs::rename(dir.path() / "incoming", dir.path() / "b.txt");
+
+    tcl.call({dlg->widgets().apply_button, "invoke"});
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].kind, ui::BoxKind::warning);
+    EXPECT_NE(prompts.boxes[0].text.find("\nb.txt: 文件已被其他程序替换"), std::string::npos) << prompts.boxes[0].text;
+    EXPECT_EQ(folder(), (std::set<std::string>{"1.txt", "b.txt"}));
+    EXPECT_EQ(testsupport::read_file(dir.path() / "b.txt"), "stranger");
+}
+
 TEST_F(RenameDialogTest, FailuresAreSummarisedFiveLinesAtMost) {
     open({"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt", "7.txt"}, true,
          testsupport::failing_renamer([](const fs::path& from, const fs::path&) -> std::error_code {

@@ -245,7 +245,7 @@ TEST(ApplyRenames, AFileGoneSinceThePreviewFailsAlone) {
                                    platform::path_to_text(dir.write("b.txt"))};
     auto result = renaming::apply_renames(files, {"x.txt", "y.txt"});
     EXPECT_EQ(result.success_count, 1u);
-    EXPECT_EQ(result.failed_files, std::vector<std::string>{"gone.txt: " + no_such_file_text()});
+    EXPECT_EQ(result.failed_files, std::vector<std::string>{"gone.txt: 文件已不存在"});
 }
 
 TEST(ApplyRenames, BytesThatAreNotUtf8AreKeptWhereTheNameIsUntouched) {

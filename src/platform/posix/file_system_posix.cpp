@@ -1,6 +1,7 @@
 #include "platform/file_system.hpp"
 #include "platform/rename_steps.hpp"
 
+#include "core/temporary_names.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/parallel.hpp"
 
@@ -124,11 +125,10 @@ bool holds_both_spellings(const Path& folder, const std::string& one, const std:
 }
 
 // A name beside `from` that nothing holds, for a rename in two steps.
-Path temporary_sibling(const Path& from) {
+Path two_step_sibling(const Path& from) {
     static std::atomic<unsigned> counter{0};
     for (;;) {
-        Path candidate = parent_of(from) / (".filora-rename-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(++counter) + ".tmp");
+        Path candidate = parent_of(from) / core::two_step_name(static_cast<std::uint64_t>(::getpid()), ++counter);
         struct stat st;
         // Any answer but "taken" ends the search; the rename then reports it.
         if (::lstat(candidate.c_str(), &st) != 0) return candidate;
@@ -169,6 +169,34 @@ FileStatus status_or_throw(const Path& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) throw_errno(errno);
     return from_stat(st);
+}
+
+namespace {
+
+FileIdentity identity_of(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> entry_identity(const Path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return identity_of(st);
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw_errno(errno);
+}
+
+std::optional<IdentifiedStatus> identified_status(const Path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    IdentifiedStatus out{from_stat(st), identity_of(st)};
+    // Only a link needs a second read: its status is its target's.
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        if (::stat(path.c_str(), &target) != 0) return std::nullopt;
+        out.status = from_stat(target);
+    }
+    return out;
 }
 
 bool exists(const Path& path) {
@@ -290,7 +318,7 @@ void rename_to_free_name(const Path& from, const Path& to) {
 // nothing, so the file goes through a free name beside it; the listing then
 // shows whether the new spelling took.
 void rename_letter_case(const Path& from, const Path& to) {
-    const Path middle = temporary_sibling(from);
+    const Path middle = two_step_sibling(from);
     rename_to_free_name(from, middle);
     try {
         rename_to_free_name(middle, to);
@@ -322,6 +350,12 @@ void rename_no_replace(const Path& from, const Path& to) {
         return;
     }
     rename_to_free_name(from, to);
+}
+
+bool letter_case_needs_hop(const Path& from, const Path& to) {
+    // As rename_no_replace decides: the kernel takes a rename onto another
+    // spelling of the same entry as done and changes nothing.
+    return from.native() != to.native() && same_path(from, to);
 }
 
 bool same_path(const Path& a, const Path& b) {

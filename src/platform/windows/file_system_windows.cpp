@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/temporary_names.hpp"
 #include "platform/windows/win_error.hpp"
 
 namespace platform {
@@ -149,11 +150,11 @@ void move_no_replace(RenameStep step, const Path& from, const Path& to) {
 }
 
 // A name beside `from` that nothing holds, for the middle step of a case-only rename.
-Path temporary_sibling(const Path& from) {
+Path two_step_sibling(const Path& from) {
     static std::atomic<unsigned> counter{0};
     for (;;) {
-        std::wstring name = L".filora-rename-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(++counter) + L".tmp";
+        const std::string ascii = core::two_step_name(GetCurrentProcessId(), ++counter);
+        const std::wstring name(ascii.begin(), ascii.end());
         Path candidate = from.parent_path() / name;
         if (GetFileAttributesW(candidate.c_str()) == INVALID_FILE_ATTRIBUTES) return candidate;
     }
@@ -182,6 +183,64 @@ FileStatus status_or_throw(const Path& path) {
     DWORD err = 0;
     if (!status_of(path, s, err)) throw_win32_error(err);
     return s;
+}
+
+namespace {
+
+// The entry itself, a reparse point's own and not what it leads to: what
+// MoveFileExW would move. Shared every way, so no other program is kept out.
+HANDLE open_entry(const Path& path) {
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool is_missing(DWORD err) {
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME ||
+           err == ERROR_BAD_NETPATH;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> entry_identity(const Path& path) {
+    QuietErrors quiet;
+    HANDLE raw = open_entry(path);
+    if (raw == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (is_missing(err)) return std::nullopt;
+        throw_win32_error(err);
+    }
+    Handle h(raw);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(raw, &info)) throw_win32_error(GetLastError());
+    return identity_of(info);
+}
+
+std::optional<IdentifiedStatus> identified_status(const Path& path) {
+    QuietErrors quiet;
+    HANDLE raw = open_entry(path);
+    if (raw != INVALID_HANDLE_VALUE) {
+        Handle h(raw);
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileInformationByHandle(raw, &info)) {
+            IdentifiedStatus out{
+                from_attributes(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime),
+                identity_of(info)};
+            // A link's status is that of what it leads to.
+            if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                DWORD err = 0;
+                if (!status_through_handle(path, out.status, err)) return std::nullopt;
+            }
+            return out;
+        }
+    }
+    // An entry that cannot be opened may still show its status.
+    if (auto s = platform::status(path)) return IdentifiedStatus{*s, std::nullopt};
+    return std::nullopt;
 }
 
 bool exists(const Path& path) { return platform::status(path).has_value(); }
@@ -261,7 +320,7 @@ void rename_no_replace(const Path& from, const Path& to) {
         // Only the letter case differs. NTFS takes that in one move, but not
         // every file system does (Wine's keeps the old case and reports
         // success): go through a free name beside the file instead.
-        Path middle = temporary_sibling(from);
+        Path middle = two_step_sibling(from);
         move_no_replace(RenameStep::no_replace_rename, from, middle);
         try {
             move_no_replace(RenameStep::plain_rename, middle, to);
@@ -275,6 +334,11 @@ void rename_no_replace(const Path& from, const Path& to) {
     // a second hard link to the same file be "replaced". Refuse it here too.
     if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) throw_win32_error(ERROR_ALREADY_EXISTS);
     move_no_replace(RenameStep::no_replace_rename, from, to);
+}
+
+bool letter_case_needs_hop(const Path& from, const Path& to) {
+    // As rename_no_replace does it: not every file system takes the change in one move.
+    return preferred(from) != preferred(to) && same_path(from, to);
 }
 
 bool same_path(const Path& a, const Path& b) {
