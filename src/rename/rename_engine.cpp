@@ -28,8 +28,8 @@ std::string error_text(const std::exception& e) {
     return e.what();
 }
 
-constexpr const char* kGone = "文件已不存在";
-constexpr const char* kReplaced = "文件已被其他程序替换";
+constexpr const char* kGone = kFileGoneText;
+constexpr const char* kReplaced = kFileReplacedText;
 
 // A name in the file's own folder that no one picked and no one has. Not
 // built from the file's name, which may leave no room for more.

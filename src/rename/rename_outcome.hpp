@@ -17,6 +17,11 @@ struct RenameOutcome {
     std::string reason;                             // why it fails otherwise: the system's message
 };
 
+// Why a listed file cannot be renamed: it is no longer there, or another
+// entry has taken its place since it was listed.
+inline constexpr const char* kFileGoneText = "文件已不存在";
+inline constexpr const char* kFileReplacedText = "文件已被其他程序替换";
+
 // "名称过长" and the like.
 std::string name_fault_text(core::NameFault fault);
 

@@ -135,7 +135,7 @@ void RenamePredictor::State::predict(std::size_t index, const std::string& old_p
     FolderPicture& to = folders.at(platform::parent_path_text(found.path));
     std::string failure = !from.error.empty() ? from.error : to.error;
     if (failure.empty() && !from_temp && !from.names.count(old_name))
-        failure = std::make_error_code(std::errc::no_such_file_or_directory).message();
+        failure = kFileGoneText;
     if (!failure.empty()) {
         search.settle(old_path, target, found, false);
         out.kind = RenameOutcome::Kind::fails;

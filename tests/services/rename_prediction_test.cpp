@@ -308,4 +308,20 @@ TEST(RenamePrediction, TheAppliedBatchTellsWhichFilesGotANumber) {
     EXPECT_EQ(result.differences[0].final_name, "taken_1.txt");
 }
 
+TEST(PredictRenames, AFileGoneSinceItWasListedIsPredictedToFailAsApplyingSays) {
+    testsupport::TempDir dir;
+    write_file(dir.path() / "here.txt", "here");
+    std::vector<std::string> files{platform::path_to_text(dir.path() / "gone.txt"),
+                                   platform::path_to_text(dir.path() / "here.txt")};
+    const std::vector<std::string> names{"a.txt", "b.txt"};
+    const auto outcomes = renaming::predict_renames(files, names);
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].kind, Kind::fails);
+    EXPECT_EQ(outcomes[0].reason, renaming::kFileGoneText);
+    EXPECT_EQ(outcomes[1].kind, Kind::renamed);
+    const auto result = renaming::apply_renames(files, names);
+    ASSERT_EQ(result.failed_files.size(), 1u);
+    EXPECT_EQ(result.failed_files[0], std::string("gone.txt: ") + renaming::kFileGoneText);
+}
+
 }  // namespace
