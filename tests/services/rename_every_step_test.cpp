@@ -229,13 +229,14 @@ TEST(EveryStep, AFaultAnywhereInARingOfAnUndoLeavesEveryFileWhole) {
     }
 }
 
-// The file list leaves the tool's own temporary names out, and only those.
+// The file list leaves the tool's own temporary names out, and only those
+// (upper-case hex is another name, told apart where names ignore case too).
 TEST(EveryStep, TheFileListLeavesOutTemporaryNamesOnly) {
     TempDir dir;
     const std::vector<std::string> hidden = {core::temporary_name(0x0123456789abcdefull), ".filora-tmp-ffffffffffffffff",
                                              core::two_step_name(4242, 7), ".filora-rename-1-1.tmp"};
     const std::vector<std::string> shown = {"a.txt", ".filora-tmp-0123456789abcde", ".filora-tmp-0123456789abcdefa",
-                                            ".filora-tmp-0123456789abcdeg", ".filora-tmp-0123456789ABCDEF",
+                                            ".filora-tmp-0123456789abcdeg", ".filora-tmp-FEDCBA9876543210",
                                             ".filora-rename-x-1.tmp", ".filora-rename-1-1.txt", ".filora-rename--1.tmp",
                                             "x.filora-tmp-0123456789abcdef"};
     for (const auto& n : hidden) dir.write(n, n);
