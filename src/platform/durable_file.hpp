@@ -1,8 +1,8 @@
 #pragma once
 // Files the program keeps for itself (presets.json): written as a new file
 // beside the one they replace, never through a name someone else planted,
-// and on the disk before they take its place; read only when they are
-// regular files of a sane size.
+// and on the disk before they take its place (read through
+// platform/file_reading.hpp's read_regular_file).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,16 +54,5 @@ void sync_folder(const Path& folder);
 // link. A link whose end is missing gives that end. Throws std::system_error
 // on a loop and when the path cannot be looked at.
 Path link_target(const Path& path);
-
-struct BoundedRead {
-    enum class State { read, missing, not_regular, too_large, unreadable };
-    State state = State::missing;
-    std::string data;   // when read
-    std::string error;  // when unreadable: the system's message
-};
-// A whole file, provided it is a regular file (links followed) of at most
-// `limit` bytes. Opened without waiting (a FIFO never blocks) and looked at
-// before anything is read: a larger file is not read at all.
-BoundedRead read_bounded(const Path& path, std::uint64_t limit);
 
 }  // namespace platform

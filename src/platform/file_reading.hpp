@@ -31,13 +31,17 @@ private:
 };
 
 // A whole file that the program did not necessarily write itself (its own
-// records, which anything may have replaced): read only when it is a regular
-// file, not a link, of at most `max_size` bytes. Never waits on a named pipe.
+// records or settings, which anything may have replaced): read only when it
+// is a regular file of at most `max_size` bytes, looked at before anything is
+// read, so a larger one is never read at all. Never waits on a named pipe.
+// With Links::refuse a link in its place is not followed (not_regular).
 struct SmallFile {
     enum class Status { ok, missing, not_regular, too_large, unreadable };
     Status status = Status::unreadable;
     std::string content;  // when ok
+    std::string error;    // when unreadable: the system's message
 };
-SmallFile read_regular_file(const Path& path, std::uint64_t max_size);
+enum class Links { follow, refuse };
+SmallFile read_regular_file(const Path& path, std::uint64_t max_size, Links links = Links::refuse);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/durable_file.hpp"
+#include "platform/file_reading.hpp"
 #include "platform/file_system.hpp"
 #include "platform/known_folders.hpp"
 
@@ -88,19 +89,20 @@ platform::Path default_presets_file() { return platform::app_config_dir() / "pre
 
 LoadedPresets load_presets(const platform::Path& file) {
     LoadedPresets out;
-    const platform::BoundedRead read = platform::read_bounded(file, kPresetsFileLimit);
-    switch (read.state) {
-        case platform::BoundedRead::State::missing: return out;
-        case platform::BoundedRead::State::too_large:
+    // Followed through a link: a linked presets.json is the user's own arrangement.
+    const platform::SmallFile read = platform::read_regular_file(file, kPresetsFileLimit, platform::Links::follow);
+    switch (read.status) {
+        case platform::SmallFile::Status::missing: return out;
+        case platform::SmallFile::Status::too_large:
             out.damage = "larger than 16 MiB";
             out.too_large = true;
             return out;
-        case platform::BoundedRead::State::not_regular: out.damage = "not a regular file"; return out;
-        case platform::BoundedRead::State::unreadable: out.damage = "cannot be read: " + read.error; return out;
-        case platform::BoundedRead::State::read: break;
+        case platform::SmallFile::Status::not_regular: out.damage = "not a regular file"; return out;
+        case platform::SmallFile::Status::unreadable: out.damage = "cannot be read: " + read.error; return out;
+        case platform::SmallFile::Status::ok: break;
     }
     try {
-        out.presets = presets_from_json(read.data);
+        out.presets = presets_from_json(read.content);
     } catch (const PresetsDamaged& e) {
         out.damage = e.what();
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 namespace platform {
 
@@ -40,21 +41,32 @@ std::string ReadOnlyFile::read_at(std::uint64_t offset, std::size_t count) {
 
 namespace platform {
 
-SmallFile read_regular_file(const Path& path, std::uint64_t max_size) {
+SmallFile read_regular_file(const Path& path, std::uint64_t max_size, Links links) {
     SmallFile out;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) {
-        out.status = errno == ENOENT ? SmallFile::Status::missing
-                     : errno == ELOOP || errno == ENXIO ? SmallFile::Status::not_regular
-                                                         : SmallFile::Status::unreadable;
+    const auto unreadable = [&](int error) {
+        out.status = SmallFile::Status::unreadable;
+        out.error = std::error_code(error, std::generic_category()).message();
         return out;
+    };
+    const int fd = ::open(path.c_str(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            out.status = SmallFile::Status::missing;
+            return out;
+        }
+        if (errno == ELOOP || errno == ENXIO) {
+            out.status = SmallFile::Status::not_regular;
+            return out;
+        }
+        return unreadable(errno);
     }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st;
-    if (::fstat(fd, &st) != 0) return out;
+    if (::fstat(fd, &st) != 0) return unreadable(errno);
     if (!S_ISREG(st.st_mode)) {
         out.status = SmallFile::Status::not_regular;
         return out;
@@ -63,19 +75,26 @@ SmallFile read_regular_file(const Path& path, std::uint64_t max_size) {
         out.status = SmallFile::Status::too_large;
         return out;
     }
-    // Read to the end, but never past the bound, however the file grows meanwhile.
-    std::string content(static_cast<std::size_t>(st.st_size), '\0');
+    // It may grow meanwhile: read one byte past the bound at most, to tell.
+    std::string content(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t got = 0;
     for (;;) {
         if (got == content.size()) {
-            if (content.size() >= max_size) break;
-            content.resize(std::min<std::uint64_t>(max_size, content.size() + 4096));
+            if (got > max_size) {
+                out.status = SmallFile::Status::too_large;
+                return out;
+            }
+            content.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_size + 1, content.size() * 2)));
         }
         const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return out;
+        if (n < 0) return unreadable(errno);
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
+    }
+    if (got > max_size) {
+        out.status = SmallFile::Status::too_large;
+        return out;
     }
     content.resize(got);
     out.content = std::move(content);

@@ -14,8 +14,6 @@ namespace {
 
 HANDLE as_handle(void* h) { return static_cast<HANDLE>(h); }
 
-std::string last_error_text(DWORD error) { return win32_error_code(error).message(); }
-
 bool is_missing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
@@ -99,76 +97,6 @@ Path link_target(const Path& path) {
         }
         buffer.resize(n + 1);
     }
-}
-
-BoundedRead read_bounded(const Path& path, std::uint64_t limit) {
-    BoundedRead out;
-    const auto unreadable = [&](DWORD error) {
-        out.state = BoundedRead::State::unreadable;
-        out.error = last_error_text(error);
-        return out;
-    };
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        if (is_missing(error)) return out;
-        return unreadable(error);
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        out.state = BoundedRead::State::not_regular;
-        return out;
-    }
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (is_missing(error)) return out;
-        return unreadable(error);
-    }
-    struct Closer {
-        HANDLE h;
-        ~Closer() { CloseHandle(h); }
-    } closer{h};
-    // A pipe or a device under that name is no file of ours.
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-        out.state = BoundedRead::State::not_regular;
-        return out;
-    }
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(h, &size)) return unreadable(GetLastError());
-    if (static_cast<std::uint64_t>(size.QuadPart) > limit) {
-        out.state = BoundedRead::State::too_large;
-        return out;
-    }
-    // It may grow meanwhile: never past the limit.
-    std::string data(static_cast<std::size_t>(size.QuadPart) + 1, '\0');
-    std::size_t got = 0;
-    for (;;) {
-        if (got == data.size()) {
-            if (data.size() > limit) {
-                out.state = BoundedRead::State::too_large;
-                return out;
-            }
-            data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit + 1, data.size() * 2)));
-        }
-        DWORD n = 0;
-        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(data.size() - got, 1u << 30));
-        if (!ReadFile(h, data.data() + got, ask, &n, nullptr)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_HANDLE_EOF) break;
-            return unreadable(error);
-        }
-        if (n == 0) break;
-        got += n;
-    }
-    if (got > limit) {
-        out.state = BoundedRead::State::too_large;
-        return out;
-    }
-    data.resize(got);
-    out.state = BoundedRead::State::read;
-    out.data = std::move(data);
-    return out;
 }
 
 }  // namespace platform

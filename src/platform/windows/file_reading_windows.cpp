@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/windows/win_error.hpp"
+
 namespace platform {
 
 ReadOnlyFile::ReadOnlyFile(const Path& path)
@@ -45,24 +47,34 @@ std::string ReadOnlyFile::read_at(std::uint64_t offset, std::size_t count) {
 
 namespace platform {
 
-SmallFile read_regular_file(const Path& path, std::uint64_t max_size) {
+SmallFile read_regular_file(const Path& path, std::uint64_t max_size, Links links) {
     SmallFile out;
+    const auto unreadable = [&](DWORD error) {
+        out.status = SmallFile::Status::unreadable;
+        out.error = win32_error_code(error).message();
+        return out;
+    };
+    const DWORD reparse = links == Links::refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | reparse, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
-        out.status = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? SmallFile::Status::missing
-                                                                                : SmallFile::Status::unreadable;
-        return out;
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME) {
+            out.status = SmallFile::Status::missing;
+            return out;
+        }
+        return unreadable(err);
     }
     struct Closer {
         HANDLE h;
         ~Closer() { CloseHandle(h); }
     } closer{h};
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(h, &info)) return out;
-    if (GetFileType(h) != FILE_TYPE_DISK ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    if (!GetFileInformationByHandle(h, &info)) return unreadable(GetLastError());
+    // A pipe or a device under that name is no file of ours, nor a folder (opened
+    // with backup semantics only to tell), nor a link where links are refused.
+    const DWORD not_file = FILE_ATTRIBUTE_DIRECTORY | (reparse ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+    if (GetFileType(h) != FILE_TYPE_DISK || (info.dwFileAttributes & not_file) != 0) {
         out.status = SmallFile::Status::not_regular;
         return out;
     }
@@ -71,18 +83,30 @@ SmallFile read_regular_file(const Path& path, std::uint64_t max_size) {
         out.status = SmallFile::Status::too_large;
         return out;
     }
-    std::string content(static_cast<std::size_t>(size), '\0');
+    // It may grow meanwhile: read one byte past the bound at most, to tell.
+    std::string content(static_cast<std::size_t>(size) + 1, '\0');
     std::size_t got = 0;
     for (;;) {
         if (got == content.size()) {
-            if (content.size() >= max_size) break;
-            content.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_size, content.size() + 4096)));
+            if (got > max_size) {
+                out.status = SmallFile::Status::too_large;
+                return out;
+            }
+            content.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_size + 1, content.size() * 2)));
         }
         DWORD n = 0;
         const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(content.size() - got, 1u << 30));
-        if (!ReadFile(h, content.data() + got, ask, &n, nullptr)) return out;
+        if (!ReadFile(h, content.data() + got, ask, &n, nullptr)) {
+            const DWORD err = GetLastError();
+            if (err == ERROR_HANDLE_EOF) break;
+            return unreadable(err);
+        }
         if (n == 0) break;
         got += n;
+    }
+    if (got > max_size) {
+        out.status = SmallFile::Status::too_large;
+        return out;
     }
     content.resize(got);
     out.content = std::move(content);
