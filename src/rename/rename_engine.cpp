@@ -229,6 +229,7 @@ struct RingRun {
     enum class End { untouched, placed, restored, temporary };
     bool opened = false;
     std::string reason;               // what broke the ring, when something did
+    std::size_t broken_at = 0;        // the member whose move broke it
     std::vector<End> ends;            // by member
     std::vector<std::string> errors;  // by member: why it is not at its place
 };
@@ -259,6 +260,7 @@ RingRun run_ring(const RingMoves& ring) {
             ring.place(member);
         } catch (const std::exception& e) {
             run.reason = error_text(e);
+            run.broken_at = member;
             broken = true;
             break;
         }
@@ -453,7 +455,12 @@ ApplyResult apply_in_order(std::vector<std::string>& files, const std::vector<st
                         files[i] = temp;
                         break;
                     default:
-                        fail(i, run.errors[m]);
+                        // Those put back for another's sake say whose, not a reason that is not theirs.
+                        if (m != run.broken_at && run.errors[m] == run.reason)
+                            fail(i, "保持原名：" + last_component(old_paths[run.broken_at]) + " 无法重命名（" +
+                                        run.reason + "）");
+                        else
+                            fail(i, run.errors[m]);
                         break;
                 }
                 handled();
