@@ -87,6 +87,11 @@ bool letter_case_needs_hop(const Path& from, const Path& to);
 // at the time of asking.
 Path temporary_sibling(const Path& path);
 
+// Whether the folder lists the entry at `path` under exactly that spelling:
+// some file systems keep a spelling of their own after a change of letter
+// case only (8.3 names, say). False when nothing is there.
+bool spelled_as(const Path& path);
+
 // The same file system entry, ignoring letter case where the file system
 // does: the texts are equal, or both name one entry of one folder with names
 // equal under simple case folding, and the folder does not hold both

@@ -155,6 +155,9 @@ void place(std::size_t i, const std::string& at, const std::string& to, const Ap
         throw;
     }
     listed.moved(i, middle, to);
+    // A disk that keeps a spelling of its own (8.3 names, say) left the name
+    // as it was: the file is where it started, under its old name.
+    if (!platform::spelled_as(dest)) throw std::system_error(std::make_error_code(std::errc::not_supported));
 }
 
 // Renames one file of a batch to its new name or the first free numbered form.

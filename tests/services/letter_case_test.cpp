@@ -98,6 +98,11 @@ TEST(LetterCase, OnAFatDiskOnlyTheCaseChangesAndCollisionsIgnoreCase) {
               std::vector<std::string>{"a.txt: " + std::make_error_code(std::errc::io_error).message()});
     EXPECT_EQ(names_in(dir), std::set<std::string>{"a.txt"});
     EXPECT_EQ(read_file(dir / "a.txt"), "a");
+
+    // Another spelling finds the file but is not how the folder holds it.
+    EXPECT_TRUE(platform::spelled_as(dir / "a.txt"));
+    EXPECT_FALSE(platform::spelled_as(dir / "A.TXT"));
+    EXPECT_FALSE(platform::spelled_as(dir / "nothing.txt"));
 }
 
 #ifndef _WIN32

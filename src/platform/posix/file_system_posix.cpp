@@ -358,6 +358,11 @@ bool letter_case_needs_hop(const Path& from, const Path& to) {
     return from.native() != to.native() && same_path(from, to);
 }
 
+bool spelled_as(const Path& path) {
+    const std::string name = path.filename().native();
+    return holds_both_spellings(parent_of(path), name, name);
+}
+
 bool same_path(const Path& a, const Path& b) {
     if (a.native() == b.native()) return true;
     if (a.parent_path().native() != b.parent_path().native()) return false;

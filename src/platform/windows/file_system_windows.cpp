@@ -341,6 +341,17 @@ bool letter_case_needs_hop(const Path& from, const Path& to) {
     return preferred(from) != preferred(to) && same_path(from, to);
 }
 
+bool spelled_as(const Path& path) {
+    const std::wstring full = preferred(path);
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(full.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FindClose(h);
+    // The long name as the folder holds it, compared exactly.
+    const std::size_t slash = full.find_last_of(L"\\/");
+    return full.compare(slash == std::wstring::npos ? 0 : slash + 1, std::wstring::npos, found.cFileName) == 0;
+}
+
 bool same_path(const Path& a, const Path& b) {
     const std::wstring x = preferred(a), y = preferred(b);
     if (x.size() > static_cast<std::size_t>(INT_MAX) || y.size() > static_cast<std::size_t>(INT_MAX)) return x == y;
