@@ -199,6 +199,23 @@ TEST(WindowsFileSystem, RenamesNeverReplaceAndCaseOnlyRenamesTakeEffect) {
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"b.txt", "新名字.txt"}));
 }
 
+// A batch changes the letter case in two told moves and checks the spelling
+// the folder holds afterwards.
+TEST(WindowsRenames, ALetterCaseChangeInABatchTakesTheNewSpelling) {
+    TempDir dir;
+    std::vector<std::string> files{platform::path_to_text(make_file(dir.path(), "photo.JPG", "P"))};
+    std::vector<std::string> moves;
+    renaming::ApplyControl control;
+    control.moving = [&](std::size_t, const std::string&, const std::string& to) { moves.push_back(to); };
+    const auto result = renaming::apply_renames(files, {"photo.jpg"}, control);
+    EXPECT_TRUE(result.failed_files.empty()) << result.failed_files.front();
+    EXPECT_EQ(moves.size(), 1u);  // the hop through a free name
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"photo.jpg"}));
+    EXPECT_TRUE(platform::spelled_as(dir.path() / "photo.jpg"));
+    EXPECT_FALSE(platform::spelled_as(dir.path() / "photo.JPG"));
+    EXPECT_EQ(content_of(dir.path() / "photo.jpg"), "P");
+}
+
 TEST(WindowsRenames, CollisionNumberingIgnoresLetterCase) {
     struct Case {
         const char* title;
