@@ -37,11 +37,7 @@ using testsupport::TempDir;
 
 std::string text(const fs::path& p) { return platform::path_to_text(p); }
 
-std::map<std::string, std::string> contents(const fs::path& folder) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) out[text(e.path().filename())] = read_file(e.path());
-    return out;
-}
+const auto contents = testsupport::folder_contents;
 
 // Applies as the rename dialog does: the plan with the predicted names, every
 // rename and hop recorded.

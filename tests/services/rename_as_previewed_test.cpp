@@ -31,12 +31,7 @@ using testsupport::read_file;
 using testsupport::TempDir;
 
 // Every file of a folder: name -> content.
-std::map<std::string, std::string> contents(const fs::path& folder) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(folder))
-        out[platform::path_to_text(e.path().filename())] = read_file(e.path());
-    return out;
-}
+const auto contents = testsupport::folder_contents;
 
 // Files named as their content, listed in the order given.
 std::vector<std::string> make(TempDir& dir, const std::vector<std::string>& names) {

@@ -25,12 +25,7 @@ using testsupport::read_file;
 using testsupport::TempDir;
 using Folder = std::map<std::string, std::string>;
 
-Folder contents(const fs::path& folder) {
-    Folder out;
-    for (const auto& e : fs::directory_iterator(folder))
-        out[platform::path_to_text(e.path().filename())] = read_file(e.path());
-    return out;
-}
+const auto contents = testsupport::folder_contents;
 
 enum class Change { deleted, replaced };
 enum class When {

@@ -36,12 +36,7 @@ using testsupport::read_file;
 using testsupport::TempDir;
 using Folder = std::map<std::string, std::string>;
 
-Folder contents(const fs::path& folder) {
-    Folder out;
-    for (const auto& e : fs::directory_iterator(folder))
-        out[platform::path_to_text(e.path().filename())] = read_file(e.path());
-    return out;
-}
+const auto contents = testsupport::folder_contents;
 
 std::string name_of(const std::string& path) { return platform::file_name_text(platform::text_to_path(path)); }
 

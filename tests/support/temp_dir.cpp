@@ -1,5 +1,7 @@
 #include "support/temp_dir.hpp"
 
+#include "platform/file_names.hpp"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -71,6 +73,13 @@ std::string read_file(const std::filesystem::path& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        out[platform::path_to_text(e.path().filename())] = read_file(e.path());
+    return out;
 }
 
 }  // namespace testsupport

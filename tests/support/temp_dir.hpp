@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the system's temporary directory, removed afterwards.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,8 @@ private:
 };
 
 std::string read_file(const std::filesystem::path& path);
+
+// Each entry of a folder, by its name as a lossless text, with its content.
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder);
 
 }  // namespace testsupport
