@@ -208,4 +208,18 @@ std::string to_capitalized_utf8(std::string_view utf8) {
     return to_utf8(to_capitalized(to_code_points(utf8)));
 }
 
+// Code point by code point until the break rules are in.
+std::string to_word_capitalized_utf8(std::string_view utf8) { return to_capitalized_utf8(utf8); }
+
+std::vector<std::size_t> grapheme_bounds(std::string_view utf8) {
+    std::vector<std::size_t> bounds;
+    for (std::size_t i = 0; i < utf8.size();) {
+        bounds.push_back(i);
+        char32_t cp = 0;
+        i += decode_at(utf8, i, cp);
+    }
+    bounds.push_back(utf8.size());
+    return bounds;
+}
+
 }  // namespace core

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -50,6 +51,15 @@ bool is_cased(char32_t cp);
 // casing, only one letter of the whole text is raised.
 std::u32string to_capitalized(std::u32string_view text);
 std::string to_capitalized_utf8(std::string_view utf8);
+
+// Each word's first cased letter gets its title-case mapping, everything
+// else the full lower-case mapping; words break as ICU's word break rules say.
+std::string to_word_capitalized_utf8(std::string_view utf8);
+
+// Byte offsets into the text where its user-perceived characters (extended
+// grapheme clusters) begin, then its size: "e\u0301x" gives {0, 3, 4}. A
+// stand-in is a character of its own.
+std::vector<std::size_t> grapheme_bounds(std::string_view utf8);
 
 // Simple (one code point for one) case folding: ß stays ß, K (Kelvin) folds to k.
 char32_t fold_case(char32_t cp);
