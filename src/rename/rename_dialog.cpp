@@ -174,8 +174,8 @@ struct RenameDialog::PreviewChunk {
 namespace {
 
 bool wants_photo_dates(const RenameRules& rules) {
-    return rules.advanced &&
-           (rules.adv.date_source == DateSource::taken || rules.adv.counter_order == CounterOrder::taken);
+    return rules.advanced && ((rules.prepared && (rules.prepared->needs & rules::kNeedsTakenDate) != 0) ||
+                              rules.counter_order == CounterOrder::taken);
 }
 
 // What the rows need beyond a stretch's own status reads: with a counter
@@ -187,7 +187,7 @@ struct WholeList {
 
 std::optional<WholeList> read_whole_list(std::span<const std::string> files, const RenameRules& rules,
                                          PhotoDateCache& photo_dates) {
-    if (!rules.advanced || rules.adv.counter_order == CounterOrder::list) return std::nullopt;
+    if (!rules.advanced || rules.counter_order == CounterOrder::list) return std::nullopt;
     WholeList whole;
     whole.found = read_preview_files(files);
     if (wants_photo_dates(rules)) read_photo_dates(files, whole.found, photo_dates);
@@ -333,7 +333,7 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
             if (!delivered) break;
             if (predicting && first + names.size() <= files->size()) {
                 try {
-                    if (!predictor) predictor.emplace(lister.take(), rules.adv.as_previewed && rules.advanced);
+                    if (!predictor) predictor.emplace(lister.take(), rules.as_previewed && rules.advanced);
                     predictor->add(std::span(*files).subspan(first, names.size()), names);
                 } catch (const std::exception& e) {
                     std::cout << "更新预览时出错: " << e.what() << std::endl;
@@ -669,21 +669,15 @@ RenameRules RenameDialog::rules_snapshot() {
     r.use_time = flag(w_.time.variable);
     r.advanced = flag(w_.advanced.variable);
     if (r.advanced) {
-        AdvancedRules& a = r.adv;
-        a.regex = flag(w_.regex.variable);
-        a.insert_text = entry_text(w_.insert_entry);
-        a.insert_at = read_position_text(entry_text(w_.insert_at_entry));
-        const std::int64_t count = read_position_text(entry_text(w_.delete_entry));
-        a.delete_count = count > 0 ? static_cast<std::uint64_t>(count) : 0;
-        a.delete_at = read_position_text(entry_text(w_.delete_at_entry));
-        a.stem_case = choice_value(kStemCases, entry_text(w_.stem_case_box));
-        a.extension_case = choice_value(kExtensionCases, entry_text(w_.extension_case_box));
-        a.date_source = choice_value(kDateSources, entry_text(w_.date_source_box));
-        a.now = platform::now_seconds();
-        a.date_format = date_format_tokens(entry_text(w_.date_format_box));
-        a.date_position = choice_value(kDatePositions, entry_text(w_.date_position_box));
-        a.counter_order = choice_value(kCounterOrders, entry_text(w_.counter_order_box));
-        a.as_previewed = flag(w_.as_previewed.variable);
+        // The panel's inputs as the rule list they stand for.
+        const MigratedInputs migrated = migrate_panel_inputs(inputs());
+        r.rule_list = migrated.rules;
+        if (migrated.inputs.at("find").empty()) r.find_text.clear(), r.replace_text.clear();
+        r.use_date = migrated.inputs.at("use_date") == "1";
+        r.use_time = migrated.inputs.at("use_time") == "1";
+        r.counter_order = counter_order_of(migrated.inputs.at("counter_order"));
+        r.as_previewed = flag(w_.as_previewed.variable);
+        r.now = platform::now_seconds();
     }
     show_rules_error(prepare_rules(r));
     return r;
@@ -713,7 +707,7 @@ void RenameDialog::recompute(unsigned long request) {
     RenameRules rules;
     try {
         rules = rules_snapshot();
-        as_previewed_ = rules.advanced && rules.adv.as_previewed;
+        as_previewed_ = rules.advanced && rules.as_previewed;
     } catch (const std::exception& e) {
         // Nothing to show: the table empties.
         std::cout << "更新预览时出错: " << e.what() << std::endl;
@@ -1375,7 +1369,8 @@ void RenameDialog::save_preset() {
     }
     if (exists && !prompts.ask_yes_no(dialog, "保存预设", "预设“" + *name + "”已存在，要替换它吗？")) return;
     if (!is_open()) return;
-    RenamePreset preset{*name, inputs()};
+    MigratedInputs migrated = migrate_panel_inputs(inputs());
+    RenamePreset preset{*name, std::move(migrated.inputs), std::move(migrated.rules)};
     if (!store_presets([&](std::vector<RenamePreset>& list) { put_preset(list, preset); })) return;
     fill_preset_box(*name);
 }
@@ -1407,7 +1402,7 @@ void RenameDialog::choose_preset() {
     const std::string name = entry_text(w_.preset_box);
     for (const auto& p : presets_) {
         if (p.name != name) continue;
-        set_inputs(p.inputs);
+        set_inputs(panel_inputs(p));
         show_advanced();
         update_preview();
         return;

@@ -13,6 +13,7 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/naming_rules.hpp"
+#include "rename/panel_texts.hpp"
 #include "rename/preset_file.hpp"
 #include "rename/rename_dialog.hpp"
 #include "support/photo_fixtures.hpp"
@@ -26,9 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using renaming::CounterOrder;
-using renaming::DatePosition;
-using renaming::DateSource;
-using renaming::LetterCase;
+
+// A setting of the list's first rule of `kind`; "" when it has none.
+std::string setting_of(const renaming::RenameRules& r, const char* kind, const char* key) {
+    for (const auto& rule : r.rule_list)
+        if (rule.kind == kind) return rules::setting(*rules::find_kind(kind), rule.settings, key);
+    return {};
+}
 using renaming::RenameRules;
 
 class RenameAdvancedTest : public ::testing::Test {
@@ -124,37 +129,40 @@ TEST_F(RenameAdvancedTest, EveryPanelInputReachesTheRules) {
         std::function<void()> set;
         std::function<bool(const RenameRules&)> holds;
     };
+    // A find text and [日期], so that the list has a 替换 and a 日期 rule to show them.
+    set_entry(w().find_entry, "a");
+    toggle(w().date);
+    const auto is = [](const char* kind, const char* key, const char* value) {
+        return [=](const RenameRules& r) { return setting_of(r, kind, key) == value; };
+    };
+    const auto position = [](const char* kind, const char* key, std::int64_t value) {
+        return [=](const RenameRules& r) { return renaming::read_position_text(setting_of(r, kind, key)) == value; };
+    };
     const std::vector<Case> cases{
-        {"regex", [&] { toggle(w().regex); }, [](const RenameRules& r) { return r.adv.regex; }},
-        {"insert", [&] { set_entry(w().insert_entry, "前 $x [y]"); },
-         [](const RenameRules& r) { return r.adv.insert_text == "前 $x [y]"; }},
-        {"insert at", [&] { set_entry(w().insert_at_entry, "-3"); }, [](const RenameRules& r) { return r.adv.insert_at == -3; }},
-        {"insert at invalid", [&] { set_entry(w().insert_at_entry, "x"); },
-         [](const RenameRules& r) { return r.adv.insert_at == 0; }},
-        {"delete", [&] { set_entry(w().delete_entry, "２"); }, [](const RenameRules& r) { return r.adv.delete_count == 2; }},
+        {"regex", [&] { toggle(w().regex); }, is("replace", "regex", "1")},
+        {"insert", [&] { set_entry(w().insert_entry, "前 $x [y]"); }, is("insert", "text", "前 $x [y]")},
+        {"insert at", [&] { set_entry(w().insert_at_entry, "-3"); }, position("insert", "at", -3)},
+        {"insert at invalid", [&] { set_entry(w().insert_at_entry, "x"); }, position("insert", "at", 0)},
+        {"delete", [&] { set_entry(w().delete_entry, "２"); }, position("delete", "count", 2)},
+        {"delete at", [&] { set_entry(w().delete_at_entry, "4"); }, position("delete", "at", 4)},
         {"delete negative", [&] { set_entry(w().delete_entry, "-2"); },
-         [](const RenameRules& r) { return r.adv.delete_count == 0; }},
-        {"delete at", [&] { set_entry(w().delete_at_entry, "4"); }, [](const RenameRules& r) { return r.adv.delete_at == 4; }},
-        {"stem case", [&] { choose(w().stem_case_box, "首字母大写"); },
-         [](const RenameRules& r) { return r.adv.stem_case == LetterCase::capitalized; }},
-        {"extension case", [&] { choose(w().extension_case_box, "全部大写"); },
-         [](const RenameRules& r) { return r.adv.extension_case == LetterCase::upper; }},
-        {"date source", [&] { choose(w().date_source_box, "拍摄时间"); },
-         [](const RenameRules& r) { return r.adv.date_source == DateSource::taken; }},
+         [](const RenameRules& r) { return setting_of(r, "delete", "count").empty(); }},  // no 删除 rule
+        {"stem case", [&] { choose(w().stem_case_box, "首字母大写"); }, is("case", "stem", "capitalized")},
+        {"extension case", [&] { choose(w().extension_case_box, "全部大写"); }, is("case", "extension", "upper")},
+        {"date source", [&] { choose(w().date_source_box, "拍摄时间"); }, is("date", "source", "taken")},
         {"date format offered", [&] { choose(w().date_format_box, "YYYY-MM-DD_HH-MM-SS"); },
-         [](const RenameRules& r) { return r.adv.date_format == "YYYY-MM-DD_hh-mm-ss"; }},
-        {"date format typed", [&] { set_entry(w().date_format_box, "DD.MM.YYYY"); },
-         [](const RenameRules& r) { return r.adv.date_format == "DD.MM.YYYY"; }},
-        {"date position", [&] { choose(w().date_position_box, "后缀"); },
-         [](const RenameRules& r) { return r.adv.date_position == DatePosition::suffix; }},
+         is("date", "format", "YYYY-MM-DD_HH-MM-SS")},
+        {"date format typed", [&] { set_entry(w().date_format_box, "DD.MM.YYYY"); }, is("date", "format", "DD.MM.YYYY")},
+        {"date position", [&] { choose(w().date_position_box, "后缀"); }, is("date", "position", "suffix")},
         {"counter order", [&] { choose(w().counter_order_box, "自然顺序"); },
-         [](const RenameRules& r) { return r.adv.counter_order == CounterOrder::natural; }},
-        {"as previewed", [&] { toggle(w().as_previewed); }, [](const RenameRules& r) { return r.adv.as_previewed; }},
+         [](const RenameRules& r) { return r.counter_order == CounterOrder::natural; }},
+        {"as previewed", [&] { toggle(w().as_previewed); }, [](const RenameRules& r) { return r.as_previewed; }},
     };
     const RenameRules defaults = dlg->rules_snapshot();
-    EXPECT_FALSE(defaults.adv.regex);
-    EXPECT_EQ(defaults.adv.date_format, "YYYYMMDD");
-    EXPECT_EQ(defaults.adv.counter_order, CounterOrder::list);
+    EXPECT_EQ(setting_of(defaults, "replace", "regex"), "0");
+    EXPECT_EQ(setting_of(defaults, "date", "format"), "YYYYMMDD");
+    EXPECT_EQ(defaults.counter_order, CounterOrder::list);
+    EXPECT_FALSE(defaults.use_date);  // the 日期 rule in its place
     std::size_t size = 20;
     for (const auto& c : cases) {
         // A new size on disk shows only when the input recomputed the preview.
@@ -164,13 +172,14 @@ TEST_F(RenameAdvancedTest, EveryPanelInputReachesTheRules) {
         EXPECT_EQ(first_size(), std::to_string(size)) << c.what << ": the preview was not recomputed";
     }
     // Each input is read at the snapshot: now is the clock's.
-    EXPECT_NEAR(static_cast<double>(dlg->rules_snapshot().adv.now), static_cast<double>(platform::now_seconds()), 5);
+    EXPECT_NEAR(static_cast<double>(dlg->rules_snapshot().now), static_cast<double>(platform::now_seconds()), 5);
     // Off, the panel's inputs stand but are not read.
     toggle(w().advanced);
     const RenameRules off = dlg->rules_snapshot();
     EXPECT_FALSE(off.advanced);
-    EXPECT_FALSE(off.adv.regex);
-    EXPECT_EQ(off.adv.insert_text, "");
+    EXPECT_TRUE(off.rule_list.empty());
+    EXPECT_EQ(off.find_text, "a");
+    EXPECT_TRUE(off.use_date);
 }
 
 // With the naming rules' expression check in place this shows its real
@@ -267,8 +276,11 @@ TEST_F(RenameAdvancedTest, APresetBringsBackEveryInputInANewDialog) {
     set_entry(w().date_format_box, "YYYY年");
     choose(w().date_position_box, "后缀");
     choose(w().counter_order_box, "修改时间");
-    const auto saved = dlg->inputs();
+    auto saved = dlg->inputs();
     const RenameRules saved_rules = dlg->rules_snapshot();
+    const auto saved_names = dlg->preview_names();
+    // [时间] lives on in the 日期 rule, which shows as [日期] with its format.
+    saved["use_time"] = "0";
 
     prompts.texts.push_back("旅行 [1]");
     tcl.call({w().save_preset_button, "invoke"});
@@ -284,10 +296,12 @@ TEST_F(RenameAdvancedTest, APresetBringsBackEveryInputInANewDialog) {
     EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return mapped(w().advanced_panel); }));
     const RenameRules restored = dlg->rules_snapshot();
     EXPECT_EQ(restored.filename_text, saved_rules.filename_text);
-    EXPECT_EQ(restored.adv.counter_order, CounterOrder::modified);
-    EXPECT_EQ(restored.adv.date_source, DateSource::now);
+    EXPECT_EQ(restored.counter_order, CounterOrder::modified);
+    EXPECT_EQ(setting_of(restored, "date", "source"), "now");
+    EXPECT_EQ(restored.rule_list, saved_rules.rule_list);
     EXPECT_EQ(restored.start, 5u);
     EXPECT_EQ(dlg->preview_names().size(), 2u);
+    EXPECT_EQ(dlg->preview_names(), saved_names);
 }
 
 TEST_F(RenameAdvancedTest, SavingUnderATakenNameAsksAndDeletingAsks) {
