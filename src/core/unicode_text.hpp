@@ -1,7 +1,8 @@
 #pragma once
 // Unicode helpers shared by the pure core: code-point access to UTF-8 text,
-// lower-, upper- and title-casing, simple case folding and decimal digits (ICU underneath on
-// Linux, tables generated from the same ICU on Windows).
+// lower-, upper- and title-casing, simple case folding, decimal digits, and
+// grapheme cluster and word breaks (ICU underneath on Linux, tables generated
+// from the same ICU and the same break rules on Windows).
 #include <optional>
 #include <string>
 #include <string_view>

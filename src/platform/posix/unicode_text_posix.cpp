@@ -141,7 +141,9 @@ std::vector<std::size_t> grapheme_breaks(std::u32string_view text) {
 }
 
 std::vector<std::size_t> word_breaks(std::u32string_view text) {
-    thread_local std::unique_ptr<icu::BreakIterator> iter = rules_only_word_iterator();
+    // Built from the rules once (some milliseconds), cloned for each thread.
+    static const std::unique_ptr<icu::BreakIterator> built = rules_only_word_iterator();
+    thread_local std::unique_ptr<icu::BreakIterator> iter(built ? built->clone() : nullptr);
     // A stand-in is a byte of another encoding; ICU would take the lone
     // surrogate for a word of its own. A letter without case stands in for it.
     std::u32string letters(text);
