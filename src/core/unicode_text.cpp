@@ -1,7 +1,8 @@
 #include "core/unicode_text.hpp"
 
-// to_lower, to_upper, title_case, is_cased, fold_case and decimal_digit_value come from the platform layer:
-// ICU on Linux (platform/posix), generated tables on Windows (platform/windows).
+// to_lower, to_upper, title_case, is_cased, fold_case, decimal_digit_value, grapheme_breaks,
+// word_breaks and is_space_or_punctuation come from the platform layer: ICU on Linux
+// (platform/posix), generated tables on Windows (platform/windows).
 
 
 namespace core {
@@ -173,52 +174,113 @@ std::string to_upper_utf8(std::string_view utf8) {
     return to_utf8(to_upper(to_code_points(utf8)));
 }
 
-std::u32string to_capitalized(std::u32string_view text) {
-    std::size_t first = 0;
-    while (first < text.size() && !is_cased(text[first])) ++first;
-    if (first == text.size()) return std::u32string(text);
-    // Lower-case from the first cased letter on, so a final sigma still sees
-    // the letters before it; then put the title form in place of that
-    // letter's own lower form. Only the final sigma depends on context, and it
-    // maps one for one, so the letter's lower form alone has the same length.
-    std::u32string out(text.substr(0, first));
-    out += title_case(text[first]);
-    const std::u32string lowered = to_lower(text.substr(first));
-    const std::size_t own = to_lower(text.substr(first, 1)).size();
-    out.append(lowered, own, std::u32string::npos);
+namespace {
+
+bool ascii_space_or_punctuation(char c) {
+    return (c >= '\t' && c <= '\r') || c == ' ' || (c >= '!' && c <= '/' && c != '$' && c != '+') ||
+           c == ':' || c == ';' || c == '?' || c == '@' || (c >= '[' && c <= ']') || c == '_' || c == '{' ||
+           c == '}';
+}
+
+// The lowered text with the code points at `raised` (ascending) in their
+// title form. Lowering the whole text keeps the final-sigma context; a
+// letter's lower form alone has the length it has in context (only the
+// sigma depends on context, one for one).
+std::u32string lower_raising(std::u32string_view text, const std::vector<std::size_t>& raised) {
+    if (raised.empty()) return to_lower(text);
+    const std::u32string lowered = to_lower(text);
+    std::u32string out;
+    out.reserve(lowered.size() + 4);
+    std::size_t from = 0, at = 0;
+    for (std::size_t k : raised) {
+        const std::size_t before = to_lower(text.substr(from, k - from)).size();
+        out.append(lowered, at, before);
+        at += before + to_lower(text.substr(k, 1)).size();
+        out += title_case(text[k]);
+        from = k + 1;
+    }
+    out.append(lowered, at, std::u32string::npos);
     return out;
+}
+
+// The first character of [from, to) that is not a space or punctuation,
+// when it is cased.
+std::optional<std::size_t> letter_to_raise(std::u32string_view text, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+        if (is_space_or_punctuation(text[k])) continue;
+        if (is_cased(text[k])) return k;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::u32string to_capitalized(std::u32string_view text) {
+    std::vector<std::size_t> raised;
+    if (auto k = letter_to_raise(text, 0, text.size())) raised.push_back(*k);
+    return lower_raising(text, raised);
 }
 
 std::string to_capitalized_utf8(std::string_view utf8) {
     if (ascii_cased_only(utf8)) {
         std::string out(utf8);
-        bool raised = false;
-        for (auto& c : out) {
+        bool decided = false;
+        for (std::size_t i = 0; i < out.size();) {
+            char& c = out[i];
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                char32_t cp = 0;
+                const std::size_t n = decode_at(out, i, cp);
+                if (!decided && !is_space_or_punctuation(cp)) decided = true;
+                i += n;
+                continue;
+            }
             const bool upper = c >= 'A' && c <= 'Z';
             const bool lower = c >= 'a' && c <= 'z';
-            if (!raised && (upper || lower)) {
+            if (!decided && !ascii_space_or_punctuation(c)) {
+                decided = true;
                 if (lower) c = static_cast<char>(c - 32);
-                raised = true;
             } else if (upper) {
                 c = static_cast<char>(c + 32);
             }
+            ++i;
         }
         return out;
     }
     return to_utf8(to_capitalized(to_code_points(utf8)));
 }
 
-// Code point by code point until the break rules are in.
-std::string to_word_capitalized_utf8(std::string_view utf8) { return to_capitalized_utf8(utf8); }
+std::string to_word_capitalized_utf8(std::string_view utf8) {
+    const std::u32string text = to_code_points(utf8);
+    const std::vector<std::size_t> words = word_breaks(text);
+    std::vector<std::size_t> raised;
+    for (std::size_t w = 0; w + 1 < words.size(); ++w)
+        if (auto k = letter_to_raise(text, words[w], words[w + 1])) raised.push_back(*k);
+    return to_utf8(lower_raising(text, raised));
+}
 
 std::vector<std::size_t> grapheme_bounds(std::string_view utf8) {
     std::vector<std::size_t> bounds;
-    for (std::size_t i = 0; i < utf8.size();) {
-        bounds.push_back(i);
-        char32_t cp = 0;
-        i += decode_at(utf8, i, cp);
+    if (is_ascii(utf8)) {
+        // One byte one character, but CR LF is one.
+        bounds.reserve(utf8.size() + 1);
+        for (std::size_t i = 0; i < utf8.size(); ++i)
+            if (i == 0 || utf8[i - 1] != '\r' || utf8[i] != '\n') bounds.push_back(i);
+        bounds.push_back(utf8.size());
+        return bounds;
     }
-    bounds.push_back(utf8.size());
+    std::u32string text;
+    std::vector<std::size_t> offsets;  // byte offset of each code point, then the size
+    text.reserve(utf8.size());
+    offsets.reserve(utf8.size() + 1);
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        offsets.push_back(i);
+        i += decode_at(utf8, i, cp);
+        text.push_back(cp);
+    }
+    offsets.push_back(utf8.size());
+    for (std::size_t k : grapheme_breaks(text)) bounds.push_back(offsets[k]);
     return bounds;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Unicode helpers shared by the pure core: code-point access to UTF-8 text,
-// lower-, upper- and title-casing, simple case folding and decimal digits (ICU underneath on
-// Linux, tables generated from the same ICU on Windows).
+// lower-, upper- and title-casing, simple case folding, decimal digits, and
+// grapheme cluster and word breaks (ICU underneath on Linux, tables generated
+// from the same ICU and the same break rules on Windows).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,20 +47,38 @@ std::u32string title_case(char32_t cp);
 // Whether the code point is cased (Unicode property Cased).
 bool is_cased(char32_t cp);
 
-// The first cased letter gets its title-case mapping, everything else the
-// full lower-case mapping ("Éclair ΟΔΟΣ" -> "Éclair οδος"). Unlike word title
-// casing, only one letter of the whole text is raised.
+// Everything gets the full lower-case mapping, but the first character that
+// is not a space or punctuation gets its title-case mapping instead
+// ("(éCLAIR) ΟΔΟΣ" -> "(Éclair) οδος"); when that character has no case (a
+// digit, a Chinese character, a symbol, a stand-in) nothing is raised
+// ("2ND_ALBUM" -> "2nd_album"). Only one letter of the whole text is raised.
 std::u32string to_capitalized(std::u32string_view text);
 std::string to_capitalized_utf8(std::string_view utf8);
 
-// Each word's first cased letter gets its title-case mapping, everything
-// else the full lower-case mapping; words break as ICU's word break rules say.
+// The same within each word: every word's first character that is not a
+// space or punctuation is raised when it has case, everything else is
+// lowered ("2nd album (live)" -> "2nd Album (Live)"). Words break as
+// word_breaks says.
 std::string to_word_capitalized_utf8(std::string_view utf8);
 
 // Byte offsets into the text where its user-perceived characters (extended
-// grapheme clusters) begin, then its size: "e\u0301x" gives {0, 3, 4}. A
-// stand-in is a character of its own.
+// grapheme clusters) begin, then its size: "e\u0301x" gives {0, 3, 4}, ""
+// gives {0}. A stand-in is a character of its own.
 std::vector<std::size_t> grapheme_bounds(std::string_view utf8);
+
+// The same in code points: indices where extended grapheme clusters begin
+// (ICU's character break rules), then the text's size.
+std::vector<std::size_t> grapheme_breaks(std::u32string_view text);
+
+// Indices where ICU's word break rules of the root locale break the text,
+// from 0 to its size. The rules alone: runs of Thai or Chinese stay whole
+// where ICU's dictionaries would cut them, cuts that start no cased word. A
+// stand-in counts as a letter, so a word with a byte of another encoding
+// stays one word.
+std::vector<std::size_t> word_breaks(std::u32string_view text);
+
+// White_Space, or general category Z (separators) or P (punctuation).
+bool is_space_or_punctuation(char32_t cp);
 
 // Simple (one code point for one) case folding: ß stays ß, K (Kelvin) folds to k.
 char32_t fold_case(char32_t cp);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::unicode_tables {
 
@@ -24,5 +25,13 @@ std::u32string full_upper(std::u32string_view text);
 
 // Full title-case mapping of one code point: ß becomes Ss.
 std::u32string full_title(char32_t cp);
+
+// Break rules over tables of ICU's character classes
+// (unicode_tables_breaks.cpp): ICU's grapheme cluster rules and its word
+// rules of the root locale without dictionaries, stand-ins counted as letters.
+// Each gives code-point indices from 0 to the text's size.
+std::vector<std::size_t> grapheme_breaks(std::u32string_view text);
+std::vector<std::size_t> word_breaks(std::u32string_view text);
+bool is_space_or_punctuation(char32_t cp);
 
 }  // namespace platform::unicode_tables

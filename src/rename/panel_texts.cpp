@@ -39,7 +39,8 @@ std::int64_t read_position_text(std::string_view text) {
 // "日期格式:" as the naming rules read it: the offered formats write the hour
 // as HH and its minutes and seconds as MM SS, where the tokens are hh mm ss
 // (MM being the month). So HH is the hour, and from it on MM and SS are
-// minutes and seconds, until a YYYY or DD starts a date again.
+// minutes and seconds, until a YYYY or DD starts a date again. yyyy and dd,
+// as many other programs write them, are YYYY and DD.
 std::string date_format_tokens(std::string_view format) {
     std::string out;
     bool in_time = false;
@@ -50,7 +51,7 @@ std::string date_format_tokens(std::string_view format) {
             format.remove_prefix(token.size());
             return true;
         };
-        if (take("YYYY", "YYYY") || take("DD", "DD")) {
+        if (take("YYYY", "YYYY") || take("yyyy", "YYYY") || take("DD", "DD") || take("dd", "DD")) {
             in_time = false;
         } else if (take("HH", "hh") || take("hh", "hh")) {
             in_time = true;

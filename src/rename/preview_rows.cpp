@@ -47,31 +47,36 @@ std::string_view name_of(std::string_view path) {
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
-// Natural order: runs of decimal digits compare by value ("img2" < "img10"),
-// everything else by code point under simple case folding.
+// Natural order: a name is a row of tokens, each a run of decimal digits of
+// any script (by value: "img2" < "img10", "照片１" < "照片2") or one other
+// character (by code point under simple case folding); a digit run comes
+// before any other character, and a name before its own continuations. The
+// rows compare token by token, so the order is a weak order whatever the
+// scripts; counter_ranks breaks its ties.
 int natural_compare(std::string_view a, std::string_view b) {
+    // The digit run at k: its significant digits (leading zeros dropped).
+    auto run = [](std::string_view s, std::size_t& k, std::vector<int>& digits) {
+        digits.clear();
+        while (k < s.size()) {
+            char32_t c = 0;
+            const std::size_t n = core::decode_at(s, k, c);
+            const auto d = core::decimal_digit_value(c);
+            if (!d) break;
+            if (!(digits.empty() && *d == 0)) digits.push_back(*d);
+            k += n;
+        }
+    };
+    thread_local std::vector<int> ra, rb;
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         char32_t ca = 0, cb = 0;
         const std::size_t na = core::decode_at(a, i, ca);
         const std::size_t nb = core::decode_at(b, j, cb);
-        const auto da = core::decimal_digit_value(ca);
-        const auto db = core::decimal_digit_value(cb);
-        if (da && db) {
-            // Each run: skip leading zeros, then the longer run is larger,
-            // else the first differing digit decides.
-            auto run = [](std::string_view s, std::size_t& k, std::vector<int>& digits) {
-                digits.clear();
-                while (k < s.size()) {
-                    char32_t c = 0;
-                    const std::size_t n = core::decode_at(s, k, c);
-                    const auto d = core::decimal_digit_value(c);
-                    if (!d) break;
-                    if (!(digits.empty() && *d == 0)) digits.push_back(*d);
-                    k += n;
-                }
-            };
-            thread_local std::vector<int> ra, rb;
+        const bool da = core::decimal_digit_value(ca).has_value();
+        const bool db = core::decimal_digit_value(cb).has_value();
+        if (da != db) return da ? -1 : 1;
+        if (da) {
+            // The longer significant run is larger, else the first differing digit decides.
             run(a, i, ra);
             run(b, j, rb);
             if (ra.size() != rb.size()) return ra.size() < rb.size() ? -1 : 1;
@@ -184,9 +189,15 @@ std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,
     case CounterOrder::natural:
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
             if (there(a) != there(b)) return there(a);
+            if (!there(a)) return false;
             const std::string_view na = name_of(files[a]), nb = name_of(files[b]);
+            // Names equal but for case or the digits' script or zeros go by
+            // their bytes, the same name in two folders by its path: one
+            // order from every list order.
             const int c = natural_compare(na, nb);
-            return c != 0 ? c < 0 : na < nb;
+            if (c != 0) return c < 0;
+            if (na != nb) return na < nb;
+            return files[a] < files[b];
         });
         break;
     case CounterOrder::modified:

@@ -89,8 +89,10 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
 // (rules.counter_order when rules.advanced; else the list order). Sorting
 // is stable, ties keep list order, and files that are gone come after the
 // others, in list order, in every order but the list's own.
-//  - natural: file names (after the last / or \) with digit runs by value
-//    ("img2" before "img10"), else code points under case folding, then bytes;
+//  - natural: file names (after the last / or \) with digit runs of any
+//    script by value ("img2" before "img10") and before any other character,
+//    else code points under case folding; then the names' bytes, then the
+//    paths: the same files get the same order from every list order;
 //  - modified: modification time;
 //  - taken: the photo's date, or the modification time of a file without one.
 std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,

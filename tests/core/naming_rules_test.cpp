@@ -448,8 +448,9 @@ TEST(ComposeAdvanced, LetterCaseAcrossScripts) {
         {"\xD6\x87.txt", 0, cases(L::upper), "\xD4\xB5\xD5\x92.txt"},         // Armenian ligature: ԵՒ
         {"\xD6\x87" "A.txt", 0, cases(L::capitalized), "\xD4\xB5\xD6\x82" "a.txt"},  // Եւa
         {"ǆemal.txt", 0, cases(L::capitalized), "ǅemal.txt"},
-        {"123 éCLAIR.txt", 0, cases(L::capitalized), "123 Éclair.txt"},  // first cased letter, not first character
-        {"中文ab.txt", 0, cases(L::capitalized), "中文Ab.txt"},
+        {"123 éCLAIR.txt", 0, cases(L::capitalized), "123 éclair.txt"},  // raised only after spaces and punctuation
+        {"(éCLAIR).txt", 0, cases(L::capitalized), "(Éclair).txt"},
+        {"中文ab.txt", 0, cases(L::capitalized), "中文ab.txt"},
         {"中文.TXT", 0, cases(L::upper, L::lower), "中文.txt"},
         {"照片.ＪＰＧ", 0, cases(L::keep, L::lower), "照片.ｊｐｇ"},
         {"a.tar.GZ", 0, cases(L::keep, L::lower), "a.tar.gz"},
@@ -457,7 +458,7 @@ TEST(ComposeAdvanced, LetterCaseAcrossScripts) {
         {".Bashrc", 0, cases(L::keep, L::upper), ".Bashrc"},  // no suffix there
         {"Notes.", 0, cases(L::keep, L::upper), "Notes."},
         {(kGbk + "ab.Txt").c_str(), 0, cases(L::upper, L::upper), (kGbk + "AB.TXT").c_str()},
-        {(kGbk + "AB.txt").c_str(), 0, cases(L::capitalized), (kGbk + "Ab.txt").c_str()},
+        {(kGbk + "AB.txt").c_str(), 0, cases(L::capitalized), (kGbk + "ab.txt").c_str()},  // as 中文ab
         {(kGbk + ".txt").c_str(), 0, cases(L::lower), (kGbk + ".txt").c_str()},
     });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "rename/preview_rows.hpp"
@@ -223,6 +224,43 @@ TEST(CounterRanks, NaturalOrderOfNames) {
     check_ranks(files, found,
                 {{renaming::CounterOrder::natural, {8, 5, 7, 6, 3, 1, 2, 4, 0}},
                  {renaming::CounterOrder::list, {0, 1, 2, 3, 4, 5, 6, 7, 8}}});
+}
+
+// Every list order of the same files gives them the same counter order: a
+// digit run of any script before any other character, values across
+// scripts, then bytes for names equal but for case, zeros or digits' script,
+// then the folder.
+TEST(CounterRanks, NaturalOrderIsOneOrderFromEveryListOrder) {
+    const std::vector<std::vector<std::string>> sets = {
+        {"/p/照片１", "/p/照片2", "/p/照片a"},
+        {"/p/x", "/p/x\xDB\xB1", "/p/x2", "/p/x\xD9\xA3", "/p/x１０"},  // ۱ 1, ٣ 3, full-width 10
+        {"/p/a0", "/p/a001", "/p/a01", "/p/a1", "/p/a１"},
+        {"/p/Img", "/p/img", "/q/img", "/p/IMG2", "/p/img_"},
+        {"/p/a9", "/p/ae", "/p/a\xE9", "/p/a\xED\xB3\xA9", "/p/a\xFF"},  // a raw byte, the same as a stand-in
+        {"/p/v1.10", "/p/v1.9", "/p/v1-9", "/p/v1", "/p/V1.9z"},
+    };
+    const std::vector<std::vector<std::string>> expected = {
+        {"/p/照片１", "/p/照片2", "/p/照片a"},
+        {"/p/x", "/p/x\xDB\xB1", "/p/x2", "/p/x\xD9\xA3", "/p/x１０"},
+        {"/p/a0", "/p/a001", "/p/a01", "/p/a1", "/p/a１"},
+        {"/p/Img", "/p/img", "/q/img", "/p/IMG2", "/p/img_"},
+        {"/p/a9", "/p/ae", "/p/a\xE9", "/p/a\xED\xB3\xA9", "/p/a\xFF"},
+        {"/p/v1", "/p/v1-9", "/p/v1.9", "/p/V1.9z", "/p/v1.10"},
+    };
+    renaming::RenameRules rules;
+    rules.advanced = true;
+    rules.adv.counter_order = renaming::CounterOrder::natural;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        std::vector<std::string> files = sets[s];
+        std::sort(files.begin(), files.end());
+        do {
+            const std::vector<std::optional<PreviewFile>> found(files.size(), PreviewFile{1, 0});
+            const auto ranks = renaming::counter_ranks(files, found, rules);
+            std::vector<std::string> by_rank(files.size());
+            for (std::size_t k = 0; k < files.size(); ++k) by_rank[ranks[k]] = files[k];
+            ASSERT_EQ(by_rank, expected[s]) << "list order starting " << files[0];
+        } while (std::next_permutation(files.begin(), files.end()));
+    }
 }
 
 TEST(CounterRanks, ByTimeWithGoneFilesLast) {

@@ -110,6 +110,13 @@ TEST(PanelTexts, OfferedDateFormatsBecomeTheRulesTokens) {
         {"HH时MM分 YYYY年MM月", "hh时mm分 YYYY年MM月"},
         {"MM-SS", "MM-SS"},
         {"拍摄于", "拍摄于"},
+        // yyyy and dd are YYYY and DD, and like them end the time.
+        {"yyyy-MM-dd", "YYYY-MM-DD"},
+        {"yyyyMMdd_HHMMSS", "YYYYMMDD_hhmmss"},
+        {"dd.MM.yyyy HH:mm", "DD.MM.YYYY hh:mm"},
+        {"HH-MM yyyy-MM", "hh-mm YYYY-MM"},
+        {"HH-MM dd-MM", "hh-mm DD-MM"},
+        {"yyy ddd", "yyy DDd"},
     };
     for (const auto& c : cases) EXPECT_EQ(renaming::date_format_tokens(c.shown), c.want) << c.shown;
 }

@@ -1,7 +1,12 @@
+#include <unicode/brkiter.h>
+#include <unicode/rbbi.h>
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "core/unicode_text.hpp"
@@ -64,7 +69,93 @@ bool map_ascii(std::u32string_view text, std::u32string& out, char32_t from, cha
     return true;
 }
 
+bool is_stand_in(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+// ICU wants UTF-16: the code-point index of each code unit, then the size.
+std::vector<std::size_t> code_point_index(std::u32string_view text) {
+    std::vector<std::size_t> at;
+    at.reserve(text.size() + 1);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        at.push_back(k);
+        if (text[k] >= 0x10000) at.push_back(k);
+    }
+    at.push_back(text.size());
+    return at;
+}
+
+std::vector<std::size_t> breaks_of(icu::BreakIterator* iter, std::u32string_view text, const std::vector<UChar>& units) {
+    std::vector<std::size_t> out;
+    if (!iter) {
+        for (std::size_t k = 0; k <= text.size(); ++k) out.push_back(k);
+        return out;
+    }
+    const std::vector<std::size_t> at = code_point_index(text);
+    icu::UnicodeString s(false, units.data(), static_cast<int32_t>(units.size()));  // read-only alias
+    iter->setText(s);
+    for (int32_t p = iter->first(); p != icu::BreakIterator::DONE; p = iter->next()) out.push_back(at[p]);
+    if (out.empty()) out.push_back(0);
+    return out;
+}
+
+// ICU's word rules without the dictionary set: the dictionaries cut runs of
+// Thai or Chinese where no word with case begins, and the Windows tables
+// cannot follow them. The rules are the root locale's own, read back.
+std::unique_ptr<icu::BreakIterator> rules_only_word_iterator() {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> word(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return nullptr;
+    auto* rbbi = dynamic_cast<icu::RuleBasedBreakIterator*>(word.get());
+    if (!rbbi) return word;
+    icu::UnicodeString rules = rbbi->getRules();
+    const icu::UnicodeString named(u"$dictionary=");
+    const int32_t at = rules.indexOf(named);
+    if (at < 0) return word;
+    rules.replace(at, named.length(), icu::UnicodeString(u"$unusedDictionary="));
+    UParseError parse{};
+    status = U_ZERO_ERROR;
+    auto plain = std::make_unique<icu::RuleBasedBreakIterator>(rules, parse, status);
+    if (U_FAILURE(status)) return word;
+    return plain;
+}
+
 }  // namespace
+
+std::vector<std::size_t> grapheme_breaks(std::u32string_view text) {
+    thread_local std::unique_ptr<icu::BreakIterator> iter = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_FAILURE(status) ? nullptr : std::move(it);
+    }();
+    std::vector<std::size_t> out = breaks_of(iter.get(), text, to_utf16(text));
+    // A stand-in is a character of its own: ICU takes a lone surrogate for
+    // any other character, which marks would join.
+    std::vector<std::size_t> alone;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (is_stand_in(text[k])) alone.insert(alone.end(), {k, k + 1});
+    if (alone.empty()) return out;
+    std::vector<std::size_t> merged;
+    std::set_union(out.begin(), out.end(), alone.begin(), alone.end(), std::back_inserter(merged));
+    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    return merged;
+}
+
+std::vector<std::size_t> word_breaks(std::u32string_view text) {
+    // Built from the rules once (some milliseconds), cloned for each thread.
+    static const std::unique_ptr<icu::BreakIterator> built = rules_only_word_iterator();
+    thread_local std::unique_ptr<icu::BreakIterator> iter(built ? built->clone() : nullptr);
+    // A stand-in is a byte of another encoding; ICU would take the lone
+    // surrogate for a word of its own. A letter without case stands in for it.
+    std::u32string letters(text);
+    for (char32_t& c : letters)
+        if (is_stand_in(c)) c = 0x01BB;
+    return breaks_of(iter.get(), text, to_utf16(letters));
+}
+
+bool is_space_or_punctuation(char32_t cp) {
+    const auto c = static_cast<UChar32>(cp);
+    return (U_GET_GC_MASK(c) & (U_GC_Z_MASK | U_GC_P_MASK)) != 0 || u_isUWhiteSpace(c);
+}
 
 std::u32string to_lower(std::u32string_view text) {
     std::u32string out;

@@ -19,6 +19,14 @@ char32_t fold_case(char32_t cp) {
     return platform::unicode_tables::simple_fold(cp);
 }
 
+std::vector<std::size_t> grapheme_breaks(std::u32string_view text) {
+    return platform::unicode_tables::grapheme_breaks(text);
+}
+
+std::vector<std::size_t> word_breaks(std::u32string_view text) { return platform::unicode_tables::word_breaks(text); }
+
+bool is_space_or_punctuation(char32_t cp) { return platform::unicode_tables::is_space_or_punctuation(cp); }
+
 std::optional<int> decimal_digit_value(char32_t cp) {
     if (cp >= '0' && cp <= '9') return static_cast<int>(cp - '0');
     if (cp < 0x80) return std::nullopt;
