@@ -408,10 +408,12 @@ TEST(ComposeAdvanced, InsertAndDeletePositions) {
         // Deleting comes first; the insert position counts on what is left.
         {"abcdef.txt", 0, edit(2, 0, "X", 1), "cXdef.txt"},
         {"abcdef.txt", 0, edit(1, -1, "X", -1), "abcdXe.txt"},
-        // Characters are code points; a stand-in is one.
+        // Characters are what a reader counts (grapheme clusters); a stand-in is one.
         {"中文ab.txt", 0, insert("-", 1), "中-文ab.txt"},
         {"中文ab.txt", 0, edit(1, -3), "中ab.txt"},
-        {"e\xCC\x81t\xC3\xA9.txt", 0, insert("-", 1), "e-\xCC\x81t\xC3\xA9.txt"},
+        {"e\xCC\x81t\xC3\xA9.txt", 0, insert("-", 1), "e\xCC\x81-t\xC3\xA9.txt"},
+        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7x.txt", 0, edit(1, 0),
+         "x.txt"},  // a family emoji is one character
         {(kGbk + ".txt").c_str(), 0, edit(1, 1, "-", -1), (kGbk.substr(0, 3) + kGbk.substr(6, 3) + "-" +
                                                           kGbk.substr(9, 3) + ".txt").c_str()},
     });

@@ -249,7 +249,7 @@ TEST(CounterRanks, NaturalOrderIsOneOrderFromEveryListOrder) {
     };
     renaming::RenameRules rules;
     rules.advanced = true;
-    rules.adv.counter_order = renaming::CounterOrder::natural;
+    rules.counter_order = renaming::CounterOrder::natural;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         std::vector<std::string> files = sets[s];
         std::sort(files.begin(), files.end());
