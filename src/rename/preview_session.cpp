@@ -24,9 +24,6 @@ bool rules_may_be_slow(const RenameRules& rules) {
 
 namespace {
 
-// A worker tells of progress between chunks at most this often.
-constexpr auto kProgressEvery = std::chrono::milliseconds(100);
-
 std::atomic<std::size_t> running_workers{0};
 
 PathTexts path_texts() { return {platform::display_text, platform::parent_path_text, platform::path_separator()}; }
@@ -185,14 +182,11 @@ struct PreviewSession::State : std::enable_shared_from_this<State> {
         const std::vector<std::string>& files = *job.files;
         const unsigned long number = job.number;
         const RenameRules& rules = job.rules;
-        auto last_told = std::chrono::steady_clock::now();
-        // Between two names: the progress, and whether to go on at all.
+        // Between two names: the progress (read, not told), and whether to go on at all.
         const auto go_on = [&](std::size_t index) {
+            if (!deliver(number, false, [&] { done = index; })) return false;
             if (hook) hook(index);
-            const auto now = std::chrono::steady_clock::now();
-            const bool due = tell && now - last_told >= kProgressEvery;
-            if (due) last_told = now;
-            return deliver(number, due, [&] { done = index; });
+            return wants(number);
         };
         const auto fail = [&](const std::string& why) {
             deliver(number, tell, [&] {

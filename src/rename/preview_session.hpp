@@ -55,7 +55,8 @@ public:
     static constexpr std::chrono::milliseconds kEndWait{500};
 
     // `news` is called on the observer's thread (through `post`) when chunks,
-    // outcomes, progress or a failure of the latest request have come.
+    // outcomes or a failure of the latest request have come; progress is
+    // there to be read at any time.
     PreviewSession(Post post, std::function<void()> news,
                    std::shared_ptr<PhotoDateCache> photo_dates = std::make_shared<PhotoDateCache>());
     // Stops the worker and waits for it up to kEndWait; one that is still in a

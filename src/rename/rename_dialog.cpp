@@ -51,6 +51,7 @@ constexpr std::size_t kFillBatch = 512;
 constexpr std::size_t kTrimBatch = 4096;
 // A recomputation that outlasts this says how far it has come under the table.
 constexpr auto kPreviewProgressDelay = std::chrono::milliseconds(150);
+constexpr int kPreviewTickMs = 50;
 constexpr const char* kPreviewErrorPrefix = "更新预览时出错: ";
 
 std::string row_id(std::size_t row) { return "r" + std::to_string(row); }
@@ -482,12 +483,30 @@ void RenameDialog::recompute(unsigned long request) {
     if (!shared_files_) shared_files_ = std::make_shared<const std::vector<std::string>>(files_);
     // Made at once here, or on the session's worker (many files, or rules that may be slow).
     if (preview_->request(request, shared_files_, std::move(rules))) fill_step(true);
+    else tick_preview_progress();
 }
 
 void RenameDialog::preview_news() {
     schedule_fill();
     show_outcomes();
-    show_preview_progress(false);
+}
+
+void RenameDialog::tick_preview_progress() {
+    // A timer of its own, not one of window_.after's: settling() tells of the
+    // opening and of keys, and a key's recomputation must not seem to be one.
+    if (!preview_tick_.empty() || !is_open()) return;
+    if (preview_tick_cmd_.empty()) {
+        preview_tick_cmd_ = make_command([this] {
+            preview_tick_.clear();
+            if (!filling_ || filling_ != preview_requests_) return;
+            show_preview_progress(false);
+            tick_preview_progress();
+        }, "rename_preview_tick");
+        window_.on_close([this] {
+            if (!preview_tick_.empty()) tcl.call({"after", "cancel", std::exchange(preview_tick_, std::string())});
+        });
+    }
+    preview_tick_ = tcl.call({"after", kPreviewTickMs, preview_tick_cmd_}).str();
 }
 
 void RenameDialog::show_preview_progress(bool at_once) {

@@ -160,6 +160,8 @@ private:
     // "正在计算预览… {done}/{total}" under the table, once a recomputation
     // has taken a while (or at once).
     void show_preview_progress(bool at_once);
+    // Keeps that line up to date while the session's worker makes the rows.
+    void tick_preview_progress();
     void show_preview_failure(const std::string& why);
     void set_preview_line(const std::string& text, const char* colour);
     // Applying waits for the complete preview, showing how far it has come;
@@ -214,6 +216,7 @@ private:
     std::unique_ptr<PreviewSession> preview_;
     std::chrono::steady_clock::time_point preview_started_;  // of `filling_`
     std::string failure_;  // why the rows of `filling_` fell short
+    std::string preview_tick_cmd_, preview_tick_;  // the progress line's timer, while one is due
     // Filling the table (GUI thread): row k of the table is item "r<k>".
     unsigned long filling_ = 0;  // the request being shown; 0: none
     std::unique_ptr<PreviewChunk> chunk_;  // rows being written, from row chunk_pos_ on

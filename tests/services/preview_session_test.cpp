@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "platform/file_names.hpp"
 #include "rename/naming_rules.hpp"
 #include "rename/preview_session.hpp"
+#include "support/name_gate.hpp"
 #include "support/temp_dir.hpp"
 #include "support/waiting.hpp"
 
@@ -25,6 +25,7 @@ namespace {
 
 using renaming::PreviewSession;
 using testsupport::kWaitLimit;
+using testsupport::NameGate;
 
 // What the GUI thread's event queue is to the session.
 class PostQueue {
@@ -71,58 +72,6 @@ private:
     std::condition_variable arrived_;
     std::deque<std::function<void()>> queue_;
     int posted_ = 0;
-};
-
-// The session's name hook: records each name begun, and holds the computing
-// thread in a chosen one until released.
-class NameGate {
-public:
-    std::function<void(std::size_t)> hook() {
-        return [this](std::size_t index) {
-            std::unique_lock lock(mutex_);
-            seen_.push_back(index);
-            threads_.push_back(std::this_thread::get_id());
-            changed_.notify_all();
-            if (hold_ && *hold_ == index && !released_) {
-                holding_ = true;
-                changed_.notify_all();
-                changed_.wait(lock, [&] { return released_; });
-                holding_ = false;
-            }
-            if (fail_at_ && *fail_at_ == index) throw std::runtime_error("读取失败");
-        };
-    }
-    void hold_at(std::size_t index) { hold_ = index; }
-    void fail_at(std::size_t index) { fail_at_ = index; }
-    bool wait_held() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kWaitLimit, [&] { return holding_; });
-    }
-    bool wait_seen(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kWaitLimit, [&] { return seen_.size() >= count; });
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-    std::vector<std::size_t> seen() {
-        std::lock_guard lock(mutex_);
-        return seen_;
-    }
-    std::vector<std::thread::id> threads() {
-        std::lock_guard lock(mutex_);
-        return threads_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::size_t> seen_;
-    std::vector<std::thread::id> threads_;
-    std::optional<std::size_t> hold_, fail_at_;
-    bool holding_ = false, released_ = false;
 };
 
 // The rules every new name comes from: the template `stem`, then, when
