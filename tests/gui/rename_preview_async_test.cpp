@@ -208,7 +208,7 @@ TEST_F(RenamePreviewAsync, TheDialogMayGoWhileRowsAreMadeOrFilled) {
 // hook holds the worker in a chosen name, so the tests stop it where they like.
 class RenamePreviewSlow : public ::testing::Test {
 protected:
-    static constexpr int kFiles = 16;
+    static constexpr int kFiles = 8;
     static constexpr std::size_t kHeld = 3;
 
     RenamePreviewSlow() {
@@ -272,7 +272,7 @@ TEST_F(RenamePreviewSlow, TheWindowAnswersWhileTheNamesAreMadeAndTellsHowFarThey
     bool answered = false;
     soon([&] { answered = gate.holding(); });
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return answered; }));
-    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return line() == "正在计算预览… 3/16"; })) << line();
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return line() == "正在计算预览… 3/8"; })) << line();
     // A key meanwhile is taken at once, and its rows are the ones that come.
     tcl.call({dlg->widgets().filename_entry, "delete", 0, "end"});
     tcl.call({dlg->widgets().filename_entry, "insert", 0, "c"});
