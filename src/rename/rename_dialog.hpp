@@ -44,9 +44,10 @@ public:
     void create_widgets();
     void setup_bindings();
     // Recomputes the preview from the inputs as they stand. Up to
-    // kInlinePreviewBelow files it is in place on return; for more, status
-    // reads and names are made on a worker and the table fills in slices
-    // from the event loop (see preview_pending).
+    // kInlinePreviewBelow files, under rules that cannot be slow, it is in
+    // place on return; else status reads and names are made on the preview
+    // session's worker and the table fills in slices from the event loop
+    // (see preview_pending).
     void update_preview();
     // Schedules update_preview 10 ms later; a newer key release replaces a
     // pending run, so only the last one of a burst recomputes.
