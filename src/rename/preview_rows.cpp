@@ -111,7 +111,8 @@ std::array<std::string_view, 4> PreviewRows::texts(std::size_t k) const {
 
 PreviewRows preview_rows(std::span<const std::string> files, std::span<const std::optional<PreviewFile>> found,
                          const RenameRules& rules, const PathTexts& paths, std::tm (*local_time)(std::int64_t),
-                         std::size_t first, std::span<const std::uint32_t> ranks) {
+                         std::size_t first, std::span<const std::uint32_t> ranks,
+                         const std::function<bool(std::size_t)>& go_on) {
     PreviewRows out;
     out.rows.reserve(found.size());
     std::string last_folder;
@@ -125,6 +126,7 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
     try {
         for (std::size_t i = 0; i < found.size() && i < files.size(); ++i) {
             if (!found[i]) continue;
+            if (go_on && !go_on(first + i)) break;
             const PreviewFile& file = *found[i];
             const std::string_view path = files[i];
             const auto cut = path.find_last_of(paths.separator);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,10 +81,15 @@ struct PreviewRows {
 // local_time(rules.now). The date column always shows the modification time.
 // `ranks`, when given, holds for each file of the whole list the position
 // its counter value is given out at (counter_ranks); else it is the index.
+// `go_on`, when given, is asked before each file's name is made, with the
+// file's index in the whole list; false stops the rows there, as far as they
+// came (one name may cost milliseconds: a caller that is no longer wanted
+// ends between two names).
 PreviewRows preview_rows(std::span<const std::string> files, std::span<const std::optional<PreviewFile>> found,
                          const RenameRules& rules, const PathTexts& paths,
                          std::tm (*local_time)(std::int64_t seconds), std::size_t first = 0,
-                         std::span<const std::uint32_t> ranks = {});
+                         std::span<const std::uint32_t> ranks = {},
+                         const std::function<bool(std::size_t index)>& go_on = {});
 
 // The position each file of the whole list takes in the counter's order
 // (rules.counter_order when rules.advanced; else the list order). Sorting

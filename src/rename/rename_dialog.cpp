@@ -46,16 +46,13 @@ constexpr int kPanelGap = 10;
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kProgressTickMs = 50;
 
-// A worker hands the preview over in chunks of this many files: the table
-// fills while later chunks are read, and a newer request stops it between two.
-constexpr std::size_t kPreviewChunk = 4096;
 // Rows written, or removed, per Tcl call, the time looked at between two.
 constexpr std::size_t kFillBatch = 512;
 constexpr std::size_t kTrimBatch = 4096;
-// How long the dialog's end waits for a worker to notice it is no longer wanted.
-constexpr auto kWorkerEndWait = std::chrono::milliseconds(500);
-
-PathTexts path_texts() { return {platform::display_text, platform::parent_path_text, platform::path_separator()}; }
+// A recomputation that outlasts this says how far it has come under the table.
+constexpr auto kPreviewProgressDelay = std::chrono::milliseconds(150);
+constexpr int kPreviewTickMs = 50;
+constexpr const char* kPreviewErrorPrefix = "更新预览时出错: ";
 
 std::string row_id(std::size_t row) { return "r" + std::to_string(row); }
 
@@ -114,245 +111,7 @@ const char* choice_text(const Choice<T> (&choices)[N], const std::string& key) {
     return choices[0].text;
 }
 
-// The prediction for a complete preview; nothing when rows are missing
-// (applying is refused then) or the prediction itself failed.
-std::optional<std::vector<RenameOutcome>> predict(std::span<const std::string> files,
-                                                  std::span<const std::string> names, ListedFolders listed,
-                                                  bool as_previewed) {
-    if (files.size() != names.size()) return std::nullopt;
-    try {
-        return predict_renames(files, names, std::move(listed), as_previewed);
-    } catch (const std::exception& e) {
-        std::cout << "更新预览时出错: " << e.what() << std::endl;
-        return std::nullopt;
-    }
-}
-
-// Lists the files' folders on a thread of its own while the caller reads the
-// files' status, the larger part of a prediction's cost hidden behind it.
-class FolderLister {
-public:
-    explicit FolderLister(std::span<const std::string> files) {
-        try {
-            thread_ = std::thread([this, files] {
-                try {
-                    listed_ = ListedFolders::of(files);
-                } catch (const std::exception&) {
-                    // Listed again, on demand, by the prediction.
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the prediction lists the folders itself.
-        }
-    }
-    FolderLister(const FolderLister&) = delete;
-    FolderLister& operator=(const FolderLister&) = delete;
-    ~FolderLister() {
-        if (thread_.joinable()) thread_.join();
-    }
-    ListedFolders take() {
-        if (thread_.joinable()) thread_.join();
-        return std::move(listed_);
-    }
-
-private:
-    ListedFolders listed_;
-    std::thread thread_;
-};
-
 }  // namespace
-
-// The rows of one stretch of the file list, made on a worker or inline.
-struct RenameDialog::PreviewChunk {
-    PreviewRows model;
-    // Each file of the stretch as read for these rows, gone ones included:
-    // what applying checks before it moves a file.
-    std::vector<std::optional<platform::FileIdentity>> identities;
-    bool last = false;  // no chunk follows: the list is done, or model.error stopped it
-};
-
-namespace {
-
-bool wants_photo_dates(const RenameRules& rules) {
-    return rules.advanced && ((rules.prepared && (rules.prepared->needs & rules::kNeedsTakenDate) != 0) ||
-                              rules.counter_order == CounterOrder::taken);
-}
-
-// What the rows need beyond a stretch's own status reads: with a counter
-// order other than the list's, the whole list is read first, for the ranks.
-struct WholeList {
-    std::vector<std::optional<PreviewFile>> found;
-    std::vector<std::uint32_t> ranks;
-};
-
-std::optional<WholeList> read_whole_list(std::span<const std::string> files, const RenameRules& rules,
-                                         PhotoDateCache& photo_dates) {
-    if (!rules.advanced || rules.counter_order == CounterOrder::list) return std::nullopt;
-    WholeList whole;
-    whole.found = read_preview_files(files);
-    if (wants_photo_dates(rules)) read_photo_dates(files, whole.found, photo_dates);
-    whole.ranks = counter_ranks(files, whole.found, rules);
-    return whole;
-}
-
-RenameDialog::PreviewChunk preview_chunk(std::span<const std::string> files, std::size_t first,
-                                         std::size_t end, const RenameRules& rules, PhotoDateCache& photo_dates,
-                                         const std::optional<WholeList>& whole) {
-    RenameDialog::PreviewChunk chunk;
-    try {
-        const auto part = files.subspan(first, end - first);
-        const auto keep_identities = [&](std::span<const std::optional<PreviewFile>> found) {
-            chunk.identities.reserve(found.size());
-            for (const auto& file : found) chunk.identities.push_back(file ? file->identity : std::nullopt);
-        };
-        if (whole) {
-            const auto found = std::span(whole->found).subspan(first, end - first);
-            chunk.model = preview_rows(part, found, rules, path_texts(), platform::local_time, first, whole->ranks);
-            keep_identities(found);
-        } else {
-            auto found = read_preview_files(part);
-            if (wants_photo_dates(rules)) read_photo_dates(part, found, photo_dates);
-            chunk.model = preview_rows(part, found, rules, path_texts(), platform::local_time, first);
-            keep_identities(found);
-        }
-    } catch (const std::exception& e) {
-        chunk.model = PreviewRows{};
-        chunk.model.error = e.what();
-        chunk.identities.clear();
-    }
-    chunk.last = end >= files.size() || !chunk.model.error.empty();
-    return chunk;
-}
-
-}  // namespace
-
-// What the dialog and its preview workers share. A worker holds it, the
-// files and the rules by value, never the dialog.
-struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
-    PreviewWork(tk::Interp& t, RenameDialog& d) : tcl(&t), dialog(&d) {}
-
-    tk::Interp* const tcl;
-    RenameDialog* const dialog;  // GUI thread only, and only while alive
-
-    std::mutex mutex;
-    std::condition_variable workers_done;
-    // False once the dialog is gone; written under mutex on the GUI thread,
-    // so posted work there that finds it true has the dialog.
-    bool alive = true;
-    int workers = 0;
-    // The request whose rows are wanted; a worker of another one stops.
-    std::atomic<unsigned long> wanted{0};
-    std::deque<PreviewChunk> ready;  // chunks of `wanted`, not yet taken
-    // The prediction for `wanted`, once made; it may come before or after the rows.
-    std::optional<std::vector<RenameOutcome>> outcomes;
-    bool wake_posted = false;
-
-    void want(unsigned long request) {
-        std::lock_guard lock(mutex);
-        wanted = request;
-        ready.clear();
-        outcomes.reset();
-    }
-    bool wants(unsigned long request) const { return wanted.load(std::memory_order_relaxed) == request; }
-
-    // Worker: queues a chunk and wakes the GUI thread, unless the request is
-    // no longer wanted or the dialog is gone.
-    bool deliver(unsigned long request, PreviewChunk chunk) {
-        std::lock_guard lock(mutex);
-        if (!alive || wanted != request) return false;
-        ready.push_back(std::move(chunk));
-        wake_locked();
-        return true;
-    }
-    void deliver_outcomes(unsigned long request, std::vector<RenameOutcome> made) {
-        std::lock_guard lock(mutex);
-        if (!alive || wanted != request) return;
-        outcomes = std::move(made);
-        wake_locked();
-    }
-    void wake_locked() {
-        if (!wake_posted) {
-            wake_posted = true;
-            tcl->post([self = shared_from_this()] { self->wake(); });
-        }
-    }
-    void wake() {
-        {
-            std::lock_guard lock(mutex);
-            wake_posted = false;
-            if (!alive) return;
-        }
-        dialog->schedule_fill();
-        dialog->show_outcomes();
-    }
-    std::optional<std::vector<RenameOutcome>> take_outcomes(unsigned long request) {
-        std::lock_guard lock(mutex);
-        if (wanted != request || !outcomes) return std::nullopt;
-        return std::exchange(outcomes, std::nullopt);
-    }
-    std::unique_ptr<PreviewChunk> take(unsigned long request) {
-        std::lock_guard lock(mutex);
-        if (wanted != request || ready.empty()) return nullptr;
-        auto chunk = std::make_unique<PreviewChunk>(std::move(ready.front()));
-        ready.pop_front();
-        return chunk;
-    }
-
-    // Runs on a worker thread: the chunks of `request`, in list order.
-    static void compute(std::shared_ptr<PreviewWork> work, std::shared_ptr<const std::vector<std::string>> files,
-                        RenameRules rules, unsigned long request, std::shared_ptr<PhotoDateCache> photo_dates) {
-        // The prediction follows each chunk here on the worker, over the
-        // folders listed meanwhile, so that after the last one little is left
-        // and the GUI thread only marks rows.
-        FolderLister lister(*files);
-        std::optional<RenamePredictor> predictor;
-        bool predicting = true;
-        bool complete = false;
-        std::optional<WholeList> whole;
-        try {
-            whole = read_whole_list(*files, rules, *photo_dates);
-        } catch (const std::exception& e) {
-            PreviewChunk failed;
-            failed.model.error = e.what();
-            failed.last = true;
-            work->deliver(request, std::move(failed));
-            std::lock_guard lock(work->mutex);
-            --work->workers;
-            work->workers_done.notify_all();
-            return;
-        }
-        for (std::size_t first = 0; work->wants(request); first += kPreviewChunk) {
-            PreviewChunk chunk = preview_chunk(*files, first, std::min(files->size(), first + kPreviewChunk), rules,
-                                               *photo_dates, whole);
-            const bool last = chunk.last;
-            complete = last && chunk.model.error.empty();
-            std::vector<std::string> names;
-            names.reserve(chunk.model.rows.size());
-            for (std::size_t k = 0; k < chunk.model.rows.size(); ++k) names.emplace_back(chunk.model.new_name(k));
-            const bool delivered = work->deliver(request, std::move(chunk));
-            if (!delivered) break;
-            if (predicting && first + names.size() <= files->size()) {
-                try {
-                    if (!predictor) predictor.emplace(lister.take(), rules.as_previewed && rules.advanced);
-                    predictor->add(std::span(*files).subspan(first, names.size()), names);
-                } catch (const std::exception& e) {
-                    std::cout << "更新预览时出错: " << e.what() << std::endl;
-                    predicting = false;
-                }
-            } else {
-                predicting = false;
-            }
-            if (last) break;
-        }
-        if (complete && predicting && predictor && work->wants(request)) {
-            auto outcomes = predictor->take();
-            if (outcomes.size() == files->size()) work->deliver_outcomes(request, std::move(outcomes));
-        }
-        std::lock_guard lock(work->mutex);
-        --work->workers;
-        work->workers_done.notify_all();
-    }
-};
 
 // What the GUI thread and the worker share for one batch.
 struct RenameDialog::Batch {
@@ -381,11 +140,14 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
       files_(std::move(files)),
       refresh_files_(std::move(refresh_files)),
       renamer_(std::move(renamer)),
-      work_(std::make_shared<PreviewWork>(tcl_, *this)),
       photo_dates_(std::make_shared<PhotoDateCache>()),
       window_(tcl_, dialog) {
-    // A closed dialog wants no more rows.
-    window_.on_close([work = work_] { work->want(0); });
+    preview_ = std::make_unique<PreviewSession>([interp = &tcl_](std::function<void()> fn) { interp->post(std::move(fn)); },
+                                                [this] { preview_news(); }, photo_dates_);
+    // A closed dialog wants no more rows: its worker stops at its next name.
+    window_.on_close([this] {
+        if (preview_) preview_->cancel();
+    });
     tcl.call({"wm", "title", dialog, "批量重命名"});
     ui::apply_window_icon(tcl, dialog);
     tcl.call({"wm", "geometry", dialog, std::to_string(kWidth) + "x" + std::to_string(kHeight)});
@@ -412,13 +174,8 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
 }
 
 RenameDialog::~RenameDialog() {
-    std::unique_lock lock(work_->mutex);
-    work_->alive = false;
-    work_->wanted = 0;
-    work_->ready.clear();
-    // A worker stops at its next chunk; one that does not in time is left
-    // to end on its own, touching nothing of the dialog.
-    work_->workers_done.wait_for(lock, kWorkerEndWait, [&] { return work_->workers == 0; });
+    // First, while the rest stands: its news never reaches a dialog half gone.
+    preview_.reset();
 }
 
 std::string RenameDialog::make_command(std::function<void()> fn, const std::string& hint) {
@@ -583,6 +340,7 @@ void RenameDialog::create_widgets() {
     w_.stop_button = tcl.child(w_.progress_row, "stop");
     ui::make_button(window_, w_.stop_button, "停止", font_14, {colour::slate_button, nullptr, 20, 6}, [this] {
         if (batch_) batch_->stop = true;
+        else if (awaiting_preview_) preview_wait_stopped_ = true;
     }, "rename_stop");
     pack({w_.stop_button, "-side", "left"});
 
@@ -644,7 +402,7 @@ void RenameDialog::safe_update_preview() {
     // reads the inputs as they finally stand.
     const unsigned long key = ++preview_requests_;
     // The rows of earlier inputs are not worth finishing.
-    work_->want(key);
+    preview_->cancel();
     window_.after(10, [this, key] {
         if (key == preview_requests_) recompute(key);
     });
@@ -695,8 +453,9 @@ void RenameDialog::update_preview() {
 
 void RenameDialog::recompute(unsigned long request) {
     if (!is_open() || applying_) return;
-    work_->want(request);
+    preview_->cancel();
     filling_ = request;
+    preview_started_ = std::chrono::steady_clock::now();
     chunk_.reset();
     rows_written_ = false;
     rows_done_ = 0;
@@ -710,46 +469,56 @@ void RenameDialog::recompute(unsigned long request) {
         as_previewed_ = rules.advanced && rules.as_previewed;
     } catch (const std::exception& e) {
         // Nothing to show: the table empties.
-        std::cout << "更新预览时出错: " << e.what() << std::endl;
         rows_written_ = true;
         fill_step(true);
+        show_preview_failure(e.what());
         return;
     }
-    if (files_.size() >= kInlinePreviewBelow) {
-        if (!shared_files_) shared_files_ = std::make_shared<const std::vector<std::string>>(files_);
-        try {
-            {
-                std::lock_guard lock(work_->mutex);
-                ++work_->workers;
-            }
-            std::thread(PreviewWork::compute, work_, shared_files_, rules, request, photo_dates_).detach();
-            return;
-        } catch (const std::system_error&) {
-            std::lock_guard lock(work_->mutex);
-            --work_->workers;  // no thread to be had: made here instead
-        }
+    if (!shared_files_) shared_files_ = std::make_shared<const std::vector<std::string>>(files_);
+    // Made at once here, or on the session's worker (many files, or rules that may be slow).
+    if (preview_->request(request, shared_files_, std::move(rules))) fill_step(true);
+    else tick_preview_progress();
+}
+
+void RenameDialog::preview_news() {
+    schedule_fill();
+    show_outcomes();
+}
+
+void RenameDialog::tick_preview_progress() {
+    // A timer of its own, not one of window_.after's: settling() tells of the
+    // opening and of keys, and a key's recomputation must not seem to be one.
+    if (!preview_tick_.empty() || !is_open()) return;
+    if (preview_tick_cmd_.empty()) {
+        preview_tick_cmd_ = make_command([this] {
+            preview_tick_.clear();
+            if (!filling_ || filling_ != preview_requests_) return;
+            show_preview_progress(false);
+            tick_preview_progress();
+        }, "rename_preview_tick");
+        window_.on_close([this] {
+            if (!preview_tick_.empty()) tcl.call({"after", "cancel", std::exchange(preview_tick_, std::string())});
+        });
     }
-    FolderLister lister(files_);
-    std::unique_ptr<PreviewChunk> chunk;
-    try {
-        chunk = std::make_unique<PreviewChunk>(
-            preview_chunk(files_, 0, files_.size(), rules, *photo_dates_, read_whole_list(files_, rules, *photo_dates_)));
-    } catch (const std::exception& e) {
-        chunk = std::make_unique<PreviewChunk>();
-        chunk->model.error = e.what();
-        chunk->last = true;
-    }
-    if (chunk->model.error.empty()) {
-        std::vector<std::string> names;
-        names.reserve(chunk->model.rows.size());
-        for (std::size_t k = 0; k < chunk->model.rows.size(); ++k) names.emplace_back(chunk->model.new_name(k));
-        if (auto outcomes = predict(files_, names, lister.take(), as_previewed_)) {
-            std::lock_guard lock(work_->mutex);
-            work_->outcomes = std::move(outcomes);
-        }
-    }
-    start_chunk(std::move(chunk));
-    fill_step(true);
+    preview_tick_ = tcl.call({"after", kPreviewTickMs, preview_tick_cmd_}).str();
+}
+
+void RenameDialog::show_preview_progress(bool at_once) {
+    if (!is_open() || !filling_ || filling_ != preview_requests_) return;
+    if (!at_once && std::chrono::steady_clock::now() - preview_started_ < kPreviewProgressDelay) return;
+    const auto progress = preview_->progress(filling_);
+    if (!progress.total) return;
+    set_preview_line("正在计算预览… " + std::to_string(progress.done) + "/" + std::to_string(progress.total),
+                     colour::text_dark);
+}
+
+void RenameDialog::show_preview_failure(const std::string& why) {
+    std::cout << kPreviewErrorPrefix << why << std::endl;
+    if (is_open()) set_preview_line(kPreviewErrorPrefix + why, colour::error_text);
+}
+
+void RenameDialog::set_preview_line(const std::string& text, const char* colour) {
+    tcl.call({w_.outcome_line, "configure", "-text", text, "-foreground", colour});
 }
 
 void RenameDialog::start_chunk(std::unique_ptr<PreviewChunk> chunk) {
@@ -777,13 +546,13 @@ void RenameDialog::fill_step(bool all) {
     try {
         while (!rows_written_) {
             if (!chunk_) {
-                auto next = work_->take(filling_);
+                auto next = preview_->take_chunk(filling_);
                 if (!next) return;  // the worker's next chunk wakes this again
                 start_chunk(std::move(next));
             }
             write_rows(std::min(all ? SIZE_MAX : kFillBatch, chunk_->model.rows.size() - chunk_pos_));
             if (chunk_pos_ == chunk_->model.rows.size()) {
-                if (!chunk_->model.error.empty()) std::cout << "更新预览时出错: " << chunk_->model.error << std::endl;
+                if (!chunk_->model.error.empty()) failure_ = chunk_->model.error;
                 rows_written_ = chunk_->last;
                 chunk_.reset();
             }
@@ -848,8 +617,8 @@ bool RenameDialog::trim_rows(std::size_t limit) {
 }
 
 void RenameDialog::fill_failed(const std::exception& e) {
-    std::cout << "更新预览时出错: " << e.what() << std::endl;
-    work_->want(0);
+    failure_ = e.what();
+    preview_->cancel();
     chunk_.reset();
     // Keep the names in step with the rows that made it into the table: the
     // failed slice may stand in part, and older rows may stand below.
@@ -877,21 +646,30 @@ void RenameDialog::preview_complete() {
     filling_identities_.clear();
     previewed_ = filling_;
     filling_ = 0;
+    // The progress line gives way to the rows' marks, or to why they fell short.
+    set_preview_line("", colour::text_dark);
+    if (!failure_.empty()) show_preview_failure(std::exchange(failure_, std::string()));
     show_outcomes();
 }
 
 void RenameDialog::clear_outcomes() {
+    failure_.clear();
     if (outcomes_.empty() && tcl.call({w_.outcome_line, "cget", "-text"}).str().empty()) return;
     outcomes_.clear();
     tcl.call({w_.preview_tree, "tag", "remove", kNumberedTag});
     tcl.call({w_.preview_tree, "tag", "remove", kFailsTag});
-    tcl.call({w_.outcome_line, "configure", "-text", ""});
+    set_preview_line("", colour::text_dark);
 }
 
 void RenameDialog::show_outcomes() {
     // Only over the complete rows they were made for.
     if (!is_open() || filling_ || previewed_ != preview_requests_) return;
-    auto outcomes = work_->take_outcomes(previewed_);
+    if (const std::string why = preview_->failure(previewed_); !why.empty()) {
+        // Shown once: a chunk's own failure was told as the rows ended.
+        if (tcl.call({w_.outcome_line, "cget", "-text"}).str() != kPreviewErrorPrefix + why) show_preview_failure(why);
+        return;
+    }
+    auto outcomes = preview_->take_outcomes(previewed_);
     if (!outcomes || outcomes->size() != table_rows_) return;
     outcomes_ = std::move(*outcomes);
     // Row by row: Tk 8.6's "tag add" never frees the item array it makes of
@@ -902,7 +680,7 @@ void RenameDialog::show_outcomes() {
         if (outcomes_[k].kind == RenameOutcome::Kind::numbered) rows.set_tags(row_id(k), numbered);
         else if (outcomes_[k].kind == RenameOutcome::Kind::fails) rows.set_tags(row_id(k), fails);
     }
-    tcl.call({w_.outcome_line, "configure", "-text", outcome_line(outcomes_)});
+    set_preview_line(outcome_line(outcomes_), colour::text_dark);
 }
 
 void RenameDialog::center_window() {
@@ -947,14 +725,9 @@ void RenameDialog::confirm_rename() {
 
 void RenameDialog::apply_rename() {
     if (!is_open() || applying_ || awaiting_preview_) return;
-    if (preview_pending()) {
-        // The count check and the names below are those of the complete
-        // preview of the inputs as they stand.
-        awaiting_preview_ = true;
-        tcl.wait_until([&] { return !preview_pending() || !is_open() || applying_; }, kProgressTickMs, nullptr);
-        awaiting_preview_ = false;
-        if (!is_open() || applying_) return;
-    }
+    // The count check and the names below are those of the complete
+    // preview of the inputs as they stand.
+    if (preview_pending() && !await_preview()) return;
     // Never the last good rules in place of the ones the red line faults.
     if (rules_invalid_) return;
     try {
@@ -985,6 +758,25 @@ void RenameDialog::apply_rename() {
         hide_progress();
         prompts.error(dialog, "错误", std::string("重命名过程中出错: ") + e.what());
     }
+}
+
+bool RenameDialog::await_preview() {
+    awaiting_preview_ = true;
+    preview_wait_stopped_ = false;
+    // How far the preview has come, under the table and in place of the buttons, with "停止".
+    const auto tick = [&] {
+        if (!is_open() || !filling_ || filling_ != preview_requests_) return;
+        show_preview_progress(true);
+        const auto progress = preview_->progress(filling_);
+        if (progress.total) show_progress(progress.done, progress.total);
+    };
+    tick();
+    tcl.wait_until([&] { return !preview_pending() || !is_open() || applying_ || preview_wait_stopped_; },
+                   kProgressTickMs, tick);
+    awaiting_preview_ = false;
+    hide_progress();
+    const bool stopped = std::exchange(preview_wait_stopped_, false);
+    return is_open() && !applying_ && !stopped;
 }
 
 std::optional<ApplyResult> RenameDialog::run_batch(const std::vector<std::string>& new_names) {

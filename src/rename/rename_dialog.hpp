@@ -18,6 +18,7 @@
 #include "platform/file_names.hpp"
 #include "rename/naming_rules.hpp"
 #include "rename/photo_dates.hpp"
+#include "rename/preview_session.hpp"
 #include "rename/rename_presets.hpp"
 #include "rename/rename_engine.hpp"
 #include "rename/rename_journal.hpp"
@@ -43,9 +44,10 @@ public:
     void create_widgets();
     void setup_bindings();
     // Recomputes the preview from the inputs as they stand. Up to
-    // kInlinePreviewBelow files it is in place on return; for more, status
-    // reads and names are made on a worker and the table fills in slices
-    // from the event loop (see preview_pending).
+    // kInlinePreviewBelow files, under rules that cannot be slow, it is in
+    // place on return; else status reads and names are made on the preview
+    // session's worker and the table fills in slices from the event loop
+    // (see preview_pending).
     void update_preview();
     // Schedules update_preview 10 ms later; a newer key release replaces a
     // pending run, so only the last one of a burst recomputes.
@@ -133,13 +135,13 @@ public:
     // of rows goes each turn (tests set 0 to stop between any two).
     void set_fill_turn(std::chrono::milliseconds turn) { fill_turn_ = turn; }
 
-    // Fewer files than this are previewed at once on the GUI thread: a few
-    // milliseconds, and the dialog opens with its preview in place.
-    static constexpr std::size_t kInlinePreviewBelow = 2048;
+    // Fewer files than this are previewed at once on the GUI thread, unless
+    // the rules may be slow: a few milliseconds, and the dialog opens with its
+    // preview in place.
+    static constexpr std::size_t kInlinePreviewBelow = PreviewSession::kInlineBelow;
 
-    // What the preview's workers share with the dialog, and hand over.
-    struct PreviewWork;
-    struct PreviewChunk;
+    // What computes the preview (tests look at its worker through it).
+    PreviewSession& preview_session() { return *preview_; }
 
 private:
     struct Batch;
@@ -154,6 +156,18 @@ private:
     bool trim_rows(std::size_t limit);
     void fill_failed(const std::exception& e);
     void preview_complete();
+    // The session has news of the latest request: rows, marks, progress or a failure.
+    void preview_news();
+    // "正在计算预览… {done}/{total}" under the table, once a recomputation
+    // has taken a while (or at once).
+    void show_preview_progress(bool at_once);
+    // Keeps that line up to date while the session's worker makes the rows.
+    void tick_preview_progress();
+    void show_preview_failure(const std::string& why);
+    void set_preview_line(const std::string& text, const char* colour);
+    // Applying waits for the complete preview, showing how far it has come;
+    // false when "停止" ended the wait or the dialog is gone.
+    bool await_preview();
     // Marks the rows with the prediction for the complete preview, once both are in.
     void show_outcomes();
     void clear_outcomes();
@@ -200,7 +214,10 @@ private:
     std::vector<RenameOutcome> outcomes_;
     // The files as a worker reads them; made again after they move.
     std::shared_ptr<const std::vector<std::string>> shared_files_;
-    std::shared_ptr<PreviewWork> work_;
+    std::unique_ptr<PreviewSession> preview_;
+    std::chrono::steady_clock::time_point preview_started_;  // of `filling_`
+    std::string failure_;  // why the rows of `filling_` fell short
+    std::string preview_tick_cmd_, preview_tick_;  // the progress line's timer, while one is due
     // Filling the table (GUI thread): row k of the table is item "r<k>".
     unsigned long filling_ = 0;  // the request being shown; 0: none
     std::unique_ptr<PreviewChunk> chunk_;  // rows being written, from row chunk_pos_ on
@@ -219,6 +236,7 @@ private:
     // shorter.
     std::chrono::milliseconds fill_turn_{20};
     bool awaiting_preview_ = false;  // applying waits for the preview to complete
+    bool preview_wait_stopped_ = false;  // "停止" ended that wait
     std::string buttons_;
     std::string find_group_;
     bool applying_ = false;

@@ -1,6 +1,8 @@
 // The rename dialog's preview of many files, made on a worker and filled in
 // slices: keys that come while it is made or filled, applying before it is
-// complete, and the dialog going away halfway.
+// complete, and the dialog going away halfway. Then a find expression that is
+// slow on every name: never made on the GUI thread, its progress shown, and
+// applying waiting visibly until the rows are there or "停止".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,10 +17,12 @@
 #include "platform/file_names.hpp"
 #include "rename/rename_dialog.hpp"
 #include "support/main_window_fixture.hpp"
+#include "support/name_gate.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "support/waiting.hpp"
 #include "ui/interp.hpp"
+#include "ui/window_style.hpp"
 
 namespace {
 
@@ -197,6 +201,157 @@ TEST_F(RenamePreviewAsync, TheDialogMayGoWhileRowsAreMadeOrFilled) {
     }
     EXPECT_TRUE(prompts.boxes.empty());
     EXPECT_EQ(refreshed, 0);
+}
+
+// Few files, each name of which `(a+)+$` cannot match and backtracks over:
+// one of the costliest names an expression can ask for. The session's name
+// hook holds the worker in a chosen name, so the tests stop it where they like.
+class RenamePreviewSlow : public ::testing::Test {
+protected:
+    static constexpr int kFiles = 8;
+    static constexpr std::size_t kHeld = 3;
+
+    RenamePreviewSlow() {
+        for (int i = 0; i < kFiles; ++i)
+            paths.push_back(platform::path_to_text(dir.write(std::string(200, 'a') + "b" + std::to_string(i) + ".txt", "")));
+        before = folder();
+        gate.never_hold_on(std::this_thread::get_id());
+        open();
+    }
+    // Opened and settled, with the expression typed in and "[正则表达式]" yet to be turned on.
+    void open() {
+        dlg.reset();
+        dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [this] { ++refreshed; });
+        EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->settling() && !dlg->preview_pending(); }));
+        tcl.call({dlg->widgets().advanced.button, "invoke"});
+        tcl.call({dlg->widgets().find_entry, "insert", 0, "(a+)+$"});
+        tcl.call({dlg->widgets().replace_entry, "insert", 0, "x"});
+        dlg->preview_session().set_name_hook(gate.hook());
+    }
+    ~RenamePreviewSlow() override {
+        gate.release();
+        dlg.reset();
+        tcl.pump();
+        EXPECT_TRUE(testsupport::eventually([] { return renaming::PreviewSession::workers_alive() == 0; }));
+    }
+    // "[正则表达式]" on: the expression's preview starts, held in name kHeld.
+    void start_held() {
+        gate.hold_at(kHeld);
+        tcl.call({dlg->widgets().regex.button, "invoke"});
+        ASSERT_TRUE(gate.wait_held());
+        ASSERT_TRUE(dlg->preview_pending());
+    }
+    // fn from the event loop, as soon as it next runs.
+    void soon(std::function<void()> fn) { tcl.call({"after", 0, tcl.command(std::move(fn), "probe")}); }
+    std::string line() { return tcl.call({dlg->widgets().outcome_line, "cget", "-text"}).str(); }
+    bool shown(const std::string& widget) { return tcl.call({"winfo", "ismapped", widget}).as_bool(); }
+    std::set<std::string> folder() const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path())) out.insert(e.path().filename().string());
+        return out;
+    }
+    bool names_on_gui_thread() {
+        for (const auto& id : gate.threads())
+            if (id == std::this_thread::get_id()) return true;
+        return false;
+    }
+
+    tk::Interp tcl;
+    testsupport::PromptRecorder prompts;
+    testsupport::TempDir dir;
+    testsupport::NameGate gate;
+    std::vector<std::string> paths;
+    std::set<std::string> before;
+    int refreshed = 0;
+    std::unique_ptr<renaming::RenameDialog> dlg;
+};
+
+TEST_F(RenamePreviewSlow, TheWindowAnswersWhileTheNamesAreMadeAndTellsHowFarTheyHaveCome) {
+    start_held();
+    // The GUI thread goes round its event loop while the worker is in a name.
+    bool answered = false;
+    soon([&] { answered = gate.holding(); });
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return answered; }));
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return line() == "正在计算预览… 3/8"; })) << line();
+    // A key meanwhile is taken at once, and its rows are the ones that come.
+    tcl.call({dlg->widgets().filename_entry, "delete", 0, "end"});
+    tcl.call({dlg->widgets().filename_entry, "insert", 0, "c"});
+    tcl.call({"event", "generate", dlg->widgets().filename_entry, "<KeyRelease>"});
+    gate.release();
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    EXPECT_EQ(dlg->preview_names(), std::vector<std::string>(kFiles, "c.txt"));
+    EXPECT_EQ(line().find("正在计算预览"), std::string::npos) << line();
+    EXPECT_FALSE(names_on_gui_thread());
+}
+
+TEST_F(RenamePreviewSlow, ApplyingWaitsVisiblyForTheRowsAndStopEndsTheWaitWithoutRenaming) {
+    for (const std::string how : {"应用", "确定"}) {
+        SCOPED_TRACE(how);
+        start_held();
+        bool waited_visibly = false;
+        soon([&] {
+            tcl.call({"update", "idletasks"});
+            waited_visibly = shown(dlg->widgets().stop_button) && !shown(dlg->widgets().apply_button) &&
+                             line().rfind("正在计算预览… ", 0) == 0;
+            tcl.call({dlg->widgets().stop_button, "invoke"});
+        });
+        prompts.answers = {true};
+        tcl.call({how == "应用" ? dlg->widgets().apply_button : dlg->widgets().confirm_button, "invoke"});
+        // Back from the wait: nothing renamed, the dialog as it was, the rows still on their way.
+        EXPECT_TRUE(waited_visibly);
+        EXPECT_TRUE(dlg->is_open());
+        EXPECT_TRUE(dlg->preview_pending());
+        EXPECT_TRUE(gate.holding());
+        EXPECT_EQ(folder(), before);
+        tcl.call({"update", "idletasks"});
+        EXPECT_TRUE(shown(dlg->widgets().apply_button));
+        EXPECT_FALSE(shown(dlg->widgets().stop_button));
+        // Its rows still come.
+        gate.release();
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+        EXPECT_EQ(dlg->preview_names().size(), static_cast<std::size_t>(kFiles));
+        // "[正则表达式]" off again, for the next round.
+        gate.reset();
+        tcl.call({dlg->widgets().regex.button, "invoke"});
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    }
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_EQ(folder(), before);
+}
+
+TEST_F(RenamePreviewSlow, ClosingTheDialogEndsItsWorkerAmidTheList) {
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "object destroyed" : "closed with 取消");
+        start_held();
+        gate.release();  // the names go on, each as slow as the expression makes it
+        if (destroyed)
+            dlg.reset();
+        else
+            tcl.call({dlg->widgets().cancel_button, "invoke"});
+        EXPECT_TRUE(testsupport::eventually([] { return renaming::PreviewSession::workers_alive() == 0; }));
+        EXPECT_LT(gate.seen().size(), static_cast<std::size_t>(kFiles));
+        // What the worker posted before it ended comes due on a dialog that is gone.
+        tcl.pump_for(50);
+        if (!destroyed) EXPECT_FALSE(dlg->is_open());
+        gate.reset();
+        open();
+    }
+    EXPECT_EQ(folder(), before);
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
+TEST_F(RenamePreviewSlow, APreviewThatFailsSaysSoInRedUnderTheTable) {
+    gate.fail_at(7);
+    tcl.call({dlg->widgets().regex.button, "invoke"});
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    EXPECT_EQ(line(), "更新预览时出错: 读取失败");
+    EXPECT_EQ(tcl.call({dlg->widgets().outcome_line, "cget", "-foreground"}).str(), ui::colour::error_text);
+    // The rows before it stand; the next recomputation clears the line.
+    EXPECT_EQ(dlg->preview_names().size(), 7u);
+    gate.reset();
+    tcl.call({dlg->widgets().regex.button, "invoke"});
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    EXPECT_EQ(line().find("更新预览时出错"), std::string::npos);
 }
 
 }  // namespace
