@@ -1,22 +1,9 @@
 #include "app/command_line.hpp"
 
 #include "filora_version.hpp"
-#include "platform/file_names.hpp"
+#include "platform/path_rules.hpp"
 
 namespace app {
-
-namespace {
-
-// Relative to the current folder and without "." and ".." steps: the folder is
-// shown as the status line's "当前文件夹" and files are matched to it by name.
-std::string absolute_path_text(const std::string& arg, const std::string& current_dir) {
-    auto path = (platform::text_to_path(current_dir) / platform::text_to_path(arg)).lexically_normal();
-    // "dir/" and "dir/." name the folder itself.
-    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
-    return platform::path_to_text(path);
-}
-
-}  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args, const std::string& current_dir) {
     CommandLine out;
@@ -35,7 +22,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
             continue;
         }
         if (arg.empty()) continue;
-        out.paths.push_back(absolute_path_text(arg, current_dir));
+        // Relative to the current folder and without "." and ".." steps: the
+        // folder is shown as the status line's "当前文件夹" and files are
+        // matched to it by name.
+        out.paths.push_back(platform::absolute_path(arg, current_dir));
     }
     return out;
 }

@@ -2,7 +2,7 @@
 
 #include "about/about_dialog.hpp"
 #include "browse/drag_select.hpp"
-#include "browse/file_details.hpp"
+#include "browse/file_details_window.hpp"
 #include "platform/file_drops.hpp"
 #include "rename/rename_dialog.hpp"
 #include "rename/rename_history.hpp"

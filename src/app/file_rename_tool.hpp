@@ -1,7 +1,10 @@
 #pragma once
 // The main window: title area, folder tree, file list, tips, menu, status bar.
-// Its file-list operations live in browse/file_list.cpp and its folder-tree
-// operations in browse/folder_tree.cpp.
+// Its members are defined in several files, each named above the
+// declarations it defines ("-- file"): app/file_rename_tool.cpp,
+// browse/file_list.cpp, browse/file_details_window.cpp, browse/open_paths.cpp,
+// browse/file_list_gestures.cpp, browse/folder_tree.cpp, app/drop_target.cpp
+// and app/rename_history_actions.cpp.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -63,6 +66,7 @@ public:
         bool desktop_drop = true;
     };
 
+    // -- app/file_rename_tool.cpp: the window, its menu, keys and status line.
     // Builds the whole main window on the interpreter's root window.
     FileRenameTool(tk::Interp& tcl, ui::Prompts& prompts, const Settings& settings);
     ~FileRenameTool();
@@ -70,27 +74,36 @@ public:
     FileRenameTool& operator=(const FileRenameTool&) = delete;
 
     void run();
-
-    // Main window.
     void center_window();
     void create_widgets();
     void create_menu_bar();
     void setup_bindings();
     void check_updates();
     void show_about_dialog();
+    void set_status(const std::string& text);
+    // The checker behind "检查更新" and the silent start-up check.
+    const update::UpdateChecker& update_checker() const;
 
-    // File list.
+    // -- browse/file_list.cpp: the file list and the rename dialog it opens.
     void browse_folder();
     void load_files(const std::string& folder_path);
     void on_file_select();
     void toggle_select_all();
     void refresh_files();
     void show_rename_dialog();
+    // Hands selected_files to a new rename dialog.
+    void open_rename_dialog();
+    // The rename dialog opened last (for tests), or none.
+    renaming::RenameDialog* rename_dialog() const { return rename_dialog_.get(); }
+
+    // -- browse/file_details_window.cpp
     // The details window of row `row` (display order), read from the file now;
     // a file that cannot be read gets the error box instead.
     void show_file_details(std::size_t row);
     // The details window opened last (for tests), or none.
     browse::FileDetailsWindow* details_window() const { return details_window_.get(); }
+
+    // -- browse/open_paths.cpp
     // What the desktop hands over (command line, a drop), as lossless path
     // texts: a folder is opened as the chooser opens it; files open their
     // folder with those of them that are listed there selected. What is left
@@ -98,23 +111,19 @@ public:
     void open_paths(const std::vector<std::string>& paths);
     // The same once the window is shown.
     void open_paths_when_shown(std::vector<std::string> paths);
+
+    // -- app/drop_target.cpp (below: setup_drop and the rest)
     // Whether drops from the desktop are taken (Windows, or tkdnd loaded and registered).
     bool drop_supported() const { return drop_supported_; }
     // The command a tkdnd drop of files calls with its list of paths.
     const std::string& drop_command() const { return drop_command_; }
 
-    // Folder tree.
+    // -- browse/folder_tree.cpp
     void populate_tree();
     void on_tree_expand();
     void on_folder_select();
 
-    void set_status(const std::string& text);
-    // Hands selected_files to a new rename dialog.
-    void open_rename_dialog();
-    // The rename dialog opened last (for tests), or none.
-    renaming::RenameDialog* rename_dialog() const { return rename_dialog_.get(); }
-
-    // Rename history ("编辑(E)" menu, Ctrl+Z).
+    // -- app/rename_history_actions.cpp: "编辑(E)" menu, Ctrl+Z.
     void undo_last_rename();
     void show_rename_history();
     // Asks, undoes batch `id` of the journal, reports in one box owned by
@@ -123,8 +132,6 @@ public:
     // The history window opened last, or none.
     renaming::RenameHistoryWindow* rename_history() const { return history_window_.get(); }
 
-    // The checker behind "检查更新" and the silent start-up check.
-    const update::UpdateChecker& update_checker() const;
     // The folder listed now (lossless text), if any.
     const std::optional<std::string>& current_folder() const { return current_folder_; }
     // The paths handed to the rename dialog last (full paths, lossless text).
@@ -154,20 +161,27 @@ private:
     std::unique_ptr<update::UpdateChecker> update_checker_;
     Widgets w_;
 
+    // -- app/file_rename_tool.cpp
     void build_title_area(const std::string& parent);
     std::string build_pane_header(const std::string& pane, const std::string& title);
     void build_left_pane(const std::string& pane);
     void build_right_pane(const std::string& pane);
     void build_tips_panel(const std::string& parent);
     void build_status_strip(const std::string& strip);
-    // Double click and drag selection on the file list.
+    // -- browse/file_list_gestures.cpp: double click and drag selection on the file list.
     void setup_file_list_gestures();
+    // -- browse/open_paths.cpp
     void open_folder(const std::string& folder);
     void select_rows(const std::vector<tk::Obj>& ids);
+    // -- app/drop_target.cpp
     void setup_drop(bool wanted);
     void setup_native_drop();
     void on_drop(const tk::Args& args);
     void take_drop(const std::vector<std::string>& paths);
+    // -- app/rename_history_actions.cpp
+    // The recorded batches, newest first; a damaged record found now is told
+    // in one box on `parent`. Nothing without a journal.
+    std::vector<renaming::StoredBatch> read_journal(const std::string& parent);
 
     // What the file list shows, with each file's real name: row "f{k}" is
     // the k-th file of its display order. The row's text is only readable.
@@ -186,9 +200,6 @@ private:
     std::unique_ptr<browse::FileDetailsWindow> details_window_;
     std::unique_ptr<browse::DragSelect> drag_select_;
 
-    // The recorded batches, newest first; a damaged record found now is told
-    // in one box on `parent`. Nothing without a journal.
-    std::vector<renaming::StoredBatch> read_journal(const std::string& parent);
     std::shared_ptr<renaming::RenameJournal> journal_;
     std::optional<std::filesystem::path> presets_file_;
     std::unique_ptr<renaming::RenameHistoryWindow> history_window_;
@@ -200,7 +211,7 @@ private:
 };
 
 // Appends a listing's rows to the file table in listing order, each under the
-// id "f" + its position.
+// id "f" + its position (browse/file_list.cpp).
 void append_file_rows(tk::Interp& tcl, const std::string& tree, const browse::FolderListing& listing);
 
 }  // namespace app

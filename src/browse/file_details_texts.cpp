@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "browse/file_rows.hpp"
+#include "core/size_text.hpp"
 
 namespace browse {
 
@@ -15,7 +15,7 @@ std::string byte_count_text(std::uint64_t bytes) {
         if (i > 0 && (n - i) % 3 == 0) text.push_back(',');
         text.push_back(digits[i]);
     }
-    return text + " 字节（" + size_text(bytes) + "）";
+    return text + " 字节（" + core::size_text(static_cast<double>(bytes)) + "）";
 }
 
 std::string detail_time_text(const std::tm& local) {

@@ -2,7 +2,7 @@
 // click opens a row's details, a drag selects a range.
 #include "app/file_rename_tool.hpp"
 #include "browse/drag_select.hpp"
-#include "browse/file_details.hpp"
+#include "browse/file_details_window.hpp"
 #include "browse/file_rows.hpp"
 
 namespace app {

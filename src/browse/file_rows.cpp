@@ -2,33 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <ctime>
 #include <unordered_map>
 
 #include "core/file_name_parts.hpp"
+#include "core/size_text.hpp"
 #include "core/unicode_text.hpp"
 
 namespace browse {
 
 namespace {
-
-// bytes * 10^decimals / unit, rounded to a whole number, ties to even.
-std::uint64_t scaled_half_even(std::uint64_t bytes, unsigned decimals, std::uint64_t unit) {
-    unsigned __int128 scaled = bytes;
-    for (unsigned i = 0; i < decimals; ++i) scaled *= 10;
-    unsigned __int128 q = scaled / unit;
-    unsigned __int128 twice_rest = (scaled % unit) * 2;
-    if (twice_rest > unit || (twice_rest == unit && (q & 1))) ++q;
-    return static_cast<std::uint64_t>(q);
-}
-
-std::string fixed(std::uint64_t scaled, unsigned decimals, const char* unit) {
-    std::uint64_t div = decimals == 1 ? 10 : 100;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%llu.%0*llu %s", static_cast<unsigned long long>(scaled / div),
-                  static_cast<int>(decimals), static_cast<unsigned long long>(scaled % div), unit);
-    return buf;
-}
 
 // A sort key: ASCII stems are lower-cased on the fly while comparing; other
 // stems carry their full Unicode lower-case form.
@@ -50,14 +33,6 @@ bool key_less(const StemKey& a, const StemKey& b) {
 }
 
 }  // namespace
-
-std::string size_text(std::uint64_t n) {
-    constexpr std::uint64_t KiB = 1024, MiB = KiB * 1024, GiB = MiB * 1024;
-    if (n < KiB) return std::to_string(n) + " B";
-    if (n < MiB) return fixed(scaled_half_even(n, 1, KiB), 1, "KB");
-    if (n < GiB) return fixed(scaled_half_even(n, 1, MiB), 1, "MB");
-    return fixed(scaled_half_even(n, 2, GiB), 2, "GB");
-}
 
 std::string date_text(const std::tm& local) {
     char buf[64];
@@ -162,7 +137,8 @@ void for_each_row(const FolderListing& listing, std::tm (*local_time)(std::int64
             path = shown_path = display(full_path);
         }
         const std::uint32_t ext = position(ext_at, parts.suffix, shared.exts, [&] { return readable(parts.suffix); });
-        const std::uint32_t size = position(size_at, st.size, shared.sizes, [&] { return size_text(st.size); });
+        const std::uint32_t size = position(size_at, st.size, shared.sizes,
+                                            [&] { return core::size_text(static_cast<double>(st.size)); });
         const std::uint32_t date =
             position(date_at, minute, shared.dates, [&] { return date_text(local_time(st.mtime)); });
         row(stem, path, ext, size, date);

@@ -26,8 +26,6 @@ struct FolderListing {
     std::string full_path(std::size_t row) const { return folder_prefix + names[order[row]]; }
 };
 
-// "0 B", "1.0 KB", "1024.0 MB", "1.50 GB": quotients rounded half to even.
-std::string size_text(std::uint64_t bytes);
 // "2025-03-07 14:05": seconds dropped, not rounded.
 std::string date_text(const std::tm& local);
 

@@ -63,11 +63,6 @@ bool cased_letter_beside(std::u32string_view text, std::size_t pos, int step) {
 
 }  // namespace
 
-char32_t simple_lower(char32_t cp) {
-    const CodePointPair* p = find_key(kSimpleLower, cp);
-    return p ? p->second : cp;
-}
-
 char32_t simple_fold(char32_t cp) {
     const CodePointPair* p = find_key(kSimpleFold, cp);
     return p ? p->second : cp;

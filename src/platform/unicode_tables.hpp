@@ -9,7 +9,6 @@
 
 namespace platform::unicode_tables {
 
-char32_t simple_lower(char32_t cp);
 char32_t simple_fold(char32_t cp);
 std::optional<int> decimal_digit_value(char32_t cp);
 bool is_cased(char32_t cp);

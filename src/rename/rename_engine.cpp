@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <iostream>
+#include <ostream>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -648,10 +648,6 @@ UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::
         }
     }
     return result;
-}
-
-UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::string>& original_names) {
-    return undo_renames(files, original_names, std::cout);
 }
 
 }  // namespace renaming

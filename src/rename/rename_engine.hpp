@@ -121,6 +121,5 @@ struct UndoResult {
 // restored path of each file renamed back.
 UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::string>& original_names,
                         std::ostream& console, const Renamer& renamer = platform::rename_no_replace);
-UndoResult undo_renames(std::vector<std::string>& files, const std::vector<std::string>& original_names);
 
 }  // namespace renaming

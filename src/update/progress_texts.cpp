@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/size_text.hpp"
+
 namespace update {
 
 namespace {
@@ -20,13 +22,6 @@ std::string fixed(double value, int decimals) {
 double whole(double x) { return std::floor(x); }
 
 }  // namespace
-
-std::string format_size(double size) {
-    if (size < 1024.0) return fixed(size, 0) + " B";
-    if (size < 1048576.0) return fixed(size / 1024.0, 1) + " KB";
-    if (size < 1073741824.0) return fixed(size / 1048576.0, 1) + " MB";
-    return fixed(size / 1073741824.0, 2) + " GB";
-}
 
 std::string format_time(double seconds) {
     if (!std::isfinite(seconds)) seconds = std::isnan(seconds) ? 0.0 : seconds;
@@ -62,18 +57,18 @@ int download_percent(std::int64_t downloaded, std::int64_t total) {
 
 std::string transfer_status_text(std::int64_t downloaded, std::int64_t total) {
     return "已下载 " + std::to_string(download_percent(downloaded, total)) + "% (" +
-           format_size(static_cast<double>(downloaded)) + " / " +
-           format_size(static_cast<double>(total)) + ")";
+           core::size_text(static_cast<double>(downloaded)) + " / " +
+           core::size_text(static_cast<double>(total)) + ")";
 }
 
 std::string waiting_status_text(std::int64_t probed_total) {
     if (probed_total == 0) return "正在连接服务器...";
-    return "开始下载 (" + format_size(static_cast<double>(probed_total)) + ")";
+    return "开始下载 (" + core::size_text(static_cast<double>(probed_total)) + ")";
 }
 
 std::string speed_text(std::int64_t downloaded, double elapsed, std::int64_t total) {
     double speed = elapsed > 0.0 ? static_cast<double>(downloaded) / elapsed : 0.0;
-    std::string text = format_size(speed) + "/s";
+    std::string text = core::size_text(speed) + "/s";
     double remaining = speed > 0.0 ? static_cast<double>(total - downloaded) / speed : 0.0;
     if (remaining > 0.0) text += " - 剩余: " + format_time(remaining);
     return text;

@@ -6,10 +6,6 @@
 
 namespace update {
 
-// "{n} B" / "{n} KB" / "{n} MB" / "{n} GB" with 0, 1, 1 and 2 decimals; the
-// range is chosen on the unconverted value, ties round to even.
-std::string format_size(double size);
-
 // "{s}秒", "{m}分{s}秒" or "{h}时{m}分".
 std::string format_time(double seconds);
 

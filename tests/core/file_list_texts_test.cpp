@@ -5,25 +5,6 @@
 
 namespace {
 
-TEST(SizeText, UnitsAndHalfEvenRounding) {
-    const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0 B"},
-        {1023, "1023 B"},
-        {1024, "1.0 KB"},
-        {1280, "1.2 KB"},  // 1.25 rounds to the even digit
-        {1331, "1.3 KB"},
-        {1536, "1.5 KB"},
-        {1048575, "1024.0 KB"},
-        {1048576, "1.0 MB"},
-        {1073741823, "1024.0 MB"},
-        {1073741824, "1.00 GB"},
-        {1610612736, "1.50 GB"},
-        {1073741824ull * 1024 * 1024, "1048576.00 GB"},
-        {UINT64_MAX, "17179869184.00 GB"},
-    };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(browse::size_text(bytes), text) << bytes;
-}
-
 TEST(DateText, DropsSeconds) {
     std::tm t{};
     t.tm_year = 125;

@@ -8,34 +8,6 @@ namespace {
 
 using namespace update;
 
-TEST(FormatSize, PicksTheUnitOnTheRawValueAndRoundsHalfToEven) {
-    struct Case {
-        double size;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0, "0 B"},
-        {1023, "1023 B"},
-        {1023.6, "1024 B"},
-        {0.5, "0 B"},        // exact half: to the even neighbour
-        {1.5, "2 B"},
-        {2.5, "2 B"},
-        {1024, "1.0 KB"},
-        {1536, "1.5 KB"},
-        {1024 * 1.25, "1.2 KB"},  // 1.25 is exact in binary: the tie goes to even
-        {1024 * 1.35, "1.4 KB"},  // 1.35 is a little above in binary
-        {1048575, "1024.0 KB"},
-        {1048576, "1.0 MB"},
-        {106496, "104.0 KB"},
-        {100000, "97.7 KB"},
-        {1073741823, "1024.0 MB"},
-        {1073741824, "1.00 GB"},
-        {1073741824.0 * 1.125, "1.12 GB"},
-        {1073741824.0 * 1024 * 1024, "1048576.00 GB"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(format_size(c.size), c.text) << c.size;
-}
-
 TEST(FormatTime, SplitsIntoUnitsOnTheRawValue) {
     struct Case {
         double seconds;

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -31,6 +33,48 @@ TEST(SourceRules, ScriptEvaluationStaysInsideTheBindingLayer) {
         }
     }
     EXPECT_TRUE(offenders.empty()) << "script evaluation outside src/ui/: " << ::testing::PrintToString(offenders);
+}
+
+// The main window's members are defined over several files; its header
+// names, above each group of declarations, the file that defines them.
+TEST(SourceRules, EachFileRenameToolMemberIsDeclaredUnderItsFile) {
+    const fs::path src = fs::path(FILORA_SOURCE_DIR) / "src";
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    // Which file each declaration in the header sits under.
+    std::string header_path;
+    for (const auto& entry : fs::recursive_directory_iterator(src))
+        if (entry.path().filename() == "file_rename_tool.hpp") header_path = entry.path().string();
+    ASSERT_FALSE(header_path.empty());
+    std::map<std::string, std::set<std::string>> declared;  // file -> member names
+    {
+        std::istringstream lines(read(header_path));
+        const std::regex group(R"(^\s*// -- ([\w/]+\.cpp))");
+        const std::regex member(R"(^\s*(?:[\w:<>,&*\s]+\s+[&*]?)?(~?\w+)\()");
+        std::string line, file;
+        std::smatch m;
+        while (std::getline(lines, line)) {
+            if (std::regex_search(line, m, group)) file = m[1];
+            else if (!file.empty() && std::regex_search(line, m, member)) declared[file].insert(m[1]);
+        }
+    }
+    std::vector<std::string> misplaced;
+    const std::regex defined(R"(\bFileRenameTool::(~?\w+)\s*\()");
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        if (entry.path().extension() != ".cpp") continue;
+        const std::string rel = fs::relative(entry.path(), src).generic_string();
+        const std::string text = read(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), defined), end; it != end; ++it) {
+            const std::string name = (*it)[1];
+            if (!declared[rel].contains(name)) misplaced.push_back(rel + ": " + name);
+        }
+    }
+    EXPECT_TRUE(misplaced.empty()) << "defined in a file its header does not name above it: "
+                                   << ::testing::PrintToString(misplaced);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/file_details.hpp"
+#include "platform/file_details_reading.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/file_details.hpp"
+#include "platform/file_details_reading.hpp"
 #include "platform/file_system.hpp"
 #include "support/temp_dir.hpp"
 

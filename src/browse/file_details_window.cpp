@@ -1,9 +1,9 @@
-#include "browse/file_details.hpp"
+#include "browse/file_details_window.hpp"
 
 #include <system_error>
 
 #include "app/file_rename_tool.hpp"
-#include "platform/file_details.hpp"
+#include "platform/file_details_reading.hpp"
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "ui/window_style.hpp"

@@ -1,0 +1,2 @@
+#include <cstdio>
+bool probe() { return std::fopen("a", "r") != nullptr; }

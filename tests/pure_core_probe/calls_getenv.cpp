@@ -1,0 +1,2 @@
+#include <cstdlib>
+bool probe() { return std::getenv("HOME") != nullptr; }

@@ -1,0 +1,2 @@
+#include <ctime>
+long probe() { return static_cast<long>(time(nullptr)); }

@@ -1,0 +1,2 @@
+#include <fcntl.h>
+int probe() { return 0; }

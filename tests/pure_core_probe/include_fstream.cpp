@@ -1,0 +1,2 @@
+#include <fstream>
+int probe() { return 0; }

@@ -1,0 +1,2 @@
+#include <future>
+int probe() { return 0; }

@@ -1,0 +1,2 @@
+#include <thread>
+void probe() { std::this_thread::yield(); }

@@ -1,0 +1,2 @@
+#include "area/services/listing.hpp"
+int probe() { return listed(); }

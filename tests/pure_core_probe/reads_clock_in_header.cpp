@@ -1,0 +1,2 @@
+#include "clock_header.hpp"
+long probe() { return now_ticks(); }
