@@ -134,14 +134,17 @@ void RenameDialog::create_find_lines(const std::string& right) {
     tcl.call({"label", w_.find_error, "-text", "", "-font", font_13, "-foreground", colour::error_text, "-background",
               colour::dialog, "-anchor", "w", "-justify", "left", "-wraplength", px(600)});
 
+    // Where the line is short of room its entry gives way, never the checks' texts.
     const std::string line2 = frame(right, "line");
     tcl.call({"pack", line2, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, px(25)})});
-    tcl.call({"pack", label(line2, "[N###] 范围(A):"), "-side", "left"});
+    tcl.call({"grid", label(line2, "[N###] 范围(A):"), "-row", 0, "-column", 0});
     w_.range_entry = entry(line2, 20);
-    tcl.call({"pack", w_.range_entry, "-side", "left", "-padx", tk::Obj::list({0, px(20)})});
-    tcl.call({"pack", check(line2, "[大小写(P)]", w_.case_sensitive, "rename_case"), "-side", "left", "-padx",
+    tcl.call({"grid", w_.range_entry, "-row", 0, "-column", 1, "-sticky", "we", "-padx", tk::Obj::list({0, px(20)})});
+    tcl.call({"grid", check(line2, "[大小写(P)]", w_.case_sensitive, "rename_case"), "-row", 0, "-column", 2, "-padx",
               tk::Obj::list({0, px(10)})});
-    tcl.call({"pack", check(line2, "[全名替换]", w_.fullname, "rename_fullname"), "-side", "left"});
+    tcl.call({"grid", check(line2, "[全名替换]", w_.fullname, "rename_fullname"), "-row", 0, "-column", 3});
+    tcl.call({"grid", "columnconfigure", line2, 1, "-weight", 1});
+    tcl.call({"grid", "columnconfigure", line2, 4, "-weight", 1000});
 
     const std::string line3 = frame(right, "line");
     tcl.call({"pack", line3, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({px(10), 0})});
@@ -196,7 +199,7 @@ void RenameDialog::create_button_bar(const std::string& main) {
 void RenameDialog::create_advanced_panel(const std::string& body) {
     w_.advanced_panel = frame(body, "advanced");
     create_batch_options(w_.advanced_panel);
-    rule_list_ = std::make_unique<RuleListView>(window_, w_.advanced_panel, RuleListView::Fonts{font_13, font_bold_14},
+    rule_list_ = std::make_unique<RuleListView>(window_, w_.advanced_panel, RuleListView::Look{font_13, font_bold_14, scale_},
                                                 [this](RuleListView::Change how) { rules_changed(how); });
     // The list first in reading order, though packed after the options: on a
     // short screen the list's rows give up their height, never the options.

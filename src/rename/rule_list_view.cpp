@@ -46,9 +46,9 @@ std::string choice_key(const rules::SettingDecl& decl, const std::string& text) 
 
 }  // namespace
 
-RuleListView::RuleListView(ui::Window& window, const std::string& parent, Fonts fonts,
+RuleListView::RuleListView(ui::Window& window, const std::string& parent, Look look,
                            std::function<void(Change)> changed)
-    : window_(window), tcl(window.tcl()), fonts_(std::move(fonts)), changed_(std::move(changed)) {
+    : window_(window), tcl(window.tcl()), look_(std::move(look)), changed_(std::move(changed)) {
     edit_cmd_ = window_.command(
         [this](const tk::Args& args) {
             if (args.size() == 2) edited(static_cast<std::size_t>(args[1].as_int()));
@@ -60,10 +60,12 @@ RuleListView::RuleListView(ui::Window& window, const std::string& parent, Fonts 
     show_editor();
 }
 
+int RuleListView::px(int size) const { return ui::scaled(look_.scale, size); }
+
 void RuleListView::build_list(const std::string& parent) {
     w_.group = tcl.child(parent, "rules");
-    tcl.call({"labelframe", w_.group, "-text", "规则列表", "-font", fonts_.title, "-foreground", colour::text_dark,
-              "-background", colour::dialog, "-padx", 10, "-pady", 6});
+    tcl.call({"labelframe", w_.group, "-text", "规则列表", "-font", look_.title, "-foreground", colour::text_dark,
+              "-background", colour::dialog, "-padx", px(10), "-pady", px(6)});
     tcl.call({"pack", w_.group, "-side", "top", "-fill", "both", "-expand", 1});
 
     // The buttons first in packing order: a short screen takes its height from the rows.
@@ -71,11 +73,11 @@ void RuleListView::build_list(const std::string& parent) {
     tcl.call({"frame", buttons, "-background", colour::dialog});
     w_.add_button = tcl.child(buttons, "add");
     w_.add_menu = w_.add_button + ".menu";
-    tcl.call({"menubutton", w_.add_button, "-text", "添加规则", "-font", fonts_.text, "-menu", w_.add_menu,
+    tcl.call({"menubutton", w_.add_button, "-text", "添加规则", "-font", look_.text, "-menu", w_.add_menu,
               "-foreground", colour::white, "-background", colour::apply_blue, "-activebackground", colour::apply_blue,
-              "-activeforeground", colour::white, "-relief", "raised", "-padx", 8, "-pady", 3, "-cursor", "hand2",
+              "-activeforeground", colour::white, "-relief", "raised", "-padx", px(8), "-pady", px(3), "-cursor", "hand2",
               "-takefocus", 1, "-direction", "below"});
-    tcl.call({"menu", w_.add_menu, "-tearoff", 0, "-font", fonts_.text});
+    tcl.call({"menu", w_.add_menu, "-tearoff", 0, "-font", look_.text});
     const std::string add_cmd = window_.command(
         [this](const tk::Args& args) {
             if (args.size() == 2) add(args[1].str());
@@ -86,14 +88,14 @@ void RuleListView::build_list(const std::string& parent) {
     tcl.call({"pack", w_.add_button, "-side", "left"});
     auto button = [&](const char* text, std::string& field, std::function<void()> action) {
         field = tcl.child(buttons, "b");
-        ui::make_button(window_, field, text, fonts_.text, {colour::slate_button, nullptr, 8, 2}, std::move(action),
+        ui::make_button(window_, field, text, look_.text, {colour::slate_button, nullptr, px(8), px(2)}, std::move(action),
                         "rule_button");
-        tcl.call({"pack", field, "-side", "left", "-padx", tk::Obj::list({6, 0})});
+        tcl.call({"pack", field, "-side", "left", "-padx", tk::Obj::list({px(6), 0})});
     };
     button("删除规则", w_.delete_button, [this] { remove_selected(); });
     button("上移", w_.up_button, [this] { move_selected(-1); });
     button("下移", w_.down_button, [this] { move_selected(1); });
-    tcl.call({"pack", buttons, "-side", "bottom", "-fill", "x", "-pady", tk::Obj::list({6, 0})});
+    tcl.call({"pack", buttons, "-side", "bottom", "-fill", "x", "-pady", tk::Obj::list({px(6), 0})});
 
     w_.list = tcl.child(w_.group, "list");
     const std::string scrollbar = w_.group + ".scroll";
@@ -109,7 +111,7 @@ void RuleListView::build_list(const std::string& parent) {
                    {"summary", "设置", 170, true}};
     for (const auto& c : columns) {
         tcl.call({w_.list, "heading", c.id, "-text", c.heading, "-anchor", "w"});
-        tcl.call({w_.list, "column", c.id, "-width", c.width, "-minwidth", 20, "-anchor", "w", "-stretch",
+        tcl.call({w_.list, "column", c.id, "-width", px(c.width), "-minwidth", px(20), "-anchor", "w", "-stretch",
                   c.stretch ? 1 : 0});
     }
     tcl.call({w_.list, "column", "on", "-anchor", "center"});
@@ -117,6 +119,8 @@ void RuleListView::build_list(const std::string& parent) {
     tcl.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command", tk::Obj::list({w_.list, "yview"})});
     tcl.call({"pack", scrollbar, "-side", "right", "-fill", "y"});
     tcl.call({"pack", w_.list, "-side", "left", "-fill", "both", "-expand", 1});
+    // Tab reaches the list before the buttons under it.
+    tcl.call({"raise", buttons});
 
     tcl.call({"bind", w_.list, "<<TreeviewSelect>>", window_.command([this] { on_list_select(); }, "rule_select")});
     tcl.call({"bind", w_.list, "<ButtonRelease-1>",
@@ -138,19 +142,19 @@ void RuleListView::build_list(const std::string& parent) {
 
 void RuleListView::build_editor(const std::string& parent) {
     const std::string group = tcl.child(parent, "editor");
-    tcl.call({"labelframe", group, "-text", "规则设置", "-font", fonts_.title, "-foreground", colour::text_dark,
-              "-background", colour::dialog, "-padx", 10, "-pady", 6});
-    tcl.call({"pack", group, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({8, 0})});
+    tcl.call({"labelframe", group, "-text", "规则设置", "-font", look_.title, "-foreground", colour::text_dark,
+              "-background", colour::dialog, "-padx", px(10), "-pady", px(6)});
+    tcl.call({"pack", group, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({px(8), 0})});
     w_.editor = tcl.child(group, "settings");
     tcl.call({"frame", w_.editor, "-background", colour::dialog});
     tcl.call({"pack", w_.editor, "-side", "top", "-fill", "x"});
     w_.example = tcl.child(group, "example");
-    tcl.call({"label", w_.example, "-text", "", "-font", fonts_.text, "-foreground", colour::muted, "-background",
-              colour::dialog, "-anchor", "w", "-justify", "left", "-wraplength", 330});
+    tcl.call({"label", w_.example, "-text", "", "-font", look_.text, "-foreground", colour::muted, "-background",
+              colour::dialog, "-anchor", "w", "-justify", "left", "-wraplength", px(330)});
     tcl.call({"pack", w_.example, "-side", "top", "-fill", "x"});
     w_.error = tcl.child(group, "error");
-    tcl.call({"label", w_.error, "-text", "", "-font", fonts_.text, "-foreground", colour::error_text, "-background",
-              colour::dialog, "-anchor", "w", "-justify", "left", "-wraplength", 330});
+    tcl.call({"label", w_.error, "-text", "", "-font", look_.text, "-foreground", colour::error_text, "-background",
+              colour::dialog, "-anchor", "w", "-justify", "left", "-wraplength", px(330)});
     tcl.call({"pack", w_.error, "-side", "top", "-fill", "x"});
 }
 
@@ -262,7 +266,7 @@ void RuleListView::show_editor() {
     }
     if (editors_.empty()) {
         const std::string hint = tcl.child(w_.editor, "hint");
-        tcl.call({"label", hint, "-text", list_.empty() ? "点击“添加规则”添加一条规则" : "", "-font", fonts_.text,
+        tcl.call({"label", hint, "-text", list_.empty() ? "点击“添加规则”添加一条规则" : "", "-font", look_.text,
                   "-foreground", colour::muted, "-background", colour::dialog, "-anchor", "w"});
         tcl.call({"grid", hint, "-row", 0, "-column", 0, "-sticky", "w"});
     }
@@ -281,43 +285,43 @@ void RuleListView::add_setting_editor(const rules::SettingDecl& decl, std::size_
         if (flags_row.empty()) {
             flags_row = tcl.child(w_.editor, "flags");
             tcl.call({"frame", flags_row, "-background", colour::dialog});
-            tcl.call({"grid", flags_row, "-row", row, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", 2});
+            tcl.call({"grid", flags_row, "-row", row, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", px(2)});
         }
         e.variable = flag_variable(index);
         tcl.set_var(e.variable, value == "1" ? 1 : 0);
         e.widget = tcl.child(flags_row, "c");
         tcl.call({"checkbutton", e.widget, "-text", decl.label, "-variable", e.variable, "-command", edit, "-font",
-                  fonts_.text, "-background", colour::dialog, "-activebackground", colour::dialog,
+                  look_.text, "-background", colour::dialog, "-activebackground", colour::dialog,
                   "-highlightbackground", colour::dialog});
-        tcl.call({"pack", e.widget, "-side", "left", "-padx", tk::Obj::list({0, 8})});
+        tcl.call({"pack", e.widget, "-side", "left", "-padx", tk::Obj::list({0, px(8)})});
         editors_.push_back(std::move(e));
         return;
     }
     flags_row.clear();
     const std::string label = tcl.child(w_.editor, "l");
-    tcl.call({"label", label, "-text", decl.label, "-font", fonts_.text, "-background", colour::dialog});
-    tcl.call({"grid", label, "-row", row, "-column", 0, "-sticky", "w", "-padx", tk::Obj::list({0, 6}), "-pady", 2});
+    tcl.call({"label", label, "-text", decl.label, "-font", look_.text, "-background", colour::dialog});
+    tcl.call({"grid", label, "-row", row, "-column", 0, "-sticky", "w", "-padx", tk::Obj::list({0, px(6)}), "-pady", px(2)});
     const int width = decl.width ? decl.width : decl.type == rules::SettingType::number ? 6 : 20;
     e.widget = tcl.child(w_.editor, "e");
     if (decl.type == rules::SettingType::choice) {
         std::vector<tk::Obj> texts;
         for (const auto& c : decl.choices) texts.emplace_back(c.text);
         tcl.call({"ttk::combobox", e.widget, "-values", tk::Obj::list(texts), "-state", "readonly", "-width", width,
-                  "-font", fonts_.text});
+                  "-font", look_.text});
         tcl.call({e.widget, "set", choice_text(decl, value)});
         tcl.call({"bind", e.widget, "<<ComboboxSelected>>", edit});
     } else if (!decl.suggestions.empty()) {
         std::vector<tk::Obj> texts(decl.suggestions.begin(), decl.suggestions.end());
-        tcl.call({"ttk::combobox", e.widget, "-values", tk::Obj::list(texts), "-width", width, "-font", fonts_.text});
+        tcl.call({"ttk::combobox", e.widget, "-values", tk::Obj::list(texts), "-width", width, "-font", look_.text});
         tcl.call({e.widget, "set", value});
         tcl.call({"bind", e.widget, "<<ComboboxSelected>>", edit});
         tcl.call({"bind", e.widget, "<KeyRelease>", edit});
     } else {
-        tcl.call({"entry", e.widget, "-width", width, "-font", fonts_.text});
+        tcl.call({"entry", e.widget, "-width", width, "-font", look_.text});
         tcl.call({e.widget, "insert", 0, value});
         tcl.call({"bind", e.widget, "<KeyRelease>", edit});
     }
-    tcl.call({"grid", e.widget, "-row", row, "-column", 1, "-sticky", "w", "-pady", 2});
+    tcl.call({"grid", e.widget, "-row", row, "-column", 1, "-sticky", "w", "-pady", px(2)});
     editors_.push_back(std::move(e));
 }
 

@@ -17,15 +17,16 @@ namespace renaming {
 
 class RuleListView {
 public:
-    struct Fonts {
-        tk::Obj text, title;
+    struct Look {
+        tk::Obj text, title;  // fonts
+        double scale = 1.0;   // of the layout (ui::layout_scale)
     };
     // How a change of the list wants the preview recomputed: a key in an
     // entry schedules it, anything else recomputes at once.
     enum class Change { typed, at_once };
 
     // Builds the list and the editor in `parent` (a frame of the window).
-    RuleListView(ui::Window& window, const std::string& parent, Fonts fonts,
+    RuleListView(ui::Window& window, const std::string& parent, Look look,
                  std::function<void(Change)> changed);
     RuleListView(const RuleListView&) = delete;
     RuleListView& operator=(const RuleListView&) = delete;
@@ -76,7 +77,8 @@ private:
 
     ui::Window& window_;
     tk::Interp& tcl;
-    Fonts fonts_;
+    Look look_;
+    int px(int size) const;
     std::function<void(Change)> changed_;
     rules::RuleList list_;
     std::optional<std::size_t> selected_;
