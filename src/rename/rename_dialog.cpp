@@ -764,6 +764,71 @@ void RenameDialog::apply_rename() {
     }
 }
 
+// On the disk before the first rename; one that cannot be written is told
+// now, while nothing has moved. False: the user would rather not go on.
+bool RenameDialog::begin_journal(Batch& batch) {
+    // The plan is the names the preview predicts; where it has none, the names asked.
+    std::vector<std::string> predicted(files_.size());
+    if (outcomes_.size() == files_.size()) {
+        for (std::size_t k = 0; k < files_.size(); ++k) {
+            const RenameOutcome& o = outcomes_[k];
+            if (o.kind == RenameOutcome::Kind::unchanged)
+                predicted[k] = platform::file_name_text(platform::text_to_path(files_[k]));
+            else if (o.kind != RenameOutcome::Kind::fails) predicted[k] = o.final_name;
+        }
+    }
+    batch.journal = journal_->begin(platform::now_seconds(), files_, batch.new_names, predicted);
+    if (batch.journal->kept()) return true;
+    if (!prompts.ask_yes_no(dialog, "撤消记录",
+                            "无法保存撤消记录：" + batch.journal->failure() + "。继续重命名的话，这次将无法撤消。是否继续？"))
+        return false;
+    batch.journal.reset();
+    journal_lost_ = true;
+    return is_open();
+}
+
+// The batch's worker thread: the renames, each journalled before it happens.
+void RenameDialog::run_worker(Batch& work, tk::Interp& interp) {
+    Batch* batch = &work;
+    try {
+        ApplyControl control;
+        control.as_previewed = batch->as_previewed;
+        control.identities = std::move(batch->identities);
+        control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
+        control.stop = &batch->stop;
+        if (JournalWriter* journal = batch->journal.get()) {
+            // A journal that fails midway (a full disk) stops the batch at
+            // the file it could not record, which keeps its name.
+            const auto refuse = [b = batch, journal] {
+                b->journal_lost.store(true);
+                b->stop.store(true);
+                throw std::runtime_error("无法保存撤消记录：" + journal->failure());
+            };
+            control.renaming = [journal, refuse](std::size_t i, const std::string& path) {
+                journal->trying(i, path);
+                if (!journal->kept()) refuse();
+            };
+            control.renamed = [journal](std::size_t i) { journal->done(i); };
+            control.moving = [journal, refuse, b = batch](std::size_t i, const std::string& from,
+                                                               const std::string& to) {
+                journal->hop(i, from, to);
+                // A file going back where it was goes, recorded or not.
+                if (!journal->kept() && to != b->old_files[i]) refuse();
+            };
+            control.moved = [journal](std::size_t i) { journal->hopped(i); };
+        }
+        batch->result = apply_renames(batch->files, batch->new_names, control, batch->renamer);
+    } catch (...) {
+        batch->error = std::current_exception();
+    }
+    if (batch->journal) {
+        batch->journal->commit();
+        if (!batch->journal->kept()) batch->journal_lost.store(true);
+    }
+    batch->finished.store(true);
+    interp.post([] {});  // wakes the waiting GUI thread at once
+}
+
 std::optional<ApplyResult> RenameDialog::run_batch(const std::vector<std::string>& new_names) {
     auto batch = std::make_shared<Batch>();
     batch->files = files_;
@@ -775,70 +840,9 @@ std::optional<ApplyResult> RenameDialog::run_batch(const std::vector<std::string
     // engine reads each file before its first rename.
     if (preview_identities_.size() == files_.size()) batch->identities = preview_identities_;
     journal_lost_ = false;
-    if (journal_) {
-        // The plan is the names the preview predicts; where it has none, the names asked.
-        std::vector<std::string> predicted(files_.size());
-        if (outcomes_.size() == files_.size()) {
-            for (std::size_t k = 0; k < files_.size(); ++k) {
-                const RenameOutcome& o = outcomes_[k];
-                if (o.kind == RenameOutcome::Kind::unchanged)
-                    predicted[k] = platform::file_name_text(platform::text_to_path(files_[k]));
-                else if (o.kind != RenameOutcome::Kind::fails) predicted[k] = o.final_name;
-            }
-        }
-        // On the disk before the first rename; one that cannot be written is
-        // told now, while nothing has moved.
-        batch->journal = journal_->begin(platform::now_seconds(), files_, new_names, predicted);
-        if (!batch->journal->kept()) {
-            if (!prompts.ask_yes_no(dialog, "撤消记录",
-                                    "无法保存撤消记录：" + batch->journal->failure() +
-                                        "。继续重命名的话，这次将无法撤消。是否继续？"))
-                return std::nullopt;
-            batch->journal.reset();
-            journal_lost_ = true;
-            if (!is_open()) return std::nullopt;
-        }
-    }
+    if (journal_ && !begin_journal(*batch)) return std::nullopt;
     tk::Interp* interp = &tcl;  // outlives the worker: joined below
-    std::thread worker([batch, interp] {
-        try {
-            ApplyControl control;
-            control.as_previewed = batch->as_previewed;
-            control.identities = std::move(batch->identities);
-            control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
-            control.stop = &batch->stop;
-            if (JournalWriter* journal = batch->journal.get()) {
-                // A journal that fails midway (a full disk) stops the batch at
-                // the file it could not record, which keeps its name.
-                const auto refuse = [b = batch.get(), journal] {
-                    b->journal_lost.store(true);
-                    b->stop.store(true);
-                    throw std::runtime_error("无法保存撤消记录：" + journal->failure());
-                };
-                control.renaming = [journal, refuse](std::size_t i, const std::string& path) {
-                    journal->trying(i, path);
-                    if (!journal->kept()) refuse();
-                };
-                control.renamed = [journal](std::size_t i) { journal->done(i); };
-                control.moving = [journal, refuse, b = batch.get()](std::size_t i, const std::string& from,
-                                                                   const std::string& to) {
-                    journal->hop(i, from, to);
-                    // A file going back where it was goes, recorded or not.
-                    if (!journal->kept() && to != b->old_files[i]) refuse();
-                };
-                control.moved = [journal](std::size_t i) { journal->hopped(i); };
-            }
-            batch->result = apply_renames(batch->files, batch->new_names, control, batch->renamer);
-        } catch (...) {
-            batch->error = std::current_exception();
-        }
-        if (batch->journal) {
-            batch->journal->commit();
-            if (!batch->journal->kept()) batch->journal_lost.store(true);
-        }
-        batch->finished.store(true);
-        interp->post([] {});  // wakes the waiting GUI thread at once
-    });
+    std::thread worker([batch, interp] { run_worker(*batch, *interp); });
     batch_ = batch;
     applying_ = true;
     // Whatever happens here, the batch ends before this returns and the list

@@ -166,6 +166,8 @@ private:
     // returns when the batch is over, with `files` brought up to date.
     // Nothing when the journal cannot be written and the user would rather not go on.
     std::optional<ApplyResult> run_batch(const std::vector<std::string>& new_names);
+    bool begin_journal(Batch& batch);
+    static void run_worker(Batch& batch, tk::Interp& interp);
     void show_progress(std::size_t done, std::size_t total);
     void stop_batch();
     void hide_progress();

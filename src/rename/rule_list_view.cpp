@@ -62,13 +62,7 @@ RuleListView::RuleListView(ui::Window& window, const std::string& parent, Look l
 
 int RuleListView::px(int size) const { return ui::scaled(look_.scale, size); }
 
-void RuleListView::build_list(const std::string& parent) {
-    w_.group = tcl.child(parent, "rules");
-    tcl.call({"labelframe", w_.group, "-text", "规则列表", "-font", look_.title, "-foreground", colour::text_dark,
-              "-background", colour::dialog, "-padx", px(10), "-pady", px(6)});
-    tcl.call({"pack", w_.group, "-side", "top", "-fill", "both", "-expand", 1});
-
-    // The buttons first in packing order: a short screen takes its height from the rows.
+std::string RuleListView::build_buttons() {
     const std::string buttons = tcl.child(w_.group, "buttons");
     tcl.call({"frame", buttons, "-background", colour::dialog});
     w_.add_button = tcl.child(buttons, "add");
@@ -97,6 +91,17 @@ void RuleListView::build_list(const std::string& parent) {
     button("下移", w_.down_button, [this] { move_selected(1); });
     tcl.call({"pack", buttons, "-side", "bottom", "-fill", "x", "-pady", tk::Obj::list({px(6), 0})});
 
+    return buttons;
+}
+
+void RuleListView::build_list(const std::string& parent) {
+    w_.group = tcl.child(parent, "rules");
+    tcl.call({"labelframe", w_.group, "-text", "规则列表", "-font", look_.title, "-foreground", colour::text_dark,
+              "-background", colour::dialog, "-padx", px(10), "-pady", px(6)});
+    tcl.call({"pack", w_.group, "-side", "top", "-fill", "both", "-expand", 1});
+
+    // The buttons first in packing order: a short screen takes its height from the rows.
+    const std::string buttons = build_buttons();
     w_.list = tcl.child(w_.group, "list");
     const std::string scrollbar = w_.group + ".scroll";
     tcl.call({"ttk::treeview", w_.list, "-columns", tk::Obj::list({"number", "on", "kind", "summary"}), "-show",

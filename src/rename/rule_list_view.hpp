@@ -63,6 +63,7 @@ private:
         std::string variable;  // a flag's
     };
     void build_list(const std::string& parent);
+    std::string build_buttons();
     void build_editor(const std::string& parent);
     void fill_list();
     void show_row(std::size_t index);
