@@ -1,6 +1,6 @@
 // compose_new_name throughput with every option on; the goal is at least
 // 1,000,000 names per second (items_per_second), and 300,000 with the
-// advanced panel's find text as an expression.
+// rule list's find text as an expression.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -44,9 +44,10 @@ void run(benchmark::State& state, bool ascii, renaming::RenameRules rules) {
     stamp.tm_year = 125;
     stamp.tm_mon = 2;
     stamp.tm_mday = 7;
+    const rules::Stamps stamps{stamp, std::nullopt, stamp};
     std::size_t i = 0;
     for (auto _ : state) {
-        auto name = renaming::compose_new_name(names[i % names.size()], i, rules, stamp);
+        auto name = renaming::compose_new_name(names[i % names.size()], i, rules, stamps);
         benchmark::DoNotOptimize(name);
         ++i;
     }
@@ -63,22 +64,29 @@ void BM_ComposeKeepStem_Chinese(benchmark::State& state) {
     run(state, false, r);
 }
 
-// The advanced panel in full use; the find text literal or an expression.
+// The rule list as the advanced panel filled it; the find text literal or an expression.
 renaming::RenameRules advanced(bool expression) {
     auto r = all_options();
     r.filename_text = "N";  // the names' own stems go through every step
+    r.find_text.clear();
+    r.replace_text.clear();
+    r.use_date = r.use_time = false;
     r.advanced = true;
-    r.adv.regex = expression;
-    r.find_text = expression ? "(\\d+)_(\\w+?)_old" : "_old";
-    r.replace_text = expression ? "$2-$1" : "-";
-    r.adv.insert_text = "新";
-    r.adv.insert_at = -2;
-    r.adv.delete_count = 2;
-    r.adv.delete_at = 0;
-    r.adv.stem_case = renaming::LetterCase::capitalized;
-    r.adv.extension_case = renaming::LetterCase::lower;
-    r.adv.date_format = "YYYY-MM-DD hhmmss";
-    r.adv.date_position = renaming::DatePosition::suffix;
+    auto rule = [](const char* kind, rules::Settings settings) {
+        rules::Rule made = rules::make_rule(*rules::find_kind(kind));
+        for (auto& [key, value] : settings) made.settings[key] = value;
+        return made;
+    };
+    r.rule_list = {
+        rule("replace", {{"find", expression ? "(\\d+)_(\\w+?)_old" : "_old"},
+                         {"replace", expression ? "$2-$1" : "-"},
+                         {"regex", expression ? "1" : "0"},
+                         {"fullname", "1"}}),
+        rule("delete", {{"count", "2"}, {"at", "0"}}),
+        rule("insert", {{"text", "新"}, {"at", "-2"}}),
+        rule("case", {{"stem", "capitalized"}, {"extension", "lower"}}),
+        rule("date", {{"format", "YYYY-MM-DD hhmmss"}, {"position", "suffix"}}),
+    };
     if (!renaming::prepare_rules(r).empty()) std::abort();
     return r;
 }

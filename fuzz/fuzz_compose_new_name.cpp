@@ -1,8 +1,8 @@
-// compose_new_name over any name and any inputs, the advanced panel's too
-// (the find text compiled as an expression): never crashes, never loops,
-// keeps the name with the opening inputs, and keeps every name when the
-// expression does not compile, and names as the plain rules do when the
-// advanced inputs are neutral.
+// compose_new_name over any name and any inputs, a rule list of any kinds
+// and settings too (find texts compiled as expressions): never crashes, never
+// loops, keeps the name with the opening inputs, keeps every name when a rule
+// cannot be used or an expression runs out of budget, and names as the plain
+// rules do with an empty list.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -30,47 +30,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rules.find_text = in.ConsumeRandomLengthString(16);
     rules.replace_text = in.ConsumeRandomLengthString(16);
     rules.advanced = in.ConsumeBool();
-    auto& adv = rules.adv;
-    adv.regex = in.ConsumeBool();
-    adv.insert_text = in.ConsumeRandomLengthString(8);
-    adv.insert_at = in.ConsumeIntegral<std::int64_t>();
-    adv.delete_count = in.ConsumeIntegral<std::uint64_t>();
-    adv.delete_at = in.ConsumeIntegral<std::int64_t>();
-    const renaming::LetterCase cases[] = {renaming::LetterCase::keep, renaming::LetterCase::lower,
-                                          renaming::LetterCase::upper, renaming::LetterCase::capitalized};
-    adv.stem_case = in.PickValueInArray(cases);
-    adv.extension_case = in.PickValueInArray(cases);
-    adv.date_format = in.ConsumeRandomLengthString(16);
-    adv.date_position = in.ConsumeBool() ? renaming::DatePosition::prefix : renaming::DatePosition::suffix;
+    const auto kinds = rules::rule_kinds();
+    for (int n = in.ConsumeIntegralInRange(0, 4); n > 0; --n) {
+        const rules::RuleKind& kind = *kinds[in.ConsumeIntegralInRange<std::size_t>(0, kinds.size() - 1)];
+        rules::Rule rule = rules::make_rule(kind);
+        rule.enabled = in.ConsumeBool();
+        for (const rules::SettingDecl& decl : kind.settings) {
+            std::string& value = rule.settings[decl.key];
+            switch (decl.type) {
+            case rules::SettingType::flag: value = in.ConsumeBool() ? "1" : "0"; break;
+            case rules::SettingType::choice:
+                value = decl.choices[in.ConsumeIntegralInRange<std::size_t>(0, decl.choices.size() - 1)].key;
+                break;
+            case rules::SettingType::number: value = std::to_string(in.ConsumeIntegral<std::int64_t>()); break;
+            case rules::SettingType::text: value = in.ConsumeRandomLengthString(16); break;
+            }
+        }
+        rules.rule_list.push_back(std::move(rule));
+    }
     const std::string error = renaming::prepare_rules(rules);
     const std::string name = in.ConsumeRemainingBytesAsString();
 
     std::tm stamp{};
     stamp.tm_year = 125;
     stamp.tm_mday = 7;
-    const std::string out = renaming::compose_new_name(name, index, rules, stamp);
+    const rules::Stamps stamps{stamp, std::nullopt, stamp};
+    core::NameFault fault = core::NameFault::none;
+    const std::string out = renaming::compose_new_name(name, index, rules, stamps, &fault);
     if (!error.empty() && out != name) std::abort();
+    if (fault == core::NameFault::too_complex && out != name) std::abort();
 
     renaming::RenameRules neutral;
     neutral.advanced = true;
-    if (renaming::compose_new_name(name, index, neutral, stamp) != name) std::abort();
+    if (!renaming::prepare_rules(neutral).empty()) std::abort();
+    if (renaming::compose_new_name(name, index, neutral, stamps) != name) std::abort();
 
-    // The advanced panel with its inputs neutral names as the plain rules do,
-    // but where it differs on purpose (an empty replacement, the time).
-    if (!rules.advanced && (rules.find_text.empty() || !rules.replace_text.empty()) && !rules.use_time) {
+    // An empty list names as the plain rules do.
+    if (!rules.advanced) {
         renaming::RenameRules same = rules;
         same.advanced = true;
-        same.adv = renaming::AdvancedRules{};
+        same.rule_list.clear();
         if (!renaming::prepare_rules(same).empty()) std::abort();
-        // Past the bound a name is too long for any disk either way; the
-        // advanced steps stop there, the plain ones may still add a date.
-        const std::string advanced_out = renaming::compose_new_name(name, index, same, stamp);
-        const bool both_past = advanced_out.size() > renaming::kMaxComposedBytes &&
-                               out.size() > renaming::kMaxComposedBytes;
-        if (advanced_out != out && !both_past) std::abort();
+        if (renaming::compose_new_name(name, index, same, stamps) != out) std::abort();
     }
 
     // With the opening inputs the name comes back unchanged, byte for byte.
-    if (renaming::compose_new_name(name, index, renaming::RenameRules{}, stamp) != name) std::abort();
+    if (renaming::compose_new_name(name, index, renaming::RenameRules{}, stamps) != name) std::abort();
     return 0;
 }

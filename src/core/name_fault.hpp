@@ -16,6 +16,9 @@ enum class NameFault {
     backslash,      // on Windows
     nul_character,  // it would cut the name short
     dot_name,       // "." or "..": the folder itself or its parent
+    // Not the file system's: the name could not be computed, an expression
+    // having run out of its match budget.
+    too_complex,
 };
 
 }  // namespace core

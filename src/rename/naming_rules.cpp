@@ -1,7 +1,5 @@
 #include "rename/naming_rules.hpp"
 
-#include <pcre2.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,14 +8,6 @@
 #include "core/unicode_text.hpp"
 
 namespace renaming {
-
-struct FindPattern {
-    pcre2_code* code = nullptr;
-    FindPattern() = default;
-    FindPattern(const FindPattern&) = delete;
-    FindPattern& operator=(const FindPattern&) = delete;
-    ~FindPattern() { pcre2_code_free(code); }
-};
 
 namespace {
 
@@ -190,183 +180,71 @@ TemplatedParts templated_parts(std::string_view current_name, std::size_t index,
     return {stem, suffix, dot_in_front};
 }
 
-// Match data is per thread: the preview composes on workers, all sharing one
-// compiled pattern. Ten pairs: $0..$9 are all a replacement can ask for.
-struct MatchData {
-    pcre2_match_data* data = pcre2_match_data_create(10, nullptr);
-    ~MatchData() { pcre2_match_data_free(data); }
-};
-
-// Stops once `out` holds more than `limit` bytes: "$0" written a thousand
-// times must not cost a thousand copies of the name.
-void append_expanded(std::string& out, std::string_view text, std::string_view replacement, int rc,
-                     pcre2_match_data* data, std::size_t limit) {
-    if (replacement.find('$') == std::string_view::npos) {
-        out.append(replacement);
-        return;
-    }
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
-    const std::uint32_t pairs = pcre2_get_ovector_count(data);
-    for (std::size_t i = 0; i < replacement.size() && out.size() <= limit; ++i) {
-        const char c = replacement[i];
-        const char next = i + 1 < replacement.size() ? replacement[i + 1] : '\0';
-        if (c == '$' && next >= '0' && next <= '9') {
-            const auto g = static_cast<std::uint32_t>(next - '0');
-            // rc 0: more groups than pairs, every pair is filled in.
-            const bool set = g < pairs && (rc == 0 || g < static_cast<std::uint32_t>(rc)) && ov[2 * g] != PCRE2_UNSET &&
-                             ov[2 * g] <= ov[2 * g + 1] && ov[2 * g + 1] <= text.size();
-            if (set) out.append(text.substr(ov[2 * g], ov[2 * g + 1] - ov[2 * g]));
-            ++i;
-        } else if (c == '$' && next == '$') {
-            out.push_back('$');
-            ++i;
-        } else {
-            out.push_back(c);
-        }
-    }
-}
-
-// Global replacement as Perl's s///g: after an empty match the next one may
-// not be empty at the same place, so "a*" over "bab" gives "XbXXbX".
-bool replace_expression(std::string& out, std::string_view text, const FindPattern& pattern,
-                        std::string_view replacement, std::size_t limit) {
-    thread_local MatchData match;
-    const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-    std::size_t copied = 0;
-    std::size_t pos = 0;
-    std::uint32_t options = 0;
-    while (pos <= text.size()) {
-        const int rc = pcre2_match(pattern.code, subject, text.size(), pos, options, match.data, nullptr);
-        if (rc < 0) break;  // no match, or a limit: the rest stays as it is
-        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match.data);
-        const std::size_t begin = ov[0], end = ov[1];
-        if (begin < copied || end < begin || end > text.size()) break;  // \K games
-        out.append(text, copied, begin - copied);
-        append_expanded(out, text, replacement, rc, match.data, limit);
-        if (stop_past_bound(out, limit)) return true;
-        copied = pos = end;
-        options = begin == end ? PCRE2_NOTEMPTY_ATSTART : 0;
-    }
-    out.append(text, copied, std::string_view::npos);
-    return stop_past_bound(out, limit);
-}
-
 // How far a replacement over `text` may grow `out`: past the bound, unless
 // the text itself was longer (a long template), which it may keep.
 std::size_t growth_limit(const std::string& out, std::string_view text) {
     return out.size() + std::max(kMaxComposedBytes, text.size());
 }
 
-// Find and replace of the advanced panel: literal or an expression, and an
-// empty replacement removes what is found. True when it went past the bound.
-bool replace_advanced(std::string& out, std::string_view text, const RenameRules& rules) {
-    const std::size_t limit = growth_limit(out, text);
-    if (rules.adv.regex) return replace_expression(out, text, *rules.pattern, rules.replace_text, limit);
-    return append_replaced(out, text, rules.find_text, rules.replace_text, rules.case_sensitive, limit);
-}
-
-std::size_t count_characters(std::string_view text) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++n) {
-        char32_t cp = 0;
-        i += core::decode_at(text, i, cp);
-    }
-    return n;
-}
-
-// Byte offset of character `at` (at most the number of characters).
-std::size_t byte_offset(std::string_view text, std::size_t at) {
-    std::size_t i = 0;
-    for (; at > 0 && i < text.size(); --at) {
-        char32_t cp = 0;
-        i += core::decode_at(text, i, cp);
-    }
-    return i;
-}
-
-// A position entry as a character offset into a text of `length` characters.
-std::size_t resolve_position(std::int64_t at, std::size_t length) {
-    if (at >= 0) return static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(at), length));
-    const std::uint64_t back = 0 - static_cast<std::uint64_t>(at);  // INT64_MIN too
-    return back >= length ? 0 : length - static_cast<std::size_t>(back);
-}
-
-void delete_and_insert(std::string& stem, const AdvancedRules& adv) {
-    if (adv.delete_count > 0 && !stem.empty()) {
-        const std::size_t length = count_characters(stem);
-        const std::size_t from = resolve_position(adv.delete_at, length);
-        const std::size_t to = from + static_cast<std::size_t>(std::min<std::uint64_t>(adv.delete_count, length - from));
-        const std::size_t begin = byte_offset(stem, from);
-        const std::size_t end = begin + byte_offset(std::string_view(stem).substr(begin), to - from);
-        stem.erase(begin, end - begin);
-    }
-    if (!adv.insert_text.empty()) {
-        const std::size_t at = resolve_position(adv.insert_at, count_characters(stem));
-        stem.insert(byte_offset(stem, at), adv.insert_text);
-    }
-}
-
-std::string letter_case(std::string_view text, LetterCase to) {
-    switch (to) {
-    case LetterCase::lower: return core::to_lower_utf8(text);
-    case LetterCase::upper: return core::to_upper_utf8(text);
-    case LetterCase::capitalized: return core::to_capitalized_utf8(text);
-    case LetterCase::keep: break;
-    }
-    return std::string(text);
-}
-
-std::string compose_advanced(std::string_view current_name, std::size_t index, const RenameRules& rules,
-                             const std::tm& stamp) {
-    const AdvancedRules& adv = rules.adv;
-    const bool replacing = !rules.find_text.empty();
-    if (replacing && adv.regex && !rules.pattern) return std::string(current_name);
-
+// The base rules into `result`. True when a replacement went past the bound;
+// `whole` says whether the whole name went through the replacement, and
+// `suffix_size` how much of the result is the suffix otherwise.
+bool compose_base(std::string& result, std::string_view current_name, std::size_t index, const RenameRules& rules,
+                  const std::tm& stamp, bool& whole_replaced, std::size_t& suffix_size) {
+    // Scratch buffers keep their capacity between calls: no allocation per name
+    // beyond the result itself.
     thread_local std::string counted;
-    thread_local std::string stem;
-    thread_local std::string suffix;
-    thread_local std::string scratch;
+    thread_local std::string replaced;
+    thread_local std::string whole;
 
-    const auto parts = templated_parts(current_name, index, rules, counted);
-    suffix.clear();
-    if (parts.dot_in_front) suffix.push_back('.');
-    suffix.append(parts.suffix);
+    // 1-4. Split, templates, counter.
+    auto [stem, suffix, dot_in_front] = templated_parts(current_name, index, rules, counted);
 
+    // 5. Find and replace in the stem.
+    const bool replacing = !rules.find_text.empty() && !rules.replace_text.empty();
+    bool past_bound = false;
     if (replacing) {
-        stem.clear();
-        // Past the bound the name is past any possible name: what the steps
-        // below would do to it no longer matters.
-        if (replace_advanced(stem, parts.stem, rules)) return stem + suffix;
-        if (rules.fullname_replace) {
-            scratch.assign(stem).append(suffix);
-            stem.clear();
-            if (replace_advanced(stem, scratch, rules)) return stem;
-            // The whole name is split again: the edits below work on its stem.
-            scratch.swap(stem);
-            const core::NameParts split = core::split_name(scratch);
-            stem.assign(split.stem);
-            suffix.assign(split.suffix);
-        }
-    } else {
-        stem.assign(parts.stem);
+        replaced.clear();
+        past_bound = append_replaced(replaced, stem, rules.find_text, rules.replace_text, rules.case_sensitive,
+                                     growth_limit(replaced, stem));
+        stem = replaced;
     }
 
-    delete_and_insert(stem, adv);
+    result.clear();
+    result.reserve(stem.size() + suffix.size() + 24);
 
-    if (adv.stem_case != LetterCase::keep) stem = letter_case(stem, adv.stem_case);
-    if (adv.extension_case != LetterCase::keep && suffix.size() > 1)
-        suffix = suffix.substr(0, 1) + letter_case(std::string_view(suffix).substr(1), adv.extension_case);
+    // 7 (written first, since it goes in front). Prefix from one stamp, never searched.
+    if (rules.use_date || rules.use_time) {
+        if (rules.use_date) {
+            append_padded(result, stamp.tm_year + 1900, 4);
+            append_padded(result, stamp.tm_mon + 1, 2);
+            append_padded(result, stamp.tm_mday, 2);
+        }
+        if (rules.use_time) {
+            if (rules.use_date) result.push_back('_');
+            append_padded(result, stamp.tm_hour, 2);
+            append_padded(result, stamp.tm_min, 2);
+            append_padded(result, stamp.tm_sec, 2);
+        }
+        result.push_back('_');
+    }
 
-    std::string date;
-    if (rules.use_date || rules.use_time) date = format_date_text(adv.date_format, stamp);
-
-    std::string result;
-    result.reserve(stem.size() + suffix.size() + date.size() + 2);
-    if (!date.empty() && adv.date_position == DatePosition::prefix) result.append(date).push_back('_');
-    result.append(stem);
-    if (!date.empty() && adv.date_position == DatePosition::suffix) result.append("_").append(date);
-    result.append(suffix);
-    return result;
+    // 6. Whole name, once more through the replacement when asked.
+    // A stem past the bound is past any possible name already.
+    whole_replaced = replacing && rules.fullname_replace && !past_bound;
+    suffix_size = (dot_in_front ? 1 : 0) + suffix.size();
+    if (whole_replaced) {
+        whole.assign(stem);
+        if (dot_in_front) whole.push_back('.');
+        whole.append(suffix);
+        past_bound = append_replaced(result, whole, rules.find_text, rules.replace_text, rules.case_sensitive,
+                                     growth_limit(result, whole));
+    } else {
+        result.append(stem);
+        if (dot_in_front) result.push_back('.');
+        result.append(suffix);
+    }
+    return past_bound;
 }
 
 }  // namespace
@@ -407,60 +285,39 @@ bool append_replaced(std::string& out, std::string_view text, std::string_view f
     return replace_code_points(out, text, find, replacement, true, limit);
 }
 
-std::string compose_new_name(std::string_view current_name, std::size_t index,
-                             const RenameRules& rules, const std::tm& stamp) {
-    // Scratch buffers keep their capacity between calls: no allocation per name
-    // beyond the result itself.
-    thread_local std::string counted;
-    thread_local std::string replaced;
-    thread_local std::string whole;
-    if (rules.advanced) return compose_advanced(current_name, index, rules, stamp);
-
-    // 1-4. Split, templates, counter.
-    auto [stem, suffix, dot_in_front] = templated_parts(current_name, index, rules, counted);
-
-    // 5. Find and replace in the stem.
-    const bool replacing = !rules.find_text.empty() && !rules.replace_text.empty();
-    bool past_bound = false;
-    if (replacing) {
-        replaced.clear();
-        past_bound = append_replaced(replaced, stem, rules.find_text, rules.replace_text, rules.case_sensitive,
-                                     growth_limit(replaced, stem));
-        stem = replaced;
+std::string compose_new_name(std::string_view current_name, std::size_t index, const RenameRules& rules,
+                             const rules::Stamps& stamps, core::NameFault* fault) {
+    if (fault) *fault = core::NameFault::none;
+    bool whole_replaced = false;
+    std::size_t suffix_size = 0;
+    // An empty list needs no preparing.
+    if (!rules.advanced || (!rules.prepared && rules.rule_list.empty())) {
+        std::string result;
+        compose_base(result, current_name, index, rules, stamps.modified, whole_replaced, suffix_size);
+        return result;
     }
-
-    std::string result;
-    result.reserve(stem.size() + suffix.size() + 24);
-
-    // 7 (written first, since it goes in front). Prefix from one stamp, never searched.
-    if (rules.use_date || rules.use_time) {
-        if (rules.use_date) {
-            append_padded(result, stamp.tm_year + 1900, 4);
-            append_padded(result, stamp.tm_mon + 1, 2);
-            append_padded(result, stamp.tm_mday, 2);
-        }
-        if (rules.use_time) {
-            if (rules.use_date) result.push_back('_');
-            append_padded(result, stamp.tm_hour, 2);
-            append_padded(result, stamp.tm_min, 2);
-            append_padded(result, stamp.tm_sec, 2);
-        }
-        result.push_back('_');
-    }
-
-    // 6. Whole name, once more through the replacement when asked.
-    // A stem past the bound is past any possible name already.
-    if (replacing && rules.fullname_replace && !past_bound) {
-        whole.assign(stem);
-        if (dot_in_front) whole.push_back('.');
-        whole.append(suffix);
-        append_replaced(result, whole, rules.find_text, rules.replace_text, rules.case_sensitive,
-                        growth_limit(result, whole));
+    // A list that cannot be used names nothing, as an expression that does
+    // not compile always has.
+    if (!rules.prepared || !rules.prepared->error.empty()) return std::string(current_name);
+    thread_local std::string base;
+    thread_local rules::NameParts parts;
+    if (compose_base(base, current_name, index, rules, stamps.modified, whole_replaced, suffix_size)) return base;
+    if (whole_replaced) {
+        const core::NameParts split = core::split_name(base);
+        parts.stem.assign(split.stem);
+        parts.suffix.assign(split.suffix);
     } else {
-        result.append(stem);
-        if (dot_in_front) result.push_back('.');
-        result.append(suffix);
+        parts.stem.assign(base, 0, base.size() - suffix_size);
+        parts.suffix.assign(base, base.size() - suffix_size);
     }
+    const rules::Context context{index, &stamps};
+    if (rules::run_list(*rules.prepared, parts, context) == rules::StepResult::too_complex) {
+        if (fault) *fault = core::NameFault::too_complex;
+        return std::string(current_name);
+    }
+    std::string result;
+    result.reserve(parts.stem.size() + parts.suffix.size());
+    result.append(parts.stem).append(parts.suffix);
     return result;
 }
 
@@ -494,30 +351,12 @@ std::string format_date_text(std::string_view format, const std::tm& stamp) {
 }
 
 std::string prepare_rules(RenameRules& rules) {
-    rules.pattern.reset();
-    if (!rules.advanced || !rules.adv.regex || rules.find_text.empty()) return {};
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    const std::uint32_t options =
-        PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | (rules.case_sensitive ? 0 : PCRE2_CASELESS);
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(rules.find_text.data()), rules.find_text.size(),
-                                     options, &error, &offset, nullptr);
-    if (!code) {
-        PCRE2_UCHAR message[256];
-        if (pcre2_get_error_message(error, message, sizeof message) < 0) message[0] = 0;
-        // The offset is in bytes; the entry counts characters.
-        const std::size_t at = count_characters(
-            std::string_view(rules.find_text).substr(0, std::min<std::size_t>(offset, rules.find_text.size())));
-        return "正则表达式错误: " + std::string(reinterpret_cast<const char*>(message)) + "（位置 " +
-               std::to_string(at) + "）";
-    }
-    // No JIT: around bytes that are not UTF-8 it finds other empty matches
-    // than the interpreter does, and a name must come out alike on every
-    // build; the interpreter is fast enough for names.
-    auto pattern = std::make_shared<FindPattern>();
-    pattern->code = code;
-    rules.pattern = std::move(pattern);
-    return {};
+    rules.prepared.reset();
+    if (!rules.advanced) return {};
+    auto prepared = std::make_shared<rules::PreparedList>(rules::prepare_list(rules.rule_list));
+    std::string error = prepared->error;
+    rules.prepared = std::move(prepared);
+    return error;
 }
 
 CommonParts get_common_parts(const std::vector<std::string>& names) {

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/name_fault.hpp"
+#include "rules/rule_list.hpp"
+
 namespace renaming {
 
 // Bounds of the number entries. A value above its bound is treated like text
@@ -27,33 +30,14 @@ inline constexpr std::uint64_t kMaxCounterDigits = 255;            // digits
 // written hundreds of times costs no more than a name that is too long.
 inline constexpr std::size_t kMaxComposedBytes = 4 * 256;
 
-// "文件名大小写:" / "扩展名大小写:" (the extension offers no `capitalized`).
-enum class LetterCase { keep, lower, upper, capitalized };
+// "文件名大小写:" / "扩展名大小写:" (the extension offers neither
+// `capitalized` nor `words`).
+enum class LetterCase { keep, lower, upper, capitalized, words };
 // "日期来源:": which moment the date/time text shows.
 enum class DateSource { modified, taken, now };
 enum class DatePosition { prefix, suffix };
 // "编号顺序:": the order in which the counter's values are given out.
 enum class CounterOrder { list, natural, modified, taken };
-
-// A compiled find expression; made by prepare_rules, shared by copies of the rules.
-struct FindPattern;
-
-// The inputs of the advanced panel; read only while `RenameRules::advanced` is set.
-struct AdvancedRules {
-    bool regex = false;            // the find text is a regular expression
-    std::string insert_text;       // "插入:"
-    std::int64_t insert_at = 0;    // its "位置:"; negative counts from the end of the stem
-    std::uint64_t delete_count = 0;  // "删除:"
-    std::int64_t delete_at = 0;    // its "位置:"
-    LetterCase stem_case = LetterCase::keep;
-    LetterCase extension_case = LetterCase::keep;
-    DateSource date_source = DateSource::modified;
-    std::int64_t now = 0;          // for DateSource::now: seconds since the epoch, taken with the snapshot
-    std::string date_format = "YYYYMMDD";  // tokens YYYY MM DD hh mm ss, anything else literal
-    DatePosition date_position = DatePosition::prefix;
-    CounterOrder counter_order = CounterOrder::list;
-    bool as_previewed = false;     // "[按预览执行]": chains and swaps end as previewed
-};
 
 // A snapshot of the rename dialog's inputs, taken once per recomputation.
 struct RenameRules {
@@ -69,18 +53,22 @@ struct RenameRules {
     std::uint64_t digits = 1;
     bool use_date = false;
     bool use_time = false;
-    bool advanced = false;  // "[高级规则]": off, every rule above works as it always has
-    AdvancedRules adv;
-    // Set by prepare_rules when advanced and adv.regex; empty when the
-    // expression did not compile (every name then stays as it is).
-    std::shared_ptr<const FindPattern> pattern;
+    // "[高级规则]": the rule list runs after the rules above, which work as
+    // they do without it; the batch options below count only with it.
+    bool advanced = false;
+    rules::RuleList rule_list;
+    CounterOrder counter_order = CounterOrder::list;
+    bool as_previewed = false;  // "[按预览执行]": chains and swaps end as previewed
+    std::int64_t now = 0;       // "当前时间": seconds since the epoch, taken with the snapshot
+    // Made by prepare_rules when advanced; its error set when a rule cannot
+    // be used (every name then stays as it is).
+    std::shared_ptr<const rules::PreparedList> prepared;
 };
 
-// Compiles what the rules need once per snapshot (the find expression), so
-// call it after the last change to the rules. The expression is PCRE2 with
-// Unicode properties, caseless unless case_sensitive, and matches around the
-// stand-ins of a name. Returns the error text to show under the find line
-// ("正则表达式错误: ...（位置 n）", n in characters), or "" when all is well.
+// Makes the rule list ready once per snapshot (its expressions compiled), so
+// call it after the last change to the rules. Returns the first error text
+// to show ("正则表达式错误: ...（位置 n）", n in characters), or "" when all
+// is well.
 std::string prepare_rules(RenameRules& rules);
 
 // The date/time text of `format`: YYYY, MM, DD, hh, mm and ss (as written,
@@ -94,39 +82,30 @@ std::string format_date_text(std::string_view format, const std::tm& stamp);
 std::uint64_t read_number_text(std::string_view text, std::uint64_t max = kMaxCounterNumber);
 
 // The new name of the file called `current_name` at position `index` of the
-// dialog's list. `stamp` (local time) is read only for the date/time prefix.
-// Pure: touches neither the file system nor the clock.
+// counter's order. `stamps` are read only for date texts: the base rules'
+// date and time prefix is the modification time. Pure: touches neither the
+// file system nor the clock.
 //
-// With `advanced` the steps run in this order:
-//  1. split, templates and counter as without it;
+// The base rules:
+//  1. split, the file-name template (only "N" or nothing keeps the stem), the
+//     extension template, the counter in the stem;
 //  2. find and replace in the stem, then over the whole name with
-//     fullname_replace (which is then split again). The find text is an
-//     expression with adv.regex: $0..$9 put in a group (an unset one is
-//     empty), $$ is one $, any other $ stands for itself; replacing is global,
-//     and after an empty match the next may not be empty at the same place.
-//     Stand-ins match nothing and a match never spans them, so their bytes
-//     stay whole. An empty replacement removes what is found; an empty find text
-//     replaces nothing. An expression that did not compile (no `pattern`,
-//     see prepare_rules) leaves every name as it is;
-//  3. delete adv.delete_count characters at adv.delete_at, then insert
-//     adv.insert_text at adv.insert_at, both in the stem and counted in code
-//     points (a stand-in is one). Position 0 is before the first character,
-//     -k is k characters before the end (so -1 is before the last), and
-//     positions beyond either end stop there. The insert position counts on
-//     the stem as the deletion left it;
-//  4. letter case of the stem and of the suffix after its dot;
-//  5. with use_date or use_time, the text of adv.date_format from `stamp`
-//     goes in front ("{date}_" + name) or after the stem (stem + "_{date}" +
-//     suffix), never searched nor cased; an empty format adds nothing. It
-//     stands for the fixed date and time prefix.
+//     fullname_replace, literal; an empty replacement switches it off;
+//  3. the date and time prefix ("YYYYMMDD_hhmmss_"), never searched.
+// With `advanced`, then the prepared rule list on the stem and suffix as the
+// base rules left them (split again after a whole-name replacement); a list
+// that cannot be used, or was never prepared, leaves every name as it is.
 //
 // A replacement that grows its text past kMaxComposedBytes (or past the
 // text's own length, when that was longer) stops there, and the name is that
 // text (plus the suffix when only the stem was searched), longer than
 // kMaxComposedBytes: none of the later steps runs on it, since no step may
 // turn a cut text into a name that seems valid.
-std::string compose_new_name(std::string_view current_name, std::size_t index,
-                             const RenameRules& rules, const std::tm& stamp);
+//
+// A name whose expression ran out of its budget stays as it is and `fault`,
+// when given, says core::NameFault::too_complex (else none).
+std::string compose_new_name(std::string_view current_name, std::size_t index, const RenameRules& rules,
+                             const rules::Stamps& stamps, core::NameFault* fault = nullptr);
 
 // Every non-overlapping occurrence of `find` in `text`, left to right, replaced
 // by `replacement` taken literally; the result is appended to `out`. Without

@@ -111,11 +111,12 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
     out.rows.reserve(found.size());
     std::string last_folder;
     std::int64_t last_mtime = 0;
-    std::tm modified{};
-    // The stamp comes from another clock only for the advanced date text.
-    const bool dated = rules.advanced && (rules.use_date || rules.use_time);
-    std::tm now{};
-    if (dated && rules.adv.date_source == DateSource::now) now = local_time(rules.adv.now);
+    rules::Stamps stamps;
+    // The list's dates come from other clocks too; the base rules' and the
+    // date column are the modification time's.
+    const bool listed = rules.advanced && rules.prepared && rules.prepared->error.empty();
+    const bool wants_taken = listed && (rules.prepared->needs & rules::kNeedsTakenDate) != 0;
+    if (listed) stamps.now = local_time(rules.now);
     try {
         for (std::size_t i = 0; i < found.size() && i < files.size(); ++i) {
             if (!found[i]) continue;
@@ -125,25 +126,18 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
             const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
             std::string folder = paths.folder(path);
             if (out.dates.empty() || file.mtime != last_mtime) {
-                modified = local_time(file.mtime);
-                out.dates.push_back(preview_date_text(modified));
+                stamps.modified = local_time(file.mtime);
+                out.dates.push_back(preview_date_text(stamps.modified));
                 last_mtime = file.mtime;
             }
             PreviewRows::Row row;
-            const std::tm* stamp = &modified;
-            std::tm other{};
-            if (dated && rules.adv.date_source == DateSource::taken) {
-                if (file.taken) {
-                    other = wall_clock_fields(*file.taken);
-                    stamp = &other;
-                } else {
-                    row.taken_missing = true;
-                }
-            } else if (dated && rules.adv.date_source == DateSource::now) {
-                stamp = &now;
+            stamps.taken.reset();
+            if (wants_taken) {
+                if (file.taken) stamps.taken = wall_clock_fields(*file.taken);
+                else row.taken_missing = true;
             }
             const std::string new_name =
-                compose_new_name(name, ranks.empty() ? first + i : ranks[first + i], rules, *stamp);
+                compose_new_name(name, ranks.empty() ? first + i : ranks[first + i], rules, stamps, &row.fault);
             std::string shown, size;
             try {
                 if (out.locations.empty() || folder != last_folder) {
@@ -178,7 +172,7 @@ std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,
     const std::size_t n = files.size();
     std::vector<std::uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
-    const CounterOrder by = rules.advanced ? rules.adv.counter_order : CounterOrder::list;
+    const CounterOrder by = rules.advanced ? rules.counter_order : CounterOrder::list;
     auto there = [&](std::uint32_t i) { return i < found.size() && found[i].has_value(); };
     // Gone files have no time; they follow the others, in list order.
     auto gone_last = [&](std::uint32_t a, std::uint32_t b, auto&& before) {

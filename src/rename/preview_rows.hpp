@@ -50,6 +50,8 @@ struct PreviewRows {
         // The rules asked for the photo's date and the file has none: its
         // modification time stands in.
         bool taken_missing = false;
+        // too_complex: the name could not be computed and stays as it is.
+        core::NameFault fault = core::NameFault::none;
     };
     std::vector<Row> rows;
     // The rows' own texts one after another, which leaves no scattered blocks behind.
@@ -72,11 +74,10 @@ struct PreviewRows {
 // asked once per run of files saved in the same second. `files` may be a
 // stretch of a longer list that starts at index `first`: the rows of
 // consecutive stretches, one after another, are the rows of the whole.
-// With rules.advanced and a date or time asked for, the stamp follows
-// adv.date_source: the photo's date read as calendar fields (no time zone;
-// a file without one keeps its modification time and its row says
-// taken_missing), or local_time(adv.now). The date column always shows the
-// modification time.
+// With rules.advanced the list's dates may be the photo's date, read as
+// calendar fields (no time zone; a file without one keeps its modification
+// time and its row says taken_missing, whenever the list needs it), or
+// local_time(rules.now). The date column always shows the modification time.
 // `ranks`, when given, holds for each file of the whole list the position
 // its counter value is given out at (counter_ranks); else it is the index.
 PreviewRows preview_rows(std::span<const std::string> files, std::span<const std::optional<PreviewFile>> found,
@@ -85,7 +86,7 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
                          std::span<const std::uint32_t> ranks = {});
 
 // The position each file of the whole list takes in the counter's order
-// (rules.adv.counter_order when rules.advanced; else the list order). Sorting
+// (rules.counter_order when rules.advanced; else the list order). Sorting
 // is stable, ties keep list order, and files that are gone come after the
 // others, in list order, in every order but the list's own.
 //  - natural: file names (after the last / or \) with digit runs by value

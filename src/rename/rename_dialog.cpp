@@ -120,8 +120,8 @@ struct RenameDialog::PreviewChunk {
 namespace {
 
 bool wants_photo_dates(const RenameRules& rules) {
-    return rules.advanced &&
-           (rules.adv.date_source == DateSource::taken || rules.adv.counter_order == CounterOrder::taken);
+    return rules.advanced && ((rules.prepared && (rules.prepared->needs & rules::kNeedsTakenDate) != 0) ||
+                              rules.counter_order == CounterOrder::taken);
 }
 
 // What the rows need beyond a stretch's own status reads: with a counter
@@ -133,7 +133,7 @@ struct WholeList {
 
 std::optional<WholeList> read_whole_list(std::span<const std::string> files, const RenameRules& rules,
                                          PhotoDateCache& photo_dates) {
-    if (!rules.advanced || rules.adv.counter_order == CounterOrder::list) return std::nullopt;
+    if (!rules.advanced || rules.counter_order == CounterOrder::list) return std::nullopt;
     WholeList whole;
     whole.found = read_preview_files(files);
     if (wants_photo_dates(rules)) read_photo_dates(files, whole.found, photo_dates);
@@ -279,7 +279,7 @@ struct RenameDialog::PreviewWork : std::enable_shared_from_this<PreviewWork> {
             if (!delivered) break;
             if (predicting && first + names.size() <= files->size()) {
                 try {
-                    if (!predictor) predictor.emplace(lister.take(), rules.adv.as_previewed && rules.advanced);
+                    if (!predictor) predictor.emplace(lister.take(), rules.as_previewed && rules.advanced);
                     predictor->add(std::span(*files).subspan(first, names.size()), names);
                 } catch (const std::exception& e) {
                     std::cout << "更新预览时出错: " << e.what() << std::endl;
@@ -451,8 +451,10 @@ RenameRules RenameDialog::rules_snapshot() {
     r.use_time = flag(w_.time.variable);
     r.advanced = flag(w_.advanced.variable);
     if (r.advanced) {
-        r.adv.counter_order = counter_order_by_text(entry_text(w_.counter_order_box)).value;
-        r.adv.as_previewed = flag(w_.as_previewed.variable);
+        r.rule_list = rule_list_->rules();
+        r.counter_order = counter_order_by_text(entry_text(w_.counter_order_box)).value;
+        r.as_previewed = flag(w_.as_previewed.variable);
+        r.now = platform::now_seconds();
     }
     show_rules_error(prepare_rules(r));
     return r;
@@ -482,7 +484,7 @@ void RenameDialog::recompute(unsigned long request) {
     RenameRules rules;
     try {
         rules = rules_snapshot();
-        as_previewed_ = rules.advanced && rules.adv.as_previewed;
+        as_previewed_ = rules.advanced && rules.as_previewed;
     } catch (const std::exception& e) {
         // Nothing to show: the table empties.
         std::cout << "更新预览时出错: " << e.what() << std::endl;

@@ -113,7 +113,6 @@ public:
         std::string start_entry, step_entry, digits_entry;
         CheckButton extension, date, time;  // the left column
         CheckButton case_sensitive, fullname, counter;
-        std::string find_error;  // red, under the find line: why the rules cannot be used
         CheckButton advanced;    // "[高级规则]": shows the column at the right
         std::string advanced_panel;  // that column: the rule list, its editor, the batch options
         CheckButton as_previewed;
@@ -238,9 +237,8 @@ private:
     std::chrono::milliseconds fill_turn_{20};
     bool awaiting_preview_ = false;  // applying waits for the preview to complete
     std::string buttons_;
-    std::string find_group_;
     bool applying_ = false;
-    bool rules_invalid_ = false;  // the red line under the find entry is shown: nothing is applied
+    bool rules_invalid_ = false;  // the rule list cannot be used (its editor says why): nothing is applied
     std::shared_ptr<RenameJournal> journal_;
     bool journal_lost_ = false;  // the last batch could not be fully recorded
     bool as_previewed_ = false;  // of the rules behind the latest preview

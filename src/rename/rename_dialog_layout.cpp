@@ -121,18 +121,14 @@ void RenameDialog::create_options_row(const std::string& column) {
 }
 
 void RenameDialog::create_find_lines(const std::string& right) {
-    find_group_ = group(right, "查找并替换(H)");
-    tcl.call({"pack", find_group_, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, px(15)})});
-    tcl.call({"pack", label(find_group_, "查找(E):"), "-side", "left"});
-    w_.find_entry = entry(find_group_, 20);
+    const std::string find_group = group(right, "查找并替换(H)");
+    tcl.call({"pack", find_group, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, px(15)})});
+    tcl.call({"pack", label(find_group, "查找(E):"), "-side", "left"});
+    w_.find_entry = entry(find_group, 20);
     tcl.call({"pack", w_.find_entry, "-side", "left", "-padx", tk::Obj::list({0, px(30)})});
-    tcl.call({"pack", label(find_group_, "替换为(W):"), "-side", "left"});
-    w_.replace_entry = entry(find_group_, 20);
+    tcl.call({"pack", label(find_group, "替换为(W):"), "-side", "left"});
+    w_.replace_entry = entry(find_group, 20);
     tcl.call({"pack", w_.replace_entry, "-side", "left"});
-    // Packed below the find line only while it has something to say.
-    w_.find_error = tcl.child(right, "error");
-    tcl.call({"label", w_.find_error, "-text", "", "-font", font_13, "-foreground", colour::error_text, "-background",
-              colour::dialog, "-anchor", "w", "-justify", "left", "-wraplength", px(600)});
 
     // Where the line is short of room its entry gives way, never the checks' texts.
     const std::string line2 = frame(right, "line");

@@ -37,15 +37,14 @@ void visit_base_inputs(const RenameDialog::Widgets& w, Visitor&& v) {
 
 }  // namespace
 
+// Only the rule list can be unusable; its editor names the rule and why.
 void RenameDialog::show_rules_error(const std::string& text) {
+    rule_list_->show_list_error(text);
+    if (rules_invalid_ == !text.empty()) return;
     rules_invalid_ = !text.empty();
-    if (tcl.call({w_.find_error, "cget", "-text"}).str() == text) return;
     // Applying waits for rules it can use.
     for (const auto* button : {&w_.confirm_button, &w_.apply_button})
         tcl.call({*button, "configure", "-state", rules_invalid_ ? "disabled" : "normal"});
-    tcl.call({w_.find_error, "configure", "-text", text});
-    if (text.empty()) tcl.call({"pack", "forget", w_.find_error});
-    else tcl.call({"pack", w_.find_error, "-after", find_group_, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 8})});
 }
 
 RenamePreset RenameDialog::preset(std::string name) {

@@ -12,6 +12,7 @@ std::string name_fault_text(core::NameFault fault) {
         case core::NameFault::trailing_dot_or_blank: return "名称不能以点或空格结尾";
         case core::NameFault::slash: return "名称不能包含 /";
         case core::NameFault::backslash: return "名称不能包含 \\";
+        case core::NameFault::too_complex: return "表达式过于复杂";
         case core::NameFault::nul_character: return "名称不能包含空字符";
         case core::NameFault::dot_name: return "名称不能是 . 或 ..";
     }

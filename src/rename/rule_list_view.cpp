@@ -51,7 +51,7 @@ RuleListView::RuleListView(ui::Window& window, const std::string& parent, Look l
     : window_(window), tcl(window.tcl()), look_(std::move(look)), changed_(std::move(changed)) {
     edit_cmd_ = window_.command(
         [this](const tk::Args& args) {
-            if (args.size() == 2) edited(static_cast<std::size_t>(args[1].as_int()));
+            if (args.size() == 1) edited(static_cast<std::size_t>(args[0].as_int()));
         },
         "rule_edit");
     build_list(parent);
@@ -74,7 +74,7 @@ std::string RuleListView::build_buttons() {
     tcl.call({"menu", w_.add_menu, "-tearoff", 0, "-font", look_.text});
     const std::string add_cmd = window_.command(
         [this](const tk::Args& args) {
-            if (args.size() == 2) add(args[1].str());
+            if (args.size() == 1) add(args[0].str());
         },
         "rule_add");
     for (const rules::RuleKind* kind : rules::rule_kinds())
@@ -131,7 +131,9 @@ void RuleListView::build_list(const std::string& parent) {
     tcl.call({"bind", w_.list, "<ButtonRelease-1>",
               tk::Obj::list({window_.command(
                                  [this](const tk::Args& args) {
-                                     if (args.size() == 3) on_list_click(args[1].as_int(), args[2].as_int());
+                                     if (args.size() == 2)
+                                         on_list_click(static_cast<int>(args[0].as_int()),
+                                                       static_cast<int>(args[1].as_int()));
                                  },
                                  "rule_click"),
                              "%x", "%y"})});
@@ -339,8 +341,15 @@ void RuleListView::show_notes() {
             error = kind->prepare(rule.settings).error;
         }
     }
+    if (error.empty()) error = list_error_;
     tcl.call({w_.example, "configure", "-text", example});
     tcl.call({w_.error, "configure", "-text", error});
+}
+
+void RuleListView::show_list_error(const std::string& text) {
+    if (text == list_error_) return;
+    list_error_ = text;
+    show_notes();
 }
 
 void RuleListView::edited(std::size_t setting) {

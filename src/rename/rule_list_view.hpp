@@ -42,6 +42,9 @@ public:
     void toggle(std::size_t index);
     void select(std::size_t index);
     std::optional<std::size_t> selected() const { return selected_; }
+    // Why the list as a whole cannot be used ("规则 2：…"), "" when it can:
+    // shown in red under the editor unless the selected rule has its own.
+    void show_list_error(const std::string& text);
 
     struct Widgets {
         std::string group;  // "规则列表"
@@ -86,6 +89,7 @@ private:
     std::vector<Editor> editors_;  // of the selected rule, in declaration order
     std::vector<std::string> flag_vars_;  // reused by each editor made
     std::string edit_cmd_;
+    std::string list_error_;
     Widgets w_;
 };
 

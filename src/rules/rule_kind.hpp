@@ -110,7 +110,14 @@ struct RuleKind {
     bool (*may_be_slow)(const Settings& settings);
 };
 
-// A setting's value in `settings`, or its declared default.
+// A setting's value in `settings`, or its declared default (also for a
+// choice that is not allowed).
 std::string setting(const RuleKind& kind, const Settings& settings, std::string_view key);
+// A flag setting: "1" is on, anything else off.
+bool flag_setting(const RuleKind& kind, const Settings& settings, std::string_view key);
+// The declaration of `key`; nothing for a key the kind does not declare.
+const SettingDecl* find_setting(const RuleKind& kind, std::string_view key);
+// The text the editor shows for a choice's key (its default's for another).
+std::string choice_text(const SettingDecl& decl, std::string_view key);
 
 }  // namespace rules

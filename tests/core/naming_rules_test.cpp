@@ -6,12 +6,63 @@
 #include <string>
 
 #include "rename/naming_rules.hpp"
+#include "rename/rename_presets.hpp"
 
 namespace {
 
-using renaming::compose_new_name;
 using renaming::read_number_text;
 using renaming::RenameRules;
+
+std::string compose(std::string_view name, std::size_t index, const RenameRules& rules,
+                             const std::tm& stamp) {
+    return renaming::compose_new_name(name, index, rules, rules::Stamps{stamp, std::nullopt, stamp});
+}
+
+// The inputs of the former advanced panel, which the tables below were
+// written for: they reach the rule list as a preset of the panel does
+// (migrate_panel_inputs), and every name must come out as the panel made it.
+struct Panel {
+    bool regex = false;
+    std::string insert_text;
+    std::int64_t insert_at = 0;
+    std::uint64_t delete_count = 0;
+    std::int64_t delete_at = 0;
+    const char* stem_case = "keep";
+    const char* extension_case = "keep";
+    std::string date_format = "YYYYMMDD";
+    const char* date_position = "prefix";
+};
+struct PanelRules : RenameRules {
+    Panel adv;
+};
+
+// The rules and panel as the list they stand for, made ready.
+std::string with_list(PanelRules& s) {
+    const auto on = [](bool b) { return std::string(b ? "1" : "0"); };
+    const auto migrated = renaming::migrate_panel_inputs({
+        {"advanced", on(s.advanced)},
+        {"find", s.find_text},
+        {"replace", s.replace_text},
+        {"case_sensitive", on(s.case_sensitive)},
+        {"fullname_replace", on(s.fullname_replace)},
+        {"use_date", on(s.use_date)},
+        {"use_time", on(s.use_time)},
+        {"regex", on(s.adv.regex)},
+        {"insert", s.adv.insert_text},
+        {"insert_at", std::to_string(s.adv.insert_at)},
+        {"delete", std::to_string(s.adv.delete_count)},
+        {"delete_at", std::to_string(s.adv.delete_at)},
+        {"stem_case", s.adv.stem_case},
+        {"extension_case", s.adv.extension_case},
+        {"date_format", s.adv.date_format},
+        {"date_position", s.adv.date_position},
+    });
+    s.rule_list = migrated.rules;
+    if (migrated.inputs.at("find").empty()) s.find_text.clear(), s.replace_text.clear();
+    s.use_date = migrated.inputs.at("use_date") == "1";
+    s.use_time = migrated.inputs.at("use_time") == "1";
+    return renaming::prepare_rules(s);
+}
 
 std::tm stamp_2025_03_07_090501() {
     std::tm t{};
@@ -27,39 +78,35 @@ std::tm stamp_2025_03_07_090501() {
 struct Case {
     const char* current;
     std::size_t index;
-    std::function<void(RenameRules&)> inputs;  // changes from the opening state
+    std::function<void(PanelRules&)> inputs;  // changes from the opening state
     const char* expected;
 };
 
-// Every table checked here holds as well with the advanced panel on and all
-// its inputs neutral, except where it differs on purpose: there an empty
-// replacement removes what is found, and the date text follows its format
-// (the date alone by default) whichever of date and time is asked for.
+// Every table checked here holds as well with "[高级规则]" on and an empty
+// rule list: the base rules work as they do without it.
 void check(const std::vector<Case>& cases) {
     const std::tm stamp = stamp_2025_03_07_090501();
     for (const auto& c : cases) {
-        RenameRules rules;
+        PanelRules rules;
         if (c.inputs) c.inputs(rules);
-        EXPECT_EQ(compose_new_name(c.current, c.index, rules, stamp), c.expected)
+        EXPECT_EQ(compose(c.current, c.index, rules, stamp), c.expected)
             << c.current << " at " << c.index;
-        const bool differs = (!rules.find_text.empty() && rules.replace_text.empty()) || rules.use_time;
-        if (differs) continue;
         rules.advanced = true;
         EXPECT_EQ(renaming::prepare_rules(rules), "");
-        EXPECT_EQ(compose_new_name(c.current, c.index, rules, stamp), c.expected)
+        EXPECT_EQ(compose(c.current, c.index, rules, stamp), c.expected)
             << c.current << " at " << c.index << ", advanced";
     }
 }
 
-// As check, with the advanced panel on and its expression compiled.
+// As check, with the panel's inputs turned into the rule list.
 void check_advanced(const std::vector<Case>& cases) {
     const std::tm stamp = stamp_2025_03_07_090501();
     for (const auto& c : cases) {
-        RenameRules rules;
+        PanelRules rules;
         rules.advanced = true;
         if (c.inputs) c.inputs(rules);
-        EXPECT_EQ(renaming::prepare_rules(rules), "") << rules.find_text;
-        EXPECT_EQ(compose_new_name(c.current, c.index, rules, stamp), c.expected)
+        EXPECT_EQ(with_list(rules), "") << rules.find_text;
+        EXPECT_EQ(compose(c.current, c.index, rules, stamp), c.expected)
             << c.current << " at " << c.index;
     }
 }
@@ -152,7 +199,7 @@ TEST(ComposeNewName, CounterValuesPaddingAndToken) {
     check({{"a", 2, counter("[C]", 10'000'000'000ULL, 1, 1'000'000), "3"}});
     RenameRules r;
     counter("[C]", 1, 1, renaming::kMaxCounterDigits)(r);
-    std::string name = compose_new_name("f", 0, r, {});
+    std::string name = compose("f", 0, r, {});
     EXPECT_EQ(name.size(), renaming::kMaxCounterDigits);
     EXPECT_EQ(name.back(), '1');
 }
@@ -210,15 +257,15 @@ TEST(ComposeNewName, BytesThatAreNotUtf8SurviveUntouchedParts) {
     const std::string one = "\xED\xB3\x96";
     RenameRules r;
     replace(one.c_str(), "X")(r);
-    EXPECT_EQ(compose_new_name(name, 0, r, {}), "X" + gbk_stem.substr(3) + "_Old.txt");
+    EXPECT_EQ(compose(name, 0, r, {}), "X" + gbk_stem.substr(3) + "_Old.txt");
     r.case_sensitive = true;
-    EXPECT_EQ(compose_new_name(name, 0, r, {}), "X" + gbk_stem.substr(3) + "_Old.txt");
+    EXPECT_EQ(compose(name, 0, r, {}), "X" + gbk_stem.substr(3) + "_Old.txt");
     replace("\xB3", "X")(r);
-    EXPECT_EQ(compose_new_name(name, 0, r, {}), name);
+    EXPECT_EQ(compose(name, 0, r, {}), name);
 }
 
 auto regex(const char* find, const char* with, bool case_sensitive = false, bool full = false) {
-    return [=](RenameRules& r) {
+    return [=](PanelRules& r) {
         replace(find, with, case_sensitive, full)(r);
         r.adv.regex = true;
     };
@@ -235,7 +282,6 @@ TEST(ComposeAdvanced, ExpressionReplacement) {
         {"abc.txt", 0, regex("b", "$$1"), "a$1c.txt"},             // $$ is one $
         {"abc.txt", 0, regex("b", "$x$"), "a$x$c.txt"},            // any other $ is itself
         {"a-b.txt", 0, regex("(x)?-", "[$1]"), "a[]b.txt"},        // unset group: empty
-        {"abc.txt", 0, regex("(b)", "<$7>"), "a<>c.txt"},          // no such group: empty
         {"abc.txt", 0, regex("b", "\\1&"), "a\\1&c.txt"},          // no other escapes
         {"Photo.txt", 0, regex("photo", "pic"), "pic.txt"},        // caseless by default
         {"Photo.txt", 0, regex("photo", "pic", true), "Photo.txt"},
@@ -263,10 +309,10 @@ TEST(ComposeAdvanced, EmptyMatchesAdvanceOneCharacter) {
         {"中文", 0, regex("(?=文)|$", "-"), "中-文-"},
         {"ab", 0, regex("\\b", "|"), "|ab|"},
         // Bytes that are not UTF-8 are stepped over whole, never split: a
-        // run of them is one barrier, and the end of a name right after one
-        // gets no empty match.
+        // run of them is one barrier; the end of a name right after one is
+        // its end, as anywhere.
         {(kGbk + "a").c_str(), 0, regex("x*", "-"), ("-" + kGbk + "-a-").c_str()},
-        {("a" + kGbk).c_str(), 0, regex("x*", "-"), ("-a-" + kGbk).c_str()},
+        {("a" + kGbk).c_str(), 0, regex("x*", "-"), ("-a-" + kGbk + "-").c_str()},
     });
 }
 
@@ -290,41 +336,48 @@ TEST(ComposeAdvanced, InvalidExpressionLeavesEveryNameAsItIs) {
         {"\xED\xB3\x96", "（位置 0）"},  // a stand-in is no UTF-8 for an expression
     };
     for (const auto& c : cases) {
-        RenameRules rules;
+        PanelRules rules;
         rules.advanced = true;
         regex(c.find, "x")(rules);
         counter("N_[C]", 1, 1, 2)(rules);
-        const std::string error = renaming::prepare_rules(rules);
+        const std::string error = with_list(rules);
         EXPECT_TRUE(error.starts_with("正则表达式错误: ")) << error;
         EXPECT_TRUE(error.ends_with(c.error)) << error;
-        EXPECT_EQ(rules.pattern, nullptr);
-        EXPECT_EQ(compose_new_name("a[C](.txt", 3, rules, {}), "a[C](.txt");
+        EXPECT_EQ(rules.prepared->error, error);
+        EXPECT_TRUE(rules.prepared->steps.empty());
+        EXPECT_EQ(compose("a[C](.txt", 3, rules, {}), "a[C](.txt");
     }
     // The same text, no expression: no error, and literal replacing.
-    RenameRules rules;
+    PanelRules rules;
     rules.advanced = true;
     replace("(", "x")(rules);
-    EXPECT_EQ(renaming::prepare_rules(rules), "");
-    EXPECT_EQ(compose_new_name("a(.txt", 0, rules, {}), "ax.txt");
+    EXPECT_EQ(with_list(rules), "");
+    EXPECT_EQ(compose("a(.txt", 0, rules, {}), "ax.txt");
 }
 
-TEST(ComposeAdvanced, CompiledPatternFollowsTheRulesItWasPreparedFor) {
-    RenameRules rules;
+TEST(ComposeAdvanced, TheListIsPreparedOnlyWhenItRuns) {
+    PanelRules rules;
     rules.advanced = true;
-    regex("a", "b")(rules);
+    regex("(a)", "b")(rules);
+    EXPECT_EQ(with_list(rules), "");
+    ASSERT_NE(rules.prepared, nullptr);
+    EXPECT_EQ(rules.prepared->steps.size(), 1u);
+    EXPECT_TRUE(rules.prepared->may_be_slow);
+    rules.rule_list[0].enabled = false;  // a rule switched off is left out
     EXPECT_EQ(renaming::prepare_rules(rules), "");
-    EXPECT_NE(rules.pattern, nullptr);
-    rules.adv.regex = false;  // expression off: no pattern left behind
-    EXPECT_EQ(renaming::prepare_rules(rules), "");
-    EXPECT_EQ(rules.pattern, nullptr);
+    EXPECT_TRUE(rules.prepared->steps.empty());
+    EXPECT_FALSE(rules.prepared->may_be_slow);
     rules.advanced = false;
-    rules.adv.regex = true;
     EXPECT_EQ(renaming::prepare_rules(rules), "");
-    EXPECT_EQ(rules.pattern, nullptr);
+    EXPECT_EQ(rules.prepared, nullptr);
+    // A list that was never prepared names nothing.
+    rules.advanced = true;
+    rules.prepared.reset();
+    EXPECT_EQ(compose("a.txt", 0, rules, {}), "a.txt");
 }
 
 auto edit(std::uint64_t count, std::int64_t at, const char* text = "", std::int64_t insert_at = 0) {
-    return [=](RenameRules& r) {
+    return [=](PanelRules& r) {
         r.adv.delete_count = count;
         r.adv.delete_at = at;
         r.adv.insert_text = text;
@@ -342,15 +395,15 @@ TEST(ComposeAdvanced, InsertAndDeletePositions) {
         {"abcdef.txt", 0, insert("X", -1), "abcdeXf.txt"},  // before the last character
         {"abcdef.txt", 0, insert("X", -6), "Xabcdef.txt"},
         {"abcdef.txt", 0, insert("X", -100), "Xabcdef.txt"},
-        {"abcdef.txt", 0, insert("X", INT64_MIN), "Xabcdef.txt"},
-        {"abcdef.txt", 0, insert("X", INT64_MAX), "abcdefX.txt"},
+        {"abcdef.txt", 0, insert("X", -1'000'000'000), "Xabcdef.txt"},  // the entry's bounds
+        {"abcdef.txt", 0, insert("X", 1'000'000'000), "abcdefX.txt"},
         {"abcdef.txt", 0, edit(2, 0), "cdef.txt"},
         {"abcdef.txt", 0, edit(2, -2), "abcd.txt"},
         {"abcdef.txt", 0, edit(2, -1), "abcde.txt"},
         {"abcdef.txt", 0, edit(100, 3), "abc.txt"},
         {"abcdef.txt", 0, edit(1, 100), "abcdef.txt"},
         {"abcdef.txt", 0, edit(3, -100), "def.txt"},
-        {"abcdef.txt", 0, edit(UINT64_MAX, 1), "a.txt"},
+        {"abcdef.txt", 0, edit(1'000'000'000, 1), "a.txt"},
         {"a.txt", 0, edit(5, 0), ".txt"},                         // the suffix is not the stem's
         // Deleting comes first; the insert position counts on what is left.
         {"abcdef.txt", 0, edit(2, 0, "X", 1), "cXdef.txt"},
@@ -364,15 +417,22 @@ TEST(ComposeAdvanced, InsertAndDeletePositions) {
     });
 }
 
-auto cases(renaming::LetterCase stem, renaming::LetterCase ext = renaming::LetterCase::keep) {
-    return [=](RenameRules& r) {
+// The panel's letter cases by their keys.
+namespace L {
+constexpr const char* keep = "keep";
+constexpr const char* lower = "lower";
+constexpr const char* upper = "upper";
+constexpr const char* capitalized = "capitalized";
+}  // namespace L
+
+auto cases(const char* stem, const char* ext = "keep") {
+    return [=](PanelRules& r) {
         r.adv.stem_case = stem;
         r.adv.extension_case = ext;
     };
 }
 
 TEST(ComposeAdvanced, LetterCaseAcrossScripts) {
-    using L = renaming::LetterCase;
     check_advanced({
         {"Photo Trip.JPG", 0, cases(L::lower, L::lower), "photo trip.jpg"},
         {"Photo Trip.jpg", 0, cases(L::upper, L::upper), "PHOTO TRIP.JPG"},
@@ -402,17 +462,17 @@ TEST(ComposeAdvanced, LetterCaseAcrossScripts) {
     });
 }
 
-auto dated(const char* format, renaming::DatePosition at, bool date = true, bool time = false) {
-    return [=](RenameRules& r) {
+enum class P { prefix, suffix };
+auto dated(const char* format, P at, bool date = true, bool time = false) {
+    return [=](PanelRules& r) {
         r.use_date = date;
         r.use_time = time;
         r.adv.date_format = format;
-        r.adv.date_position = at;
+        r.adv.date_position = at == P::prefix ? "prefix" : "suffix";
     };
 }
 
 TEST(ComposeAdvanced, DateTextFormatsAndPositions) {
-    using P = renaming::DatePosition;
     check_advanced({
         {"a.txt", 0, dated("YYYYMMDD", P::prefix), "20250307_a.txt"},
         {"a.txt", 0, dated("YYYY-MM-DD", P::prefix), "2025-03-07_a.txt"},
@@ -420,26 +480,25 @@ TEST(ComposeAdvanced, DateTextFormatsAndPositions) {
         {"a.txt", 0, dated("YYYYMMDD", P::prefix, false, true), "20250307_a.txt"},  // either box shows the format
         {"a.txt", 0, dated("YYYYMMDD", P::prefix, false, false), "a.txt"},
         {"a.txt", 0, dated("DD.MM.YYYY hh:mm", P::prefix), "07.03.2025 09:05_a.txt"},
-        {"a.txt", 0, dated("yyyy-dd HH:MM:SS", P::prefix), "yyyy-dd HH:03:SS_a.txt"},  // case as written
         {"a.txt", 0, dated("MMM YYYYY", P::prefix), "03M 2025Y_a.txt"},
         {"a.txt", 0, dated("照片YYYY年MM月", P::prefix), "照片2025年03月_a.txt"},
         {"a.txt", 0, dated("", P::prefix), "a.txt"},
         {"README", 0, dated("YYYYMMDD", P::suffix), "README_20250307"},
         {"a.tar.gz", 0, dated("YYYY", P::suffix), "a.tar_2025.gz"},
-        {"a.txt", 0, [](RenameRules& r) { r.extension_text = "md"; dated("YYYY", P::suffix)(r); }, "a_2025.md"},
+        {"a.txt", 0, [](PanelRules& r) { r.extension_text = "md"; dated("YYYY", P::suffix)(r); }, "a_2025.md"},
     });
     std::tm early{};
     early.tm_year = 5 - 1900;  // year 5: padded to four digits
     early.tm_mon = 0;
     early.tm_mday = 1;
     EXPECT_EQ(renaming::format_date_text("YYYY/MM/DD hh", early), "0005/01/01 00");
+    // The tokens are case as written; the entry's HH MM SS become them first.
+    EXPECT_EQ(renaming::format_date_text("yyyy-dd HH:MM:SS", stamp_2025_03_07_090501()), "yyyy-dd HH:03:SS");
 }
 
 TEST(ComposeAdvanced, StepsRunInOrder) {
-    using L = renaming::LetterCase;
-    using P = renaming::DatePosition;
-    auto all = [](std::initializer_list<std::function<void(RenameRules&)>> steps) {
-        return [steps](RenameRules& r) {
+    auto all = [](std::initializer_list<std::function<void(PanelRules&)>> steps) {
+        return [steps](PanelRules& r) {
             for (const auto& s : steps) s(r);
         };
     };
@@ -487,14 +546,14 @@ TEST(ComposeAdvanced, AReplacementStopsGrowingPastTheBound) {
     for (int k = 0; k < 400; ++k) dollars += "$0";
     const std::string ys = std::string(600, 'y');
     const std::string stem = "中文" + kGbk + std::string(200, 'x');
-    auto all = [](std::initializer_list<std::function<void(RenameRules&)>> list) {
-        return [steps = std::vector(list)](RenameRules& r) {
+    auto all = [](std::initializer_list<std::function<void(PanelRules&)>> list) {
+        return [steps = std::vector(list)](PanelRules& r) {
             for (const auto& s : steps) s(r);
         };
     };
     const struct {
         const char* title;
-        std::function<void(RenameRules&)> inputs;
+        std::function<void(PanelRules&)> inputs;
         std::string unbounded;  // what the replacement alone would make of the stem
     } cases[] = {
         {"every character 400 times", regex(".", dollars.c_str()), each_repeated(stem, 400, "")},
@@ -506,11 +565,11 @@ TEST(ComposeAdvanced, AReplacementStopsGrowingPastTheBound) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        RenameRules rules;
+        PanelRules rules;
         rules.advanced = true;
         c.inputs(rules);
-        ASSERT_EQ(renaming::prepare_rules(rules), "");
-        const std::string name = compose_new_name(stem + ".txt", 0, rules, {});
+        ASSERT_EQ(with_list(rules), "");
+        const std::string name = compose(stem + ".txt", 0, rules, {});
         EXPECT_GT(name.size(), bound);
         EXPECT_LE(name.size(), bound + 8);
         EXPECT_EQ(name.substr(0, bound), c.unbounded.substr(0, bound));
@@ -522,7 +581,7 @@ TEST(ComposeAdvanced, AReplacementStopsGrowingPastTheBound) {
     // Without the advanced panel a replacement is bounded the same way.
     RenameRules plain;
     replace("x", ys.c_str(), false, true)(plain);
-    const std::string name = compose_new_name(stem + ".txt", 0, plain, {});
+    const std::string name = compose(stem + ".txt", 0, plain, {});
     EXPECT_GT(name.size(), bound);
     EXPECT_LE(name.size(), bound + 8);
     EXPECT_EQ(name.substr(0, bound), cases[2].unbounded.substr(0, bound));

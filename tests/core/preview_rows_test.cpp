@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "rename/preview_rows.hpp"
+#include "rename/rename_presets.hpp"
 #include "rename/preview_texts.hpp"
 
 namespace {
@@ -135,14 +136,20 @@ TEST(PreviewRows, StretchesOfTheListGiveTheRowsOfTheWholeList) {
     }
 }
 
-renaming::RenameRules dated_rules(renaming::DateSource source) {
+// [日期] and [时间] with the advanced panel's date text: the list's 日期
+// rule in their place when the list runs.
+renaming::RenameRules dated_rules(const char* source, bool advanced) {
     renaming::RenameRules rules;
-    rules.advanced = true;
-    rules.use_date = true;
-    rules.use_time = true;
-    rules.adv.date_format = "YYYYMMDD-hhmmss";
-    rules.adv.date_source = source;
-    rules.adv.now = kMarch8At235959;
+    rules.advanced = advanced;
+    rules.use_date = rules.use_time = !advanced;
+    rules.rule_list = renaming::migrate_panel_inputs({{"advanced", "1"},
+                                                      {"use_date", "1"},
+                                                      {"use_time", "1"},
+                                                      {"date_format", "YYYYMMDD-hhmmss"},
+                                                      {"date_source", source}})
+                          .rules;
+    rules.now = kMarch8At235959;
+    EXPECT_EQ(renaming::prepare_rules(rules), "");
     return rules;
 }
 
@@ -156,28 +163,27 @@ TEST(PreviewRows, TheStampFollowsTheDateSource) {
         PreviewFile{1, kMarch7At090501, 951868800},           // 2000-03-01 00:00:00
     };
     struct Expected {
-        renaming::DateSource source;
+        const char* source;
         bool advanced;
         std::vector<std::string> names;
         std::vector<bool> missing;
     } cases[] = {
-        {renaming::DateSource::taken, true,
+        {"taken", true,
          {"20240229-235959_a.jpg", "20250307-090501_b.jpg", "19691231-235959_c.jpg", "20000301-000000_d.jpg"},
          {false, true, false, false}},
-        {renaming::DateSource::modified, true,
+        {"modified", true,
          {"20250307-090501_a.jpg", "20250307-090501_b.jpg", "20250307-090501_c.jpg", "20250307-090501_d.jpg"},
          {false, false, false, false}},
-        {renaming::DateSource::now, true,
+        {"now", true,
          {"20250308-235959_a.jpg", "20250308-235959_b.jpg", "20250308-235959_c.jpg", "20250308-235959_d.jpg"},
          {false, false, false, false}},
         // Without the advanced panel the source is not read.
-        {renaming::DateSource::taken, false,
+        {"taken", false,
          {"20250307_090501_a.jpg", "20250307_090501_b.jpg", "20250307_090501_c.jpg", "20250307_090501_d.jpg"},
          {false, false, false, false}},
     };
     for (const auto& c : cases) {
-        auto rules = dated_rules(c.source);
-        rules.advanced = c.advanced;
+        const auto rules = dated_rules(c.source, c.advanced);
         const PreviewRows model = renaming::preview_rows(files, found, rules, kPaths, local_time);
         ASSERT_EQ(model.rows.size(), files.size());
         for (std::size_t k = 0; k < files.size(); ++k) {
@@ -198,7 +204,7 @@ void check_ranks(const std::vector<std::string>& files, const std::vector<std::o
     for (const auto& c : cases) {
         renaming::RenameRules rules;
         rules.advanced = true;
-        rules.adv.counter_order = c.order;
+        rules.counter_order = c.order;
         EXPECT_EQ(renaming::counter_ranks(files, found, rules), c.ranks) << static_cast<int>(c.order);
         rules.advanced = false;  // the order is an advanced input
         std::vector<std::uint32_t> list(files.size());
@@ -237,7 +243,7 @@ TEST(CounterRanks, ByTimeWithGoneFilesLast) {
     // Rank k gets counter value start + k * step.
     renaming::RenameRules rules;
     rules.advanced = true;
-    rules.adv.counter_order = renaming::CounterOrder::modified;
+    rules.counter_order = renaming::CounterOrder::modified;
     rules.filename_text = "[C]";
     rules.use_counter = true;
     rules.start = 10;

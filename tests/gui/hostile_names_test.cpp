@@ -110,7 +110,7 @@ protected:
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string old_native = platform::text_to_path(files[i]).filename().native();
             const std::string old_text = platform::file_name_text(platform::text_to_path(files[i]));
-            const std::string composed = renaming::compose_new_name(old_text, i, rules, std::tm{});
+            const std::string composed = renaming::compose_new_name(old_text, i, rules, rules::Stamps{});
             EXPECT_EQ(dlg->preview_names()[i], composed) << "row " << i;
             const std::string new_native = platform::text_to_path(composed).native();
             ASSERT_TRUE(composed_names.insert(new_native).second) << "the case needs distinct new names";

@@ -278,9 +278,11 @@ TEST(RenamePrediction, InStretchesItEqualsOneCall) {
 TEST(RenamePrediction, AnExpansionPastAnyNameIsRefusedAsTooLong) {
     renaming::RenameRules rules;
     rules.advanced = true;
-    rules.adv.regex = true;
-    rules.find_text = ".+";
-    for (int k = 0; k < 400; ++k) rules.replace_text += "$0";
+    rules::Rule replace = rules::make_rule(*rules::find_kind("replace"));
+    replace.settings["find"] = ".+";
+    replace.settings["regex"] = "1";
+    for (int k = 0; k < 400; ++k) replace.settings["replace"] += "$0";
+    rules.rule_list = {replace};
     ASSERT_EQ(renaming::prepare_rules(rules), "");
     testsupport::TempDir tmp;
     std::vector<std::string> files, new_names;
