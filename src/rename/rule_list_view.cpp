@@ -16,6 +16,10 @@ constexpr const char* kOff = "☐";
 constexpr const char* kCheckColumn = "#2";
 constexpr const char* kBadTag = "bad";
 constexpr int kListRows = 5;
+// The editor stands in a narrow column: wider boxes take its whole width
+// instead, and flags go two to a line.
+constexpr int kMaxEditorChars = 20;
+constexpr int kFlagsPerLine = 2;
 
 std::string row_id(std::size_t k) { return "rule" + std::to_string(k); }
 
@@ -151,7 +155,9 @@ void RuleListView::build_editor(const std::string& parent) {
     const std::string group = tcl.child(parent, "editor");
     tcl.call({"labelframe", group, "-text", "规则设置", "-font", look_.title, "-foreground", colour::text_dark,
               "-background", colour::dialog, "-padx", px(10), "-pady", px(6)});
-    tcl.call({"pack", group, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({px(8), 0})});
+    // Before the list in packing order, under it on screen: a short screen
+    // takes its height from the list's rows.
+    tcl.call({"pack", group, "-before", w_.group, "-side", "bottom", "-fill", "x", "-pady", tk::Obj::list({px(8), 0})});
     w_.editor = tcl.child(group, "settings");
     tcl.call({"frame", w_.editor, "-background", colour::dialog});
     tcl.call({"pack", w_.editor, "-side", "top", "-fill", "x"});
@@ -289,6 +295,9 @@ void RuleListView::add_setting_editor(const rules::SettingDecl& decl, std::size_
     const int row = static_cast<int>(tcl.call({"grid", "size", w_.editor}).elements().at(1).as_int());
     Editor e{&decl, {}, {}};
     if (decl.type == rules::SettingType::flag) {
+        if (!flags_row.empty() &&
+            tcl.call({"winfo", "children", flags_row}).elements().size() >= static_cast<std::size_t>(kFlagsPerLine))
+            flags_row.clear();
         if (flags_row.empty()) {
             flags_row = tcl.child(w_.editor, "flags");
             tcl.call({"frame", flags_row, "-background", colour::dialog});
@@ -308,7 +317,7 @@ void RuleListView::add_setting_editor(const rules::SettingDecl& decl, std::size_
     const std::string label = tcl.child(w_.editor, "l");
     tcl.call({"label", label, "-text", decl.label, "-font", look_.text, "-background", colour::dialog});
     tcl.call({"grid", label, "-row", row, "-column", 0, "-sticky", "w", "-padx", tk::Obj::list({0, px(6)}), "-pady", px(2)});
-    const int width = decl.width ? decl.width : decl.type == rules::SettingType::number ? 6 : 20;
+    const int width = std::min(kMaxEditorChars, decl.width ? decl.width : decl.type == rules::SettingType::number ? 6 : 20);
     e.widget = tcl.child(w_.editor, "e");
     if (decl.type == rules::SettingType::choice) {
         std::vector<tk::Obj> texts;
@@ -328,7 +337,10 @@ void RuleListView::add_setting_editor(const rules::SettingDecl& decl, std::size_
         tcl.call({e.widget, "insert", 0, value});
         tcl.call({"bind", e.widget, "<KeyRelease>", edit});
     }
-    tcl.call({"grid", e.widget, "-row", row, "-column", 1, "-sticky", "w", "-pady", px(2)});
+    // A box as wide as its kind asks stretches to the column's width.
+    const bool wide = decl.width >= kMaxEditorChars || (!decl.width && decl.type == rules::SettingType::text);
+    tcl.call({"grid", e.widget, "-row", row, "-column", 1, "-sticky", wide ? "we" : "w", "-pady", px(2)});
+    tcl.call({"grid", "columnconfigure", w_.editor, 1, "-weight", 1});
     editors_.push_back(std::move(e));
 }
 
