@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/row_tips.hpp"
 #include "ui/window_style.hpp"
 
 namespace renaming {
@@ -131,6 +132,11 @@ void RuleListView::build_list(const std::string& parent) {
     // Tab reaches the list before the buttons under it.
     tcl.call({"raise", buttons});
 
+    // The summary column is narrow: the whole line shows over its row.
+    w_.tip = ui::bind_row_tips(window_, w_.list, look_.text, [this](const std::string& item) {
+        const auto index = row_index(item);
+        return index && *index < list_.size() ? rules::rule_summary(list_[*index]) : std::string();
+    });
     tcl.call({"bind", w_.list, "<<TreeviewSelect>>", window_.command([this] { on_list_select(); }, "rule_select")});
     tcl.call({"bind", w_.list, "<ButtonRelease-1>",
               tk::Obj::list({window_.command(

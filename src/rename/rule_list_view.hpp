@@ -49,6 +49,7 @@ public:
     struct Widgets {
         std::string group;  // "规则列表"
         std::string list;   // the ttk::treeview, one row "rule<k>" per rule
+        std::string tip;    // the label of the rows' tooltip: a rule's whole summary
         std::string add_button, add_menu, delete_button, up_button, down_button;
         std::string editor;   // the frame of the selected rule's settings
         std::string example;  // the kind's live example

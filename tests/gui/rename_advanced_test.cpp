@@ -228,6 +228,15 @@ TEST_F(RenameAdvancedTest, EveryKindIsAddedAndEveryOneOfItsSettingsEdited) {
             EXPECT_NE(summary.find(list_rows().at(k)[3]), std::string::npos) << summary;
         }
     }
+    // The whole summary over a row, however narrow its column.
+    tcl.call({"update"});
+    const auto box = tcl.call({v().list, "bbox", "rule0", "summary"}).strings();
+    ASSERT_EQ(box.size(), 4u);
+    tcl.call({"event", "generate", v().list, "<Motion>", "-x", std::stoi(box[0]) + 5, "-y",
+              std::stoi(box[1]) + std::stoi(box[3]) / 2});
+    EXPECT_TRUE(testsupport::pump_until(tcl, [&] {
+        return tcl.call({v().tip, "cget", "-text"}).str() == rules::rule_summary(view().rules()[0]);
+    })) << tcl.call({v().tip, "cget", "-text"}).str();
 }
 
 // Off and on (the check column, Space), up and down (Ctrl+arrows, 上移, 下移),
