@@ -19,9 +19,9 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/apply_summary.hpp"
+#include "rename/batch_options.hpp"
 #include "rename/candidate_search.hpp"
 #include "rename/photo_dates.hpp"
-#include "rename/panel_texts.hpp"
 #include "rename/preset_file.hpp"
 #include "rename/preview_files.hpp"
 #include "rename/preview_rows.hpp"
@@ -38,10 +38,6 @@ namespace {
 
 namespace colour = ui::colour;
 
-constexpr int kWidth = 900;
-constexpr int kHeight = 850;
-// Between the input rows and the advanced panel.
-constexpr int kPanelGap = 10;
 // A batch that outlasts this shows its progress; shorter ones never flash it.
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kProgressTickMs = 50;
@@ -61,55 +57,6 @@ constexpr const char* kNumberedTag = "numbered";
 constexpr const char* kFailsTag = "fails";
 constexpr const char* kTakenMissingTip = "无拍摄时间，使用修改时间";
 
-template <typename T>
-struct Choice {
-    const char* text;  // as the combobox shows it
-    const char* key;   // as a preset keeps it
-    T value;
-};
-constexpr Choice<LetterCase> kStemCases[] = {{"不变", "keep", LetterCase::keep},
-                                             {"全部小写", "lower", LetterCase::lower},
-                                             {"全部大写", "upper", LetterCase::upper},
-                                             {"首字母大写", "capitalized", LetterCase::capitalized}};
-constexpr Choice<LetterCase> kExtensionCases[] = {{"不变", "keep", LetterCase::keep},
-                                                  {"全部小写", "lower", LetterCase::lower},
-                                                  {"全部大写", "upper", LetterCase::upper}};
-constexpr Choice<DateSource> kDateSources[] = {{"修改时间", "modified", DateSource::modified},
-                                               {"拍摄时间", "taken", DateSource::taken},
-                                               {"当前时间", "now", DateSource::now}};
-constexpr Choice<DatePosition> kDatePositions[] = {{"前缀", "prefix", DatePosition::prefix},
-                                                   {"后缀", "suffix", DatePosition::suffix}};
-constexpr Choice<CounterOrder> kCounterOrders[] = {{"列表顺序", "list", CounterOrder::list},
-                                                   {"自然顺序", "natural", CounterOrder::natural},
-                                                   {"修改时间", "modified", CounterOrder::modified},
-                                                   {"拍摄时间", "taken", CounterOrder::taken}};
-const std::vector<const char*> kDateFormats{"YYYYMMDD", "YYYY-MM-DD", "YYYYMMDD_HHMMSS", "YYYY-MM-DD_HH-MM-SS"};
-
-// The value a combobox's text stands for; the first one for any other text.
-template <typename T, std::size_t N>
-T choice_value(const Choice<T> (&choices)[N], const std::string& text) {
-    for (const auto& c : choices)
-        if (text == c.text) return c.value;
-    return choices[0].value;
-}
-template <typename T, std::size_t N>
-std::vector<const char*> choice_texts(const Choice<T> (&choices)[N]) {
-    std::vector<const char*> out;
-    for (const auto& c : choices) out.push_back(c.text);
-    return out;
-}
-template <typename T, std::size_t N>
-std::string choice_key(const Choice<T> (&choices)[N], const std::string& text) {
-    for (const auto& c : choices)
-        if (text == c.text) return c.key;
-    return choices[0].key;
-}
-template <typename T, std::size_t N>
-const char* choice_text(const Choice<T> (&choices)[N], const std::string& key) {
-    for (const auto& c : choices)
-        if (key == c.key) return c.text;
-    return choices[0].text;
-}
 
 }  // namespace
 
@@ -150,7 +97,8 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
     });
     tcl.call({"wm", "title", dialog, "批量重命名"});
     ui::apply_window_icon(tcl, dialog);
-    tcl.call({"wm", "geometry", dialog, std::to_string(kWidth) + "x" + std::to_string(kHeight)});
+    scale_ = ui::layout_scale(tcl);
+    tcl.call({"wm", "geometry", dialog, std::to_string(px(kDialogWidth)) + "x" + std::to_string(px(kDialogHeight))});
     tcl.call({"wm", "resizable", dialog, 0, 0});
     tcl.call({dialog, "configure", "-background", colour::dialog});
 
@@ -194,161 +142,11 @@ void RenameDialog::files_changed(std::vector<std::string> paths) {
     shared_files_.reset();
 }
 
-std::string RenameDialog::label(const std::string& parent_frame, const std::string& text) {
-    std::string path = tcl.child(parent_frame, "l");
-    tcl.call({"label", path, "-text", text, "-font", font_13, "-background", colour::dialog});
-    return path;
-}
-
-std::string RenameDialog::entry(const std::string& parent_frame, int width) {
-    std::string path = tcl.child(parent_frame, "e");
-    tcl.call({"entry", path, "-width", width, "-font", font_13});
-    return path;
-}
-
-std::string RenameDialog::check(const std::string& parent_frame, const std::string& text, CheckButton& field,
-                                const std::string& hint) {
-    field.variable = window_.variable(hint, 0);
-    const std::string& var = field.variable;
-    std::string path = tcl.child(parent_frame, "c");
-    // Toggling recomputes at once.
-    tcl.call({"checkbutton", path, "-text", text, "-variable", var, "-command", update_cmd_, "-font", font_13,
-              "-background", colour::dialog, "-activebackground", colour::dialog, "-highlightbackground",
-              colour::dialog});
-    field.button = path;
-    return path;
-}
-
-void RenameDialog::create_widgets() {
-    auto frame = [&](const std::string& parent_frame, const char* hint) {
-        std::string path = tcl.child(parent_frame, hint);
-        tcl.call({"frame", path, "-background", colour::dialog});
-        return path;
-    };
-    auto pack = [&](std::initializer_list<tk::Obj> words) {
-        std::vector<tk::Obj> w{"pack"};
-        w.insert(w.end(), words);
-        tcl.call(w);
-    };
-    auto group = [&](const std::string& parent_frame, const char* text) {
-        std::string path = tcl.child(parent_frame, "g");
-        tcl.call({"labelframe", path, "-text", text, "-font", font_bold_14, "-foreground", colour::text_dark,
-                  "-background", colour::dialog, "-padx", 15, "-pady", 15});
-        return path;
-    };
-
-    update_cmd_ = make_command([this] { update_preview(); }, "rename_preview");
-
-    const std::string main = frame(dialog, "main");
-    pack({main, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", 15});
-
-    // Row 1: the two templates.
-    const std::string row1 = frame(main, "row");
-    pack({row1, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 15})});
-    pack({label(row1, "文件名(N):"), "-side", "left", "-padx", tk::Obj::list({0, 10})});
-    w_.filename_entry = entry(row1, 30);
-    pack({w_.filename_entry, "-side", "left", "-padx", tk::Obj::list({0, 30})});
-    pack({label(row1, "扩展名(E):"), "-side", "left", "-padx", tk::Obj::list({0, 10})});
-    w_.extension_entry = entry(row1, 15);
-    pack({w_.extension_entry, "-side", "left"});
-    // The entry shows the stem readably; rules_snapshot maps it back to its bytes.
-    tcl.call({w_.filename_entry, "insert", 0, platform::display_text(common_prefix)});
-    tcl.call({w_.extension_entry, "insert", 0, common_ext});
-
-    // Row 2: options at the left, find/replace and counter at the right.
-    const std::string row2 = frame(main, "row");
-    pack({row2, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 15})});
-    const std::string left = frame(row2, "left");
-    pack({left, "-side", "left", "-anchor", "n", "-padx", tk::Obj::list({0, 30})});
-    pack({check(left, "[扩展名]", w_.extension, "rename_ext"), "-anchor", "w", "-pady", 8});
-    pack({check(left, "[日期]", w_.date, "rename_date"), "-anchor", "w", "-pady", 8});
-    pack({check(left, "[时间]", w_.time, "rename_time"), "-anchor", "w", "-pady", 8});
-    pack({check(left, "[高级规则]", w_.advanced, "rename_advanced"), "-anchor", "w", "-pady", 8});
-    tcl.call({w_.advanced.button, "configure", "-command", make_command([this] {
-                  show_advanced();
-                  update_preview();
-              }, "rename_advanced")});
-
-    const std::string right = frame(row2, "right");
-    pack({right, "-side", "left", "-fill", "both", "-expand", 1});
-    const std::string find_group = group(right, "查找并替换(H)");
-    pack({find_group, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 15})});
-    pack({label(find_group, "查找(E):"), "-side", "left"});
-    w_.find_entry = entry(find_group, 20);
-    pack({w_.find_entry, "-side", "left", "-padx", tk::Obj::list({0, 30})});
-    pack({label(find_group, "替换为(W):"), "-side", "left"});
-    w_.replace_entry = entry(find_group, 20);
-    pack({w_.replace_entry, "-side", "left"});
-    // Packed below the find line only while it has something to say.
-    w_.find_error = tcl.child(right, "error");
-    tcl.call({"label", w_.find_error, "-text", "", "-font", font_13, "-foreground", colour::error_text, "-background",
-              colour::dialog, "-anchor", "w", "-justify", "left", "-wraplength", 600});
-    find_group_ = find_group;
-
-    const std::string line2 = frame(right, "line");
-    pack({line2, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 25})});
-    pack({label(line2, "[N###] 范围(A):"), "-side", "left"});
-    w_.range_entry = entry(line2, 20);
-    pack({w_.range_entry, "-side", "left", "-padx", tk::Obj::list({0, 20})});
-    pack({check(line2, "[大小写(P)]", w_.case_sensitive, "rename_case"), "-side", "left", "-padx", tk::Obj::list({0, 10})});
-    pack({check(line2, "[全名替换]", w_.fullname, "rename_fullname"), "-side", "left"});
-
-    const std::string line3 = frame(right, "line");
-    pack({line3, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({10, 0})});
-    pack({check(line3, "[C] 计数器(C)", w_.counter, "rename_counter"), "-side", "left"});
-    auto number = [&](const char* text, int gap, std::string& field) {
-        pack({label(line3, text), "-side", "left", "-padx", tk::Obj::list({gap, 0})});
-        field = entry(line3, 10);
-        pack({field, "-side", "left", "-padx", tk::Obj::list({5, 0})});
-        tcl.call({field, "insert", 0, "1"});
-    };
-    number("起始:", 20, w_.start_entry);
-    number("步长:", 20, w_.step_entry);
-    number("位数:", 10, w_.digits_entry);
-
-    // Row 4 is packed before row 3 so that the preview takes what is left.
-    const std::string bar = frame(main, "bar");
-    tcl.call({bar, "configure", "-height", 80});
-    pack({bar, "-side", "bottom", "-fill", "x"});
-    tcl.call({"pack", "propagate", bar, 0});
-    const std::string buttons = frame(bar, "buttons");
-    tcl.call({"place", buttons, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
-    auto button = [&](const char* text, const char* background, std::function<void()> action, std::string& field) {
-        field = tcl.child(buttons, "b");
-        ui::make_button(window_, field, text, font_14, {background, nullptr, 40, 6}, std::move(action),
-                        "rename_button");
-        pack({field, "-side", "left", "-padx", 5});
-    };
-    button("确定", colour::confirm_green, [this] { confirm_rename(); }, w_.confirm_button);
-    button("应用", colour::apply_blue, [this] { apply_rename(); }, w_.apply_button);
-    button("撤消(U)", colour::undo_red, [this] { undo_rename(); }, w_.undo_button);
-    button("取消", colour::slate_button, [this] { close(); }, w_.cancel_button);
-    buttons_ = buttons;
-
-    // Takes the buttons' place while a long batch runs.
-    w_.progress_row = frame(bar, "progress");
-    tcl.call({"ttk::style", "configure", "Rename.Horizontal.TProgressbar", "-background", colour::apply_blue,
-              "-troughcolor", colour::trough, "-bordercolor", colour::dialog, "-lightcolor", colour::apply_blue,
-              "-darkcolor", colour::apply_blue_dark});
-    w_.progress_bar = tcl.child(w_.progress_row, "bar");
-    tcl.call({"ttk::progressbar", w_.progress_bar, "-style", "Rename.Horizontal.TProgressbar", "-orient", "horizontal",
-              "-mode", "determinate", "-length", 450});
-    pack({w_.progress_bar, "-side", "left"});
-    w_.progress_label = label(w_.progress_row, "");
-    tcl.call({w_.progress_label, "configure", "-font", font_14, "-foreground", colour::text_dark, "-width", 13});
-    pack({w_.progress_label, "-side", "left", "-padx", 10});
-    w_.stop_button = tcl.child(w_.progress_row, "stop");
-    ui::make_button(window_, w_.stop_button, "停止", font_14, {colour::slate_button, nullptr, 20, 6}, [this] {
-        if (batch_) batch_->stop = true;
-        else if (awaiting_preview_) preview_wait_stopped_ = true;
-    }, "rename_stop");
-    pack({w_.stop_button, "-side", "left"});
-
-    // Row 3: the preview.
-    const std::string preview = group(main, "预览");
-    pack({preview, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::Obj::list({20, 5})});
-    create_advanced_panel(main, preview);
-    tcl.call({"ttk::style", "configure", "Treeview", "-font", font_13, "-rowheight", 32});
+// Row 3: the preview, taking the height rows 1, 2 and 4 leave.
+void RenameDialog::create_preview(const std::string& column) {
+    const std::string preview = group(column, "预览");
+    tcl.call({"pack", preview, "-side", "top", "-fill", "both", "-expand", 1, "-pady", tk::Obj::list({px(20), px(5)})});
+    tcl.call({"ttk::style", "configure", "Treeview", "-font", font_13, "-rowheight", px(32)});
     tcl.call({"ttk::style", "configure", "Treeview.Heading", "-font", font_13});
     w_.preview_tree = preview + ".tree";
     const std::string scrollbar = preview + ".scroll";
@@ -359,7 +157,7 @@ void RenameDialog::create_widgets() {
               "-yscrollcommand", tk::Obj::list({scrollbar, "set"})});
     for (const auto& [id, width] : columns) {
         tcl.call({w_.preview_tree, "heading", id, "-text", id, "-anchor", "w"});
-        tcl.call({w_.preview_tree, "column", id, "-width", width, "-anchor", "w"});
+        tcl.call({w_.preview_tree, "column", id, "-width", px(width), "-anchor", "w"});
     }
     tcl.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command", tk::Obj::list({w_.preview_tree, "yview"})});
     tcl.call({w_.preview_tree, "tag", "configure", kNumberedTag, "-background", colour::numbered_row});
@@ -375,25 +173,9 @@ void RenameDialog::create_widgets() {
     w_.outcome_line = preview + ".outcome";
     tcl.call({"label", w_.outcome_line, "-text", "", "-font", font_13, "-foreground", colour::text_dark, "-background",
               colour::dialog, "-anchor", "w"});
-    pack({w_.outcome_line, "-side", "bottom", "-fill", "x", "-pady", tk::Obj::list({6, 0})});
-    pack({scrollbar, "-side", "right", "-fill", "y"});
-    pack({w_.preview_tree, "-side", "left", "-fill", "both", "-expand", 1});
-}
-
-void RenameDialog::setup_bindings() {
-    const std::string key = make_command([this] { safe_update_preview(); }, "rename_key");
-    for (const auto* e : {&w_.filename_entry, &w_.extension_entry, &w_.find_entry, &w_.replace_entry, &w_.range_entry, &w_.start_entry,
-                          &w_.step_entry, &w_.digits_entry})
-        tcl.call({"bind", *e, "<KeyRelease>", key});
-    for (const auto* e : {&w_.insert_entry, &w_.insert_at_entry, &w_.delete_entry, &w_.delete_at_entry, &w_.date_format_box})
-        tcl.call({"bind", *e, "<KeyRelease>", key});
-    for (const auto* box : {&w_.stem_case_box, &w_.extension_case_box, &w_.date_source_box, &w_.date_format_box,
-                            &w_.date_position_box, &w_.counter_order_box})
-        tcl.call({"bind", *box, "<<ComboboxSelected>>", update_cmd_});
-    tcl.call({"bind", w_.preset_box, "<<ComboboxSelected>>", make_command([this] { choose_preset(); }, "rename_preset")});
-    const std::string confirm = make_command([this] { confirm_rename(); }, "rename_confirm");
-    for (const char* ev : {"<Control-m>", "<Control-M>", "<Return>"}) tcl.call({"bind", dialog, ev, confirm});
-    tcl.call({"wm", "protocol", dialog, "WM_DELETE_WINDOW", make_command([this] { close(); }, "rename_close")});
+    tcl.call({"pack", w_.outcome_line, "-side", "bottom", "-fill", "x", "-pady", tk::Obj::list({px(6), 0})});
+    tcl.call({"pack", scrollbar, "-side", "right", "-fill", "y"});
+    tcl.call({"pack", w_.preview_tree, "-side", "left", "-fill", "both", "-expand", 1});
 }
 
 void RenameDialog::safe_update_preview() {
@@ -427,13 +209,8 @@ RenameRules RenameDialog::rules_snapshot() {
     r.use_time = flag(w_.time.variable);
     r.advanced = flag(w_.advanced.variable);
     if (r.advanced) {
-        // The panel's inputs as the rule list they stand for.
-        const MigratedInputs migrated = migrate_panel_inputs(inputs());
-        r.rule_list = migrated.rules;
-        if (migrated.inputs.at("find").empty()) r.find_text.clear(), r.replace_text.clear();
-        r.use_date = migrated.inputs.at("use_date") == "1";
-        r.use_time = migrated.inputs.at("use_time") == "1";
-        r.counter_order = counter_order_of(migrated.inputs.at("counter_order"));
+        r.rule_list = rule_list_->rules();
+        r.counter_order = counter_order_by_text(entry_text(w_.counter_order_box)).value;
         r.as_previewed = flag(w_.as_previewed.variable);
         r.now = platform::now_seconds();
     }
@@ -686,7 +463,9 @@ void RenameDialog::show_outcomes() {
 void RenameDialog::center_window() {
     try {
         if (!is_open()) return;
-        ui::center_window(tcl, dialog, std::to_string(kWidth) + "x" + std::to_string(dialog_height()));
+        const std::string size = dialog_size();
+        if (size.empty()) return;
+        ui::center_window(tcl, dialog, size);
         if (!is_open()) return;
         ui::make_modal(tcl, dialog, parent);
     } catch (const tk::TclError&) {
@@ -779,6 +558,71 @@ bool RenameDialog::await_preview() {
     return is_open() && !applying_ && !stopped;
 }
 
+// On the disk before the first rename; one that cannot be written is told
+// now, while nothing has moved. False: the user would rather not go on.
+bool RenameDialog::begin_journal(Batch& batch) {
+    // The plan is the names the preview predicts; where it has none, the names asked.
+    std::vector<std::string> predicted(files_.size());
+    if (outcomes_.size() == files_.size()) {
+        for (std::size_t k = 0; k < files_.size(); ++k) {
+            const RenameOutcome& o = outcomes_[k];
+            if (o.kind == RenameOutcome::Kind::unchanged)
+                predicted[k] = platform::file_name_text(platform::text_to_path(files_[k]));
+            else if (o.kind != RenameOutcome::Kind::fails) predicted[k] = o.final_name;
+        }
+    }
+    batch.journal = journal_->begin(platform::now_seconds(), files_, batch.new_names, predicted);
+    if (batch.journal->kept()) return true;
+    if (!prompts.ask_yes_no(dialog, "撤消记录",
+                            "无法保存撤消记录：" + batch.journal->failure() + "。继续重命名的话，这次将无法撤消。是否继续？"))
+        return false;
+    batch.journal.reset();
+    journal_lost_ = true;
+    return is_open();
+}
+
+// The batch's worker thread: the renames, each journalled before it happens.
+void RenameDialog::run_worker(Batch& work, tk::Interp& interp) {
+    Batch* batch = &work;
+    try {
+        ApplyControl control;
+        control.as_previewed = batch->as_previewed;
+        control.identities = std::move(batch->identities);
+        control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
+        control.stop = &batch->stop;
+        if (JournalWriter* journal = batch->journal.get()) {
+            // A journal that fails midway (a full disk) stops the batch at
+            // the file it could not record, which keeps its name.
+            const auto refuse = [b = batch, journal] {
+                b->journal_lost.store(true);
+                b->stop.store(true);
+                throw std::runtime_error("无法保存撤消记录：" + journal->failure());
+            };
+            control.renaming = [journal, refuse](std::size_t i, const std::string& path) {
+                journal->trying(i, path);
+                if (!journal->kept()) refuse();
+            };
+            control.renamed = [journal](std::size_t i) { journal->done(i); };
+            control.moving = [journal, refuse, b = batch](std::size_t i, const std::string& from,
+                                                               const std::string& to) {
+                journal->hop(i, from, to);
+                // A file going back where it was goes, recorded or not.
+                if (!journal->kept() && to != b->old_files[i]) refuse();
+            };
+            control.moved = [journal](std::size_t i) { journal->hopped(i); };
+        }
+        batch->result = apply_renames(batch->files, batch->new_names, control, batch->renamer);
+    } catch (...) {
+        batch->error = std::current_exception();
+    }
+    if (batch->journal) {
+        batch->journal->commit();
+        if (!batch->journal->kept()) batch->journal_lost.store(true);
+    }
+    batch->finished.store(true);
+    interp.post([] {});  // wakes the waiting GUI thread at once
+}
+
 std::optional<ApplyResult> RenameDialog::run_batch(const std::vector<std::string>& new_names) {
     auto batch = std::make_shared<Batch>();
     batch->files = files_;
@@ -790,70 +634,9 @@ std::optional<ApplyResult> RenameDialog::run_batch(const std::vector<std::string
     // engine reads each file before its first rename.
     if (preview_identities_.size() == files_.size()) batch->identities = preview_identities_;
     journal_lost_ = false;
-    if (journal_) {
-        // The plan is the names the preview predicts; where it has none, the names asked.
-        std::vector<std::string> predicted(files_.size());
-        if (outcomes_.size() == files_.size()) {
-            for (std::size_t k = 0; k < files_.size(); ++k) {
-                const RenameOutcome& o = outcomes_[k];
-                if (o.kind == RenameOutcome::Kind::unchanged)
-                    predicted[k] = platform::file_name_text(platform::text_to_path(files_[k]));
-                else if (o.kind != RenameOutcome::Kind::fails) predicted[k] = o.final_name;
-            }
-        }
-        // On the disk before the first rename; one that cannot be written is
-        // told now, while nothing has moved.
-        batch->journal = journal_->begin(platform::now_seconds(), files_, new_names, predicted);
-        if (!batch->journal->kept()) {
-            if (!prompts.ask_yes_no(dialog, "撤消记录",
-                                    "无法保存撤消记录：" + batch->journal->failure() +
-                                        "。继续重命名的话，这次将无法撤消。是否继续？"))
-                return std::nullopt;
-            batch->journal.reset();
-            journal_lost_ = true;
-            if (!is_open()) return std::nullopt;
-        }
-    }
+    if (journal_ && !begin_journal(*batch)) return std::nullopt;
     tk::Interp* interp = &tcl;  // outlives the worker: joined below
-    std::thread worker([batch, interp] {
-        try {
-            ApplyControl control;
-            control.as_previewed = batch->as_previewed;
-            control.identities = std::move(batch->identities);
-            control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
-            control.stop = &batch->stop;
-            if (JournalWriter* journal = batch->journal.get()) {
-                // A journal that fails midway (a full disk) stops the batch at
-                // the file it could not record, which keeps its name.
-                const auto refuse = [b = batch.get(), journal] {
-                    b->journal_lost.store(true);
-                    b->stop.store(true);
-                    throw std::runtime_error("无法保存撤消记录：" + journal->failure());
-                };
-                control.renaming = [journal, refuse](std::size_t i, const std::string& path) {
-                    journal->trying(i, path);
-                    if (!journal->kept()) refuse();
-                };
-                control.renamed = [journal](std::size_t i) { journal->done(i); };
-                control.moving = [journal, refuse, b = batch.get()](std::size_t i, const std::string& from,
-                                                                   const std::string& to) {
-                    journal->hop(i, from, to);
-                    // A file going back where it was goes, recorded or not.
-                    if (!journal->kept() && to != b->old_files[i]) refuse();
-                };
-                control.moved = [journal](std::size_t i) { journal->hopped(i); };
-            }
-            batch->result = apply_renames(batch->files, batch->new_names, control, batch->renamer);
-        } catch (...) {
-            batch->error = std::current_exception();
-        }
-        if (batch->journal) {
-            batch->journal->commit();
-            if (!batch->journal->kept()) batch->journal_lost.store(true);
-        }
-        batch->finished.store(true);
-        interp->post([] {});  // wakes the waiting GUI thread at once
-    });
+    std::thread worker([batch, interp] { run_worker(*batch, *interp); });
     batch_ = batch;
     applying_ = true;
     // Whatever happens here, the batch ends before this returns and the list
@@ -899,6 +682,12 @@ void RenameDialog::show_progress(std::size_t done, std::size_t total) {
     tcl.call({w_.progress_label, "configure", "-text", std::to_string(done) + "/" + std::to_string(total)});
 }
 
+// "停止": ends a running batch, or the wait for the preview before one.
+void RenameDialog::stop_batch() {
+    if (batch_) batch_->stop = true;
+    else if (awaiting_preview_) preview_wait_stopped_ = true;
+}
+
 void RenameDialog::hide_progress() {
     if (!is_open() || tcl.call({"winfo", "manager", w_.progress_row}).str().empty()) return;
     tcl.call({"place", "forget", w_.progress_row});
@@ -910,7 +699,13 @@ void RenameDialog::undo_rename() {
     try {
         if (!prompts.ask_yes_no(dialog, "撤消", "确定要撤消重命名操作吗？")) return;
         const UndoResult result = undo_renames(files_, original_names, std::cout, renamer_);
-        prompts.info(dialog, "撤消完成", "已撤消 " + std::to_string(result.success_count) + " 个文件的重命名");
+        if (result.errors.empty()) {
+            prompts.info(dialog, "撤消完成", "已撤消 " + std::to_string(result.success_count) + " 个文件的重命名");
+        } else {
+            // As the main window's undo tells a partial one.
+            const UndoSummary summary = undo_summary(result.success_count, result.errors, true, platform::display_text);
+            prompts.warning(dialog, summary.title, summary.text);
+        }
         close();
         if (refresh_files_) refresh_files_();
     } catch (const std::exception& e) {
@@ -923,282 +718,5 @@ void RenameDialog::close() {
     if (is_open() && !applying_) window_.close();
 }
 
-std::string RenameDialog::combobox(const std::string& parent_frame, const std::vector<const char*>& values,
-                                   bool editable, int width) {
-    std::string path = tcl.child(parent_frame, "cb");
-    std::vector<tk::Obj> items(values.begin(), values.end());
-    tcl.call({"ttk::combobox", path, "-values", tk::Obj::list(items), "-state", editable ? "normal" : "readonly",
-              "-width", width, "-font", font_13});
-    if (!values.empty()) tcl.call({path, "set", values.front()});
-    return path;
-}
-
-void RenameDialog::create_advanced_panel(const std::string& main, const std::string& before) {
-    auto frame = [&](const std::string& parent_frame, const char* hint) {
-        std::string path = tcl.child(parent_frame, hint);
-        tcl.call({"frame", path, "-background", colour::dialog});
-        return path;
-    };
-    auto pack_left = [&](const std::string& widget, int gap) {
-        tcl.call({"pack", widget, "-side", "left", "-padx", tk::Obj::list({gap, 0})});
-    };
-    auto small_entry = [&](const std::string& parent_frame, int width, const char* initial) {
-        std::string path = entry(parent_frame, width);
-        tcl.call({path, "insert", 0, initial});
-        return path;
-    };
-    w_.advanced_panel = tcl.child(main, "advanced");
-    tcl.call({"labelframe", w_.advanced_panel, "-text", "高级规则", "-font", font_bold_14, "-foreground",
-              colour::text_dark, "-background", colour::dialog, "-padx", 15, "-pady", 8});
-    (void)before;
-
-    const std::string edits = frame(w_.advanced_panel, "edits");
-    tcl.call({"pack", edits, "-side", "top", "-fill", "x"});
-    pack_left(check(edits, "[正则表达式]", w_.regex, "rename_regex"), 0);
-    pack_left(label(edits, "插入:"), 20);
-    w_.insert_entry = small_entry(edits, 12, "");
-    pack_left(w_.insert_entry, 5);
-    pack_left(label(edits, "位置:"), 10);
-    w_.insert_at_entry = small_entry(edits, 5, "0");
-    pack_left(w_.insert_at_entry, 5);
-    pack_left(label(edits, "删除:"), 20);
-    w_.delete_entry = small_entry(edits, 5, "0");
-    pack_left(w_.delete_entry, 5);
-    pack_left(label(edits, "位置:"), 10);
-    w_.delete_at_entry = small_entry(edits, 5, "0");
-    pack_left(w_.delete_at_entry, 5);
-
-    // Six columns, label and box thrice, so the boxes of the two lines align.
-    const std::string boxes = frame(w_.advanced_panel, "boxes");
-    tcl.call({"pack", boxes, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({8, 0})});
-    auto cell = [&](int row, int column, const char* text, std::string& field, std::string box) {
-        const std::string l = label(boxes, text);
-        tcl.call({"grid", l, "-row", row, "-column", column * 2, "-sticky", "w", "-padx", tk::Obj::list({column ? 12 : 0, 5}),
-                  "-pady", 3});
-        field = std::move(box);
-        tcl.call({"grid", field, "-row", row, "-column", column * 2 + 1, "-sticky", "w", "-pady", 3});
-    };
-    cell(0, 0, "文件名大小写:", w_.stem_case_box, combobox(boxes, choice_texts(kStemCases), false, 10));
-    cell(0, 1, "扩展名大小写:", w_.extension_case_box, combobox(boxes, choice_texts(kExtensionCases), false, 8));
-    cell(0, 2, "日期来源:", w_.date_source_box, combobox(boxes, choice_texts(kDateSources), false, 8));
-    cell(1, 0, "日期格式:", w_.date_format_box, combobox(boxes, kDateFormats, true, 22));
-    cell(1, 1, "日期位置:", w_.date_position_box, combobox(boxes, choice_texts(kDatePositions), false, 8));
-    cell(1, 2, "编号顺序:", w_.counter_order_box, combobox(boxes, choice_texts(kCounterOrders), false, 8));
-
-    const std::string saved = frame(w_.advanced_panel, "presets");
-    tcl.call({"pack", saved, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({8, 0})});
-    pack_left(label(saved, "预设:"), 0);
-    w_.preset_box = combobox(saved, {}, false, 24);
-    pack_left(w_.preset_box, 5);
-    w_.save_preset_button = tcl.child(saved, "save");
-    ui::make_button(window_, w_.save_preset_button, "保存预设…", font_13, {colour::apply_blue, nullptr, 12, 2},
-                    [this] { save_preset(); }, "rename_save_preset");
-    pack_left(w_.save_preset_button, 15);
-    w_.delete_preset_button = tcl.child(saved, "delete");
-    ui::make_button(window_, w_.delete_preset_button, "删除预设", font_13, {colour::slate_button, nullptr, 12, 2},
-                    [this] { delete_preset(); }, "rename_delete_preset");
-    pack_left(w_.delete_preset_button, 10);
-    tcl.call({"pack", check(saved, "[按预览执行]", w_.as_previewed, "rename_as_previewed"), "-side", "right"});
-}
-
-int RenameDialog::dialog_height() {
-    if (!advanced_shown_) return kHeight;
-    tcl.call({"update", "idletasks"});
-    if (!is_open()) return kHeight;
-    return kHeight + static_cast<int>(tcl.call({"winfo", "reqheight", w_.advanced_panel}).as_int()) + kPanelGap;
-}
-
-void RenameDialog::show_advanced() {
-    if (!is_open()) return;
-    const bool on = flag(w_.advanced.variable);
-    if (on == advanced_shown_) return;
-    advanced_shown_ = on;
-    if (on) {
-        // Before the preview in packing order: on a small screen the table gives up its height, not the panel.
-        const std::string preview = tcl.call({"winfo", "parent", w_.preview_tree}).str();
-        tcl.call({"pack", w_.advanced_panel, "-before", preview, "-side", "top", "-fill", "x", "-pady",
-                  tk::Obj::list({kPanelGap, 0})});
-    } else {
-        tcl.call({"pack", "forget", w_.advanced_panel});
-    }
-    ui::center_window(tcl, dialog, std::to_string(kWidth) + "x" + std::to_string(dialog_height()));
-}
-
-void RenameDialog::show_rules_error(const std::string& text) {
-    rules_invalid_ = !text.empty();
-    if (tcl.call({w_.find_error, "cget", "-text"}).str() == text) return;
-    // Applying waits for rules it can use.
-    for (const auto* button : {&w_.confirm_button, &w_.apply_button})
-        tcl.call({*button, "configure", "-state", rules_invalid_ ? "disabled" : "normal"});
-    tcl.call({w_.find_error, "configure", "-text", text});
-    if (text.empty()) tcl.call({"pack", "forget", w_.find_error});
-    else tcl.call({"pack", w_.find_error, "-after", find_group_, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({0, 8})});
-}
-
-namespace {
-
-// A box's fixed choices as a preset stores them: by key, not by their text.
-struct ChoiceKeys {
-    std::string (*key)(const std::string& text);
-    const char* (*text)(const std::string& key);
-};
-template <const auto& Choices>
-constexpr ChoiceKeys keys_of{[](const std::string& t) { return choice_key(Choices, t); },
-                             [](const std::string& k) { return choice_text(Choices, k); }};
-
-// Every input a preset keeps, under its name in the file.
-template <class Visitor>
-void visit_inputs(const RenameDialog::Widgets& w, Visitor&& v) {
-    v.text("filename", w.filename_entry);
-    v.text("extension", w.extension_entry);
-    v.text("find", w.find_entry);
-    v.text("replace", w.replace_entry);
-    v.text("range", w.range_entry);
-    v.text("start", w.start_entry);
-    v.text("step", w.step_entry);
-    v.text("digits", w.digits_entry);
-    v.check("use_extension", w.extension);
-    v.check("use_date", w.date);
-    v.check("use_time", w.time);
-    v.check("case_sensitive", w.case_sensitive);
-    v.check("fullname_replace", w.fullname);
-    v.check("counter", w.counter);
-    v.check("advanced", w.advanced);
-    v.check("regex", w.regex);
-    v.check("as_previewed", w.as_previewed);
-    v.text("insert", w.insert_entry);
-    v.text("insert_at", w.insert_at_entry);
-    v.text("delete", w.delete_entry);
-    v.text("delete_at", w.delete_at_entry);
-    v.text("date_format", w.date_format_box);
-    v.box("stem_case", w.stem_case_box, keys_of<kStemCases>);
-    v.box("extension_case", w.extension_case_box, keys_of<kExtensionCases>);
-    v.box("date_source", w.date_source_box, keys_of<kDateSources>);
-    v.box("date_position", w.date_position_box, keys_of<kDatePositions>);
-    v.box("counter_order", w.counter_order_box, keys_of<kCounterOrders>);
-}
-
-}  // namespace
-
-std::map<std::string, std::string> RenameDialog::inputs() {
-    struct Reader {
-        RenameDialog& d;
-        std::map<std::string, std::string> values;
-        void text(const char* name, const std::string& widget) { values[name] = d.entry_text(widget); }
-        void check(const char* name, const CheckButton& c) { values[name] = d.flag(c.variable) ? "1" : "0"; }
-        void box(const char* name, const std::string& widget, const ChoiceKeys& keys) {
-            values[name] = keys.key(d.entry_text(widget));
-        }
-    } reader{*this, {}};
-    visit_inputs(w_, reader);
-    return std::move(reader.values);
-}
-
-void RenameDialog::set_inputs(const std::map<std::string, std::string>& values) {
-    struct Writer {
-        tk::Interp& tcl;
-        const std::map<std::string, std::string>& values;
-        const std::string* find(const char* name) const {
-            auto it = values.find(name);
-            return it == values.end() ? nullptr : &it->second;
-        }
-        void text(const char* name, const std::string& widget) {
-            if (const auto* value = find(name)) {
-                tcl.call({widget, "delete", 0, "end"});
-                tcl.call({widget, "insert", 0, *value});
-            }
-        }
-        void check(const char* name, const CheckButton& c) {
-            if (const auto* value = find(name)) tcl.set_var(c.variable, *value == "1" ? 1 : 0);
-        }
-        void box(const char* name, const std::string& widget, const ChoiceKeys& keys) {
-            if (const auto* value = find(name)) tcl.call({widget, "set", keys.text(*value)});
-        }
-    } writer{tcl, values};
-    visit_inputs(w_, writer);
-}
-
-void RenameDialog::set_presets_file(platform::Path file) {
-    presets_file_ = std::move(file);
-    load_presets_file();
-}
-
-void RenameDialog::load_presets_file() {
-    // A file that cannot be used is told of once a session; it stays as it is until a save.
-    static std::set<platform::Path> reported;
-    if (!presets_file_) return;
-    const platform::Path& file = *presets_file_;
-    LoadedPresets loaded = load_presets(file);
-    presets_ = std::move(loaded.presets);
-    if (!loaded.damage.empty() && reported.insert(file).second) {
-        const std::string shown = platform::display_text(platform::path_to_text(file));
-        prompts.warning(dialog, "预设",
-                        loaded.too_large ? "预设文件过大（超过 16 MiB），已忽略：" + shown
-                                         : "预设文件无法读取，已忽略：\n" + shown +
-                                               "\n保存预设时，它将改名保留（presets.json.damaged-日期-时间）。");
-    }
-    fill_preset_box("");
-}
-
-void RenameDialog::fill_preset_box(const std::string& selected) {
-    std::vector<tk::Obj> names;
-    for (const auto& p : presets_) names.emplace_back(p.name);
-    tcl.call({w_.preset_box, "configure", "-values", tk::Obj::list(names)});
-    tcl.call({w_.preset_box, "set", selected});
-}
-
-void RenameDialog::save_preset() {
-    if (!is_open() || applying_) return;
-    const std::string current = entry_text(w_.preset_box);
-    const auto name = prompts.ask_text(dialog, "保存预设", "预设名称:", current);
-    if (!name || name->find_first_not_of(" \t") == std::string::npos || !is_open()) return;
-    // Another dialog may have saved one of that name meanwhile.
-    const auto named = [&](const RenamePreset& p) { return p.name == *name; };
-    bool exists = std::any_of(presets_.begin(), presets_.end(), named);
-    if (!exists && presets_file_) {
-        const auto on_disk = load_presets(*presets_file_).presets;
-        exists = std::any_of(on_disk.begin(), on_disk.end(), named);
-    }
-    if (exists && !prompts.ask_yes_no(dialog, "保存预设", "预设“" + *name + "”已存在，要替换它吗？")) return;
-    if (!is_open()) return;
-    MigratedInputs migrated = migrate_panel_inputs(inputs());
-    RenamePreset preset{*name, std::move(migrated.inputs), std::move(migrated.rules)};
-    if (!store_presets([&](std::vector<RenamePreset>& list) { put_preset(list, preset); })) return;
-    fill_preset_box(*name);
-}
-
-bool RenameDialog::store_presets(const std::function<void(std::vector<RenamePreset>&)>& change) {
-    try {
-        // What is on disk now, changed: presets other dialogs saved stay.
-        if (presets_file_) presets_ = save_presets(*presets_file_, change);
-        else change(presets_);
-    } catch (const std::exception& e) {
-        prompts.error(dialog, "错误", std::string("无法保存预设: ") + e.what());
-        return false;
-    }
-    return true;
-}
-
-void RenameDialog::delete_preset() {
-    if (!is_open() || applying_) return;
-    const std::string name = entry_text(w_.preset_box);
-    const auto named = [&](const RenamePreset& p) { return p.name == name; };
-    if (std::none_of(presets_.begin(), presets_.end(), named)) return;
-    if (!prompts.ask_yes_no(dialog, "删除预设", "确定要删除预设“" + name + "”吗？") || !is_open()) return;
-    if (!store_presets([&](std::vector<RenamePreset>& list) { std::erase_if(list, named); })) return;
-    fill_preset_box("");
-}
-
-void RenameDialog::choose_preset() {
-    if (!is_open() || applying_) return;
-    const std::string name = entry_text(w_.preset_box);
-    for (const auto& p : presets_) {
-        if (p.name != name) continue;
-        set_inputs(panel_inputs(p));
-        show_advanced();
-        update_preview();
-        return;
-    }
-}
 
 }  // namespace renaming

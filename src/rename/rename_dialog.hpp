@@ -23,6 +23,7 @@
 #include "rename/rename_engine.hpp"
 #include "rename/rename_journal.hpp"
 #include "rename/rename_outcome.hpp"
+#include "rename/rule_list_view.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 #include "ui/window.hpp"
@@ -87,12 +88,14 @@ public:
     // order. Undo then gives them their first names back.
     void files_moved(std::vector<std::string> paths);
 
-    // Shows or hides the advanced panel as "[高级规则]" says, sizing the dialog to it.
+    // Shows or hides the rule list as "[高级规则]" says, sizing the dialog to it.
     void show_advanced();
-    // Every input as a named text (a preset's content), and back; names not
-    // given leave their input as it is.
-    std::map<std::string, std::string> inputs();
-    void set_inputs(const std::map<std::string, std::string>& values);
+    // The rule list and its editor, shown with "[高级规则]".
+    RuleListView& rule_list() { return *rule_list_; }
+    // The inputs as a preset keeps them, and back: the base rules' texts
+    // and checks, the batch options and the rule list.
+    RenamePreset preset(std::string name);
+    void set_preset(const RenamePreset& preset);
     // Where presets are kept, read at once (the opener passes the user's;
     // none: presets last as long as the dialog).
     void set_presets_file(platform::Path file);
@@ -112,13 +115,10 @@ public:
         std::string start_entry, step_entry, digits_entry;
         CheckButton extension, date, time;  // the left column
         CheckButton case_sensitive, fullname, counter;
-        std::string find_error;  // red, under the find line: why the rules cannot be used
-        CheckButton advanced;    // "[高级规则]": shows the panel below
-        std::string advanced_panel;
-        CheckButton regex, as_previewed;
-        std::string insert_entry, insert_at_entry, delete_entry, delete_at_entry;
-        std::string stem_case_box, extension_case_box, date_source_box, date_format_box, date_position_box,
-            counter_order_box;  // comboboxes
+        CheckButton advanced;    // "[高级规则]": shows the column at the right
+        std::string advanced_panel;  // that column: the rule list, its editor, the batch options
+        CheckButton as_previewed;
+        std::string counter_order_box;
         std::string preset_box, save_preset_button, delete_preset_button;
         std::string preview_tree;
         std::string outcome_line;  // under the table: what applying would do
@@ -130,6 +130,9 @@ public:
     const Widgets& widgets() const { return w_; }
 
     const std::string dialog;  // the toplevel
+    // Its size at 96 dpi, without the rule list.
+    static constexpr int kDialogWidth = 900;
+    static constexpr int kDialogHeight = 850;
 
     // How long one turn of filling the table may go on; at least one batch
     // of rows goes each turn (tests set 0 to stop between any two).
@@ -176,7 +179,10 @@ private:
     // returns when the batch is over, with `files` brought up to date.
     // Nothing when the journal cannot be written and the user would rather not go on.
     std::optional<ApplyResult> run_batch(const std::vector<std::string>& new_names);
+    bool begin_journal(Batch& batch);
+    static void run_worker(Batch& batch, tk::Interp& interp);
     void show_progress(std::size_t done, std::size_t total);
+    void stop_batch();
     void hide_progress();
 
     std::string make_command(std::function<void()> fn, const std::string& hint);
@@ -185,10 +191,21 @@ private:
     std::string label(const std::string& parent, const std::string& text);
     std::string entry(const std::string& parent, int width);
     std::string check(const std::string& parent, const std::string& text, CheckButton& field, const std::string& hint);
-    std::string combobox(const std::string& parent, const std::vector<const char*>& values, bool editable, int width);
-    void create_advanced_panel(const std::string& main, const std::string& before);
+    std::string combobox(const std::string& parent, const std::vector<const char*>& values, int width);
+    std::string frame(const std::string& parent, const char* hint);
+    std::string group(const std::string& parent, const char* text);
+    void create_templates_row(const std::string& column);
+    void create_options_row(const std::string& column);
+    void create_find_lines(const std::string& right);
+    void create_button_bar(const std::string& main);
+    void create_preview(const std::string& column);
+    void create_advanced_panel(const std::string& body);
+    void create_batch_options(const std::string& panel);
     void show_rules_error(const std::string& text);
-    int dialog_height();
+    // A size of the layout (96-dpi pixels) at the screen's scale.
+    int px(int size) const;
+    std::string dialog_size();
+    void rules_changed(RuleListView::Change how);
     void load_presets_file();
     void fill_preset_box(const std::string& selected);
     // Changes the presets on disk now (or the dialog's own, without a file)
@@ -238,15 +255,16 @@ private:
     bool awaiting_preview_ = false;  // applying waits for the preview to complete
     bool preview_wait_stopped_ = false;  // "停止" ended that wait
     std::string buttons_;
-    std::string find_group_;
     bool applying_ = false;
-    bool rules_invalid_ = false;  // the red line under the find entry is shown: nothing is applied
+    bool rules_invalid_ = false;  // the rule list cannot be used (its editor says why): nothing is applied
     std::shared_ptr<RenameJournal> journal_;
     bool journal_lost_ = false;  // the last batch could not be fully recorded
     bool as_previewed_ = false;  // of the rules behind the latest preview
     // Photo dates read for this dialog's previews: typing never reads a photo again.
     std::shared_ptr<PhotoDateCache> photo_dates_;
     bool advanced_shown_ = false;
+    double scale_ = 1.0;  // of the layout, from the screen's resolution
+    std::unique_ptr<RuleListView> rule_list_;
     std::optional<platform::Path> presets_file_;
     std::vector<RenamePreset> presets_;
     std::shared_ptr<Batch> batch_;  // the batch being applied, while one is

@@ -1,4 +1,4 @@
-// The rename dialog's advanced panel and its saved presets.
+// The rename dialog's rule list ("[高级规则]"), its editor and the saved presets.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,9 +13,9 @@
 #include "platform/file_names.hpp"
 #include "platform/file_system.hpp"
 #include "rename/naming_rules.hpp"
-#include "rename/panel_texts.hpp"
 #include "rename/preset_file.hpp"
 #include "rename/rename_dialog.hpp"
+#include "rules/rule_list.hpp"
 #include "support/photo_fixtures.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
@@ -27,13 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using renaming::CounterOrder;
-
-// A setting of the list's first rule of `kind`; "" when it has none.
-std::string setting_of(const renaming::RenameRules& r, const char* kind, const char* key) {
-    for (const auto& rule : r.rule_list)
-        if (rule.kind == kind) return rules::setting(*rules::find_kind(kind), rule.settings, key);
-    return {};
-}
 using renaming::RenameRules;
 
 class RenameAdvancedTest : public ::testing::Test {
@@ -65,6 +58,7 @@ protected:
     }
     bool mapped(const std::string& widget) { return tcl.call({"winfo", "ismapped", widget}).as_bool(); }
     long long height() { return tcl.call({"winfo", "height", dlg->dialog}).as_int(); }
+    long long width() { return tcl.call({"winfo", "width", dlg->dialog}).as_int(); }
     void set_entry(const std::string& entry, const std::string& text) {
         tcl.call({entry, "delete", 0, "end"});
         tcl.call({entry, "insert", 0, text});
@@ -83,6 +77,39 @@ protected:
         tcl.call({check.button, "invoke"});
         ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
     }
+    renaming::RuleListView& view() { return dlg->rule_list(); }
+    const renaming::RuleListView::Widgets& v() { return dlg->rule_list().widgets(); }
+    std::vector<std::vector<std::string>> list_rows() {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& id : tcl.call({v().list, "children", ""}).strings())
+            out.push_back(tcl.call({v().list, "item", id, "-values"}).strings());
+        return out;
+    }
+    // "添加规则" and the kind's entry of its menu.
+    void add_from_menu(std::size_t kind) {
+        tcl.call({v().add_menu, "invoke", static_cast<int>(kind)});
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    }
+    void key_on_list(const char* key) {
+        tcl.call({"focus", "-force", v().list});
+        tcl.call({"update"});
+        tcl.call({"event", "generate", v().list, key});
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    }
+    void click_check(std::size_t row) {
+        tcl.call({"update"});
+        const auto box = tcl.call({v().list, "bbox", "rule" + std::to_string(row), "on"}).strings();
+        ASSERT_EQ(box.size(), 4u);
+        const int x = std::stoi(box[0]) + std::stoi(box[2]) / 2, y = std::stoi(box[1]) + std::stoi(box[3]) / 2;
+        tcl.call({"event", "generate", v().list, "<ButtonPress-1>", "-x", x, "-y", y});
+        tcl.call({"event", "generate", v().list, "<ButtonRelease-1>", "-x", x, "-y", y});
+        ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    }
+    std::vector<std::string> kinds_listed() {
+        std::vector<std::string> out;
+        for (const auto& rule : view().rules()) out.push_back(rule.kind);
+        return out;
+    }
     // Waits for the window manager to give the dialog its new height.
     bool height_settles(const std::function<bool(long long)>& ok) {
         return testsupport::pump_until(tcl, [&] {
@@ -99,114 +126,258 @@ protected:
     std::unique_ptr<renaming::RenameDialog> dlg;
 };
 
-TEST_F(RenameAdvancedTest, ThePanelComesAndGoesWithItsCheckAndTheDialogWithinTheScreen) {
+TEST_F(RenameAdvancedTest, TheListComesAndGoesWithItsCheckBesideRowsOneToThree) {
     open();
     EXPECT_EQ(tcl.call({w().advanced.button, "cget", "-text"}).str(), "[高级规则]");
     EXPECT_EQ(tcl.call({"winfo", "parent", w().advanced.button}).str(), tcl.call({"winfo", "parent", w().time.button}).str());
     EXPECT_FALSE(mapped(w().advanced_panel));
     EXPECT_FALSE(dlg->rules_snapshot().advanced);
-    const long long closed = height();
+    const long long closed_width = width(), closed_height = height();
 
     toggle(w().advanced);
-    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return mapped(w().advanced_panel) && mapped(w().preset_box); }));
-    const long long screen = tcl.call({"winfo", "screenheight", dlg->dialog}).as_int();
-    EXPECT_TRUE(height_settles([&](long long h) { return h > closed; })) << height();
-    EXPECT_LE(tcl.call({"winfo", "rooty", dlg->dialog}).as_int() + height(), screen);
-    EXPECT_GE(tcl.call({"winfo", "rooty", dlg->dialog}).as_int(), 0);
-    EXPECT_TRUE(mapped(w().preview_tree));
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return mapped(v().list) && mapped(w().preset_box); }));
+    EXPECT_EQ(tcl.call({v().group, "cget", "-text"}).str(), "规则列表");
+    for (const auto& [button, text] : {std::pair{v().add_button, "添加规则"}, std::pair{v().delete_button, "删除规则"},
+                                       std::pair{v().up_button, "上移"}, std::pair{v().down_button, "下移"},
+                                       std::pair{w().save_preset_button, "保存预设…"},
+                                       std::pair{w().delete_preset_button, "删除预设"}})
+        EXPECT_EQ(tcl.call({button, "cget", "-text"}).str(), text);
+    EXPECT_EQ(tcl.call({w().as_previewed.button, "cget", "-text"}).str(), "[按预览执行]");
+    // Wider, not taller: the preview keeps its rows.
+    EXPECT_TRUE(testsupport::pump_until(tcl, [&] {
+        tcl.call({"update", "idletasks"});
+        return width() > closed_width;
+    })) << width();
+    EXPECT_EQ(height(), closed_height);
+    EXPECT_GT(tcl.call({"winfo", "rootx", v().list}).as_int(),
+              tcl.call({"winfo", "rootx", w().preview_tree}).as_int() + tcl.call({"winfo", "width", w().preview_tree}).as_int());
+    const long long screen = tcl.call({"winfo", "screenwidth", dlg->dialog}).as_int();
+    EXPECT_LE(tcl.call({"winfo", "rootx", dlg->dialog}).as_int() + width(), screen);
     EXPECT_TRUE(dlg->rules_snapshot().advanced);
 
     toggle(w().advanced);
-    EXPECT_TRUE(height_settles([&](long long h) { return h == closed; })) << height();
+    EXPECT_TRUE(testsupport::pump_until(tcl, [&] {
+        tcl.call({"update", "idletasks"});
+        return width() == closed_width;
+    })) << width();
     EXPECT_FALSE(mapped(w().advanced_panel));
 }
 
-TEST_F(RenameAdvancedTest, EveryPanelInputReachesTheRules) {
+// Every kind of the menu, added, shown in its row and edited through each
+// of its declared settings: the rule, its row and the preview follow.
+TEST_F(RenameAdvancedTest, EveryKindIsAddedAndEveryOneOfItsSettingsEdited) {
     open();
     toggle(w().advanced);
-    struct Case {
-        const char* what;
-        std::function<void()> set;
-        std::function<bool(const RenameRules&)> holds;
-    };
-    // A find text and [日期], so that the list has a 替换 and a 日期 rule to show them.
-    set_entry(w().find_entry, "a");
-    toggle(w().date);
-    const auto is = [](const char* kind, const char* key, const char* value) {
-        return [=](const RenameRules& r) { return setting_of(r, kind, key) == value; };
-    };
-    const auto position = [](const char* kind, const char* key, std::int64_t value) {
-        return [=](const RenameRules& r) { return renaming::read_position_text(setting_of(r, kind, key)) == value; };
-    };
-    const std::vector<Case> cases{
-        {"regex", [&] { toggle(w().regex); }, is("replace", "regex", "1")},
-        {"insert", [&] { set_entry(w().insert_entry, "前 $x [y]"); }, is("insert", "text", "前 $x [y]")},
-        {"insert at", [&] { set_entry(w().insert_at_entry, "-3"); }, position("insert", "at", -3)},
-        {"insert at invalid", [&] { set_entry(w().insert_at_entry, "x"); }, position("insert", "at", 0)},
-        {"delete", [&] { set_entry(w().delete_entry, "２"); }, position("delete", "count", 2)},
-        {"delete at", [&] { set_entry(w().delete_at_entry, "4"); }, position("delete", "at", 4)},
-        {"delete negative", [&] { set_entry(w().delete_entry, "-2"); },
-         [](const RenameRules& r) { return setting_of(r, "delete", "count").empty(); }},  // no 删除 rule
-        {"stem case", [&] { choose(w().stem_case_box, "首字母大写"); }, is("case", "stem", "capitalized")},
-        {"extension case", [&] { choose(w().extension_case_box, "全部大写"); }, is("case", "extension", "upper")},
-        {"date source", [&] { choose(w().date_source_box, "拍摄时间"); }, is("date", "source", "taken")},
-        {"date format offered", [&] { choose(w().date_format_box, "YYYY-MM-DD_HH-MM-SS"); },
-         is("date", "format", "YYYY-MM-DD_HH-MM-SS")},
-        {"date format typed", [&] { set_entry(w().date_format_box, "DD.MM.YYYY"); }, is("date", "format", "DD.MM.YYYY")},
-        {"date position", [&] { choose(w().date_position_box, "后缀"); }, is("date", "position", "suffix")},
-        {"counter order", [&] { choose(w().counter_order_box, "自然顺序"); },
-         [](const RenameRules& r) { return r.counter_order == CounterOrder::natural; }},
-        {"as previewed", [&] { toggle(w().as_previewed); }, [](const RenameRules& r) { return r.as_previewed; }},
-    };
-    const RenameRules defaults = dlg->rules_snapshot();
-    EXPECT_EQ(setting_of(defaults, "replace", "regex"), "0");
-    EXPECT_EQ(setting_of(defaults, "date", "format"), "YYYYMMDD");
-    EXPECT_EQ(defaults.counter_order, CounterOrder::list);
-    EXPECT_FALSE(defaults.use_date);  // the 日期 rule in its place
+    const auto kinds = rules::rule_kinds();
+    ASSERT_EQ(static_cast<std::size_t>(tcl.call({v().add_menu, "index", "end"}).as_int()) + 1, kinds.size());
     std::size_t size = 20;
-    for (const auto& c : cases) {
-        // A new size on disk shows only when the input recomputed the preview.
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const rules::RuleKind& kind = *kinds[k];
+        SCOPED_TRACE(kind.title);
+        EXPECT_EQ(tcl.call({v().add_menu, "entrycget", static_cast<int>(k), "-label"}).str(), kind.title);
         dir.write("a.txt", std::string(++size, 'x'));
-        c.set();
-        EXPECT_TRUE(c.holds(dlg->rules_snapshot())) << c.what;
-        EXPECT_EQ(first_size(), std::to_string(size)) << c.what << ": the preview was not recomputed";
+        add_from_menu(k);
+        ASSERT_EQ(view().rules().size(), k + 1);
+        EXPECT_EQ(view().rules()[k], rules::make_rule(kind));
+        EXPECT_EQ(view().selected(), k);
+        EXPECT_EQ(dlg->rules_snapshot().rule_list, view().rules());
+        EXPECT_EQ(first_size(), std::to_string(size)) << "adding did not recompute the preview";
+        const auto row = list_rows().at(k);
+        ASSERT_EQ(row.size(), 4u);
+        EXPECT_EQ(row[0], std::to_string(k + 1));
+        EXPECT_EQ(row[1], "☑");
+        EXPECT_EQ(row[2], kind.title);
+
+        for (const rules::SettingDecl& decl : kind.settings) {
+            SCOPED_TRACE(decl.key);
+            const std::string editor = view().editor_widget(decl.key);
+            ASSERT_FALSE(editor.empty());
+            const std::string before = rules::setting(kind, view().rules()[k].settings, decl.key);
+            std::string want;
+            dir.write("a.txt", std::string(++size, 'x'));
+            switch (decl.type) {
+                case rules::SettingType::flag:
+                    EXPECT_EQ(tcl.call({editor, "cget", "-text"}).str(), decl.label);
+                    want = before == "1" ? "0" : "1";
+                    toggle({editor, tcl.call({editor, "cget", "-variable"}).str()});
+                    break;
+                case rules::SettingType::choice:
+                    EXPECT_EQ(tcl.call({editor, "cget", "-state"}).str(), "readonly");
+                    want = decl.choices.back().key == before ? decl.choices.front().key : decl.choices.back().key;
+                    choose(editor, decl.choices.back().key == before ? decl.choices.front().text : decl.choices.back().text);
+                    break;
+                case rules::SettingType::number:
+                    want = "3";
+                    set_entry(editor, want);
+                    break;
+                case rules::SettingType::text:
+                    if (!decl.suggestions.empty()) {
+                        EXPECT_EQ(tcl.call({editor, "cget", "-values"}).strings().size(), decl.suggestions.size());
+                        want = decl.suggestions.back() == before ? decl.suggestions[0] : decl.suggestions.back();
+                        choose(editor, want);
+                    } else {
+                        want = before + "x";
+                        set_entry(editor, want);
+                    }
+                    break;
+            }
+            EXPECT_EQ(view().rules()[k].settings.at(decl.key), want);
+            EXPECT_EQ(dlg->rules_snapshot().rule_list, view().rules());
+            EXPECT_EQ(first_size(), std::to_string(size)) << "the edit did not recompute the preview";
+            const std::string summary = rules::rule_summary(view().rules()[k]);
+            EXPECT_NE(summary.find(list_rows().at(k)[3]), std::string::npos) << summary;
+        }
     }
-    // Each input is read at the snapshot: now is the clock's.
+    // The whole summary over a row, however narrow its column.
+    tcl.call({"update"});
+    const auto box = tcl.call({v().list, "bbox", "rule0", "summary"}).strings();
+    ASSERT_EQ(box.size(), 4u);
+    tcl.call({"event", "generate", v().list, "<Motion>", "-x", std::stoi(box[0]) + 5, "-y",
+              std::stoi(box[1]) + std::stoi(box[3]) / 2});
+    EXPECT_TRUE(testsupport::pump_until(tcl, [&] {
+        return tcl.call({v().tip, "cget", "-text"}).str() == rules::rule_summary(view().rules()[0]);
+    })) << tcl.call({v().tip, "cget", "-text"}).str();
+}
+
+// Off and on (the check column, Space), up and down (Ctrl+arrows, 上移, 下移),
+// removed (Delete, 删除规则): the rules themselves stay as they were.
+TEST_F(RenameAdvancedTest, RulesAreSwitchedOffMovedAndRemovedByButtonsAndKeys) {
+    open();
+    toggle(w().advanced);
+    const auto kinds = rules::rule_kinds();
+    ASSERT_GE(kinds.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) add_from_menu(k);
+    const std::string a = kinds[0]->key, b = kinds[1]->key, c = kinds[2]->key;
+    ASSERT_EQ(kinds_listed(), (std::vector<std::string>{a, b, c}));
+
+    click_check(1);
+    EXPECT_FALSE(view().rules()[1].enabled);
+    EXPECT_EQ(list_rows()[1][1], "☐");
+    EXPECT_FALSE(dlg->rules_snapshot().rule_list[1].enabled);
+    click_check(1);
+    EXPECT_TRUE(view().rules()[1].enabled);
+    view().select(2);
+    key_on_list("<space>");
+    EXPECT_FALSE(view().rules()[2].enabled);
+    EXPECT_EQ(list_rows()[2][1], "☐");
+
+    key_on_list("<Control-Up>");
+    EXPECT_EQ(kinds_listed(), (std::vector<std::string>{a, c, b}));
+    EXPECT_EQ(view().selected(), 1u);
+    EXPECT_FALSE(view().rules()[1].enabled) << "the rule moves with its state";
+    key_on_list("<Control-Up>");
+    key_on_list("<Control-Up>");  // at the top: stays
+    EXPECT_EQ(kinds_listed(), (std::vector<std::string>{c, a, b}));
+    EXPECT_EQ(view().selected(), 0u);
+    EXPECT_EQ(tcl.call({v().list, "selection"}).strings(), std::vector<std::string>{"rule0"});
+    key_on_list("<Control-Down>");
+    EXPECT_EQ(kinds_listed(), (std::vector<std::string>{a, c, b}));
+    tcl.call({v().down_button, "invoke"});
+    EXPECT_EQ(kinds_listed(), (std::vector<std::string>{a, b, c}));
+    tcl.call({v().up_button, "invoke"});
+    EXPECT_EQ(kinds_listed(), (std::vector<std::string>{a, c, b}));
+    EXPECT_EQ(dlg->rules_snapshot().rule_list, view().rules());
+    EXPECT_EQ(list_rows()[0][0], "1");
+    EXPECT_EQ(list_rows()[2][0], "3");
+
+    key_on_list("<Delete>");
+    EXPECT_EQ(kinds_listed(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(view().selected(), 1u);
+    tcl.call({v().delete_button, "invoke"});
+    EXPECT_EQ(kinds_listed(), std::vector<std::string>{a});
+    tcl.call({v().delete_button, "invoke"});
+    EXPECT_TRUE(view().rules().empty());
+    EXPECT_TRUE(list_rows().empty());
+    EXPECT_EQ(view().editor_widget(kinds[0]->settings[0].key), "");
+    EXPECT_TRUE(dlg->rules_snapshot().rule_list.empty());
+}
+
+TEST_F(RenameAdvancedTest, APresetBringsBackEveryInputAndTheRuleListInANewDialog) {
+    open();
+    toggle(w().advanced);
+    set_entry(w().filename_entry, "Trip_[C] {x} $y");
+    set_entry(w().extension_entry, "png");
+    set_entry(w().find_entry, "a");
+    set_entry(w().replace_entry, "b");
+    set_entry(w().range_entry, "1-3");
+    set_entry(w().start_entry, "5");
+    set_entry(w().step_entry, "2");
+    set_entry(w().digits_entry, "3");
+    for (const auto* c : {&w().extension, &w().date, &w().time, &w().case_sensitive, &w().fullname, &w().counter,
+                          &w().as_previewed})
+        toggle(*c);
+    choose(w().counter_order_box, "修改时间");
+    const auto kinds = rules::rule_kinds();
+    for (std::size_t k = 0; k < kinds.size(); ++k) add_from_menu(k);
+    view().select(0);
+    // A setting of the first rule changed, and the second switched off.
+    const rules::SettingDecl& first = kinds[0]->settings[0];
+    if (first.type == rules::SettingType::text) set_entry(view().editor_widget(first.key), "前 $x [y]");
+    click_check(1);
+    const rules::RuleList list = view().rules();
+    const RenameRules saved_rules = dlg->rules_snapshot();
+
+    prompts.texts.push_back("旅行 [1]");
+    tcl.call({w().save_preset_button, "invoke"});
+    EXPECT_EQ(prompts.text_titles, std::vector<std::string>{"保存预设"});
+    EXPECT_EQ(tcl.call({w().preset_box, "get"}).str(), "旅行 [1]");
+    ASSERT_TRUE(fs::exists(presets_file));
+
+    open();
+    EXPECT_FALSE(mapped(w().advanced_panel));
+    EXPECT_EQ(tcl.call({w().preset_box, "cget", "-values"}).strings(), std::vector<std::string>{"旅行 [1]"});
+    choose(w().preset_box, "旅行 [1]");
+    EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return mapped(v().list); }));
+    EXPECT_EQ(view().rules(), list);
+    EXPECT_EQ(list_rows().size(), list.size());
+    EXPECT_EQ(list_rows()[1][1], "☐");
+    const RenameRules restored = dlg->rules_snapshot();
+    EXPECT_EQ(restored.filename_text, saved_rules.filename_text);
+    EXPECT_EQ(restored.extension_text, "png");
+    EXPECT_EQ(restored.start, 5u);
+    EXPECT_TRUE(restored.use_time);
+    EXPECT_EQ(restored.counter_order, CounterOrder::modified);
+    EXPECT_TRUE(restored.as_previewed);
+    EXPECT_EQ(restored.rule_list, list);
+    EXPECT_EQ(dlg->preview_names().size(), 2u);
+}
+
+// The batch options count only with the list shown; hidden, the list stays
+// as it was and names nothing.
+TEST_F(RenameAdvancedTest, TheBatchOptionsReachTheRulesAndHidingTheListKeepsIt) {
+    open();
+    toggle(w().advanced);
+    const RenameRules defaults = dlg->rules_snapshot();
+    EXPECT_EQ(defaults.counter_order, CounterOrder::list);
+    EXPECT_FALSE(defaults.as_previewed);
+    EXPECT_TRUE(defaults.rule_list.empty());
+    EXPECT_EQ(tcl.call({w().counter_order_box, "cget", "-values"}).strings(),
+              (std::vector<std::string>{"列表顺序", "自然顺序", "修改时间", "拍摄时间"}));
+    dir.write("a.txt", std::string(30, 'x'));
+    choose(w().counter_order_box, "自然顺序");
+    EXPECT_EQ(dlg->rules_snapshot().counter_order, CounterOrder::natural);
+    EXPECT_EQ(first_size(), "30") << "the order did not recompute the preview";
+    toggle(w().as_previewed);
+    EXPECT_TRUE(dlg->rules_snapshot().as_previewed);
+    // Each snapshot reads the clock for "当前时间".
     EXPECT_NEAR(static_cast<double>(dlg->rules_snapshot().now), static_cast<double>(platform::now_seconds()), 5);
-    // Off, the panel's inputs stand but are not read.
+
+    add_from_menu(0);
+    const rules::RuleList list = view().rules();
     toggle(w().advanced);
     const RenameRules off = dlg->rules_snapshot();
     EXPECT_FALSE(off.advanced);
     EXPECT_TRUE(off.rule_list.empty());
-    EXPECT_EQ(off.find_text, "a");
-    EXPECT_TRUE(off.use_date);
-}
-
-// With the naming rules' expression check in place this shows its real
-// message; until then prepare_rules accepts anything and the label stays
-// empty. Either way the label says exactly what prepare_rules says.
-TEST_F(RenameAdvancedTest, TheFindLineSaysWhatIsWrongWithTheExpressionAndClearsWhenFixed) {
-    open();
+    EXPECT_EQ(off.counter_order, CounterOrder::list);
+    EXPECT_FALSE(off.as_previewed);
     toggle(w().advanced);
-    toggle(w().regex);
-    set_entry(w().find_entry, "(");
-    set_entry(w().replace_entry, "x");
-    RenameRules wrong = dlg->rules_snapshot();
-    const std::string message = renaming::prepare_rules(wrong);
-    EXPECT_EQ(tcl.call({w().find_error, "cget", "-text"}).str(), message);
-    EXPECT_EQ(mapped(w().find_error), !message.empty());
-    if (!message.empty())
-        EXPECT_EQ(tcl.call({w().find_error, "cget", "-foreground"}).str(), "#D32F2F");
-    EXPECT_TRUE(prompts.boxes.empty());
-
-    set_entry(w().find_entry, "(a)");
-    EXPECT_EQ(tcl.call({w().find_error, "cget", "-text"}).str(), "");
-    EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return !mapped(w().find_error); }));
+    EXPECT_EQ(dlg->rules_snapshot().rule_list, list);
 }
 
-// Rules the red line faults are never applied, nor the last good ones in
-// their place: 确定, 应用, Return and Ctrl+M all wait for a usable expression.
-TEST_F(RenameAdvancedTest, AnInvalidExpressionDisablesApplyingUntilFixedOrRegexIsOff) {
+// A 替换 rule whose expression does not compile says why in red under the
+// editor, its row turns red, and 确定, 应用, Return and Ctrl+M all wait for
+// rules that can be used, never the last good ones in their place.
+TEST_F(RenameAdvancedTest, ARuleThatCannotBeUsedSaysWhyAndApplyingWaits) {
     open();
     const auto state = [&](const std::string& button) { return tcl.call({button, "cget", "-state"}).str(); };
     const auto try_every_way = [&] {
@@ -222,12 +393,20 @@ TEST_F(RenameAdvancedTest, AnInvalidExpressionDisablesApplyingUntilFixedOrRegexI
         tcl.pump();
     };
     toggle(w().advanced);
-    set_entry(w().replace_entry, "x");
-    set_entry(w().find_entry, "a");  // a good expression first: its rules are the last good ones
-    toggle(w().regex);
+    dlg->rule_list().add("replace");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    set_entry(view().editor_widget("replace"), "x");
+    set_entry(view().editor_widget("find"), "a");  // a good expression first: its rules are the last good ones
+    toggle({view().editor_widget("regex"), tcl.call({view().editor_widget("regex"), "cget", "-variable"}).str()});
     EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"x.txt", "b.jpg"}));
-    set_entry(w().find_entry, "(a");
-    ASSERT_NE(tcl.call({w().find_error, "cget", "-text"}).str(), "");
+    EXPECT_EQ(tcl.call({v().error, "cget", "-text"}).str(), "");
+
+    set_entry(view().editor_widget("find"), "(a");
+    const std::string message = rules::find_kind("replace")->prepare(view().rules()[0].settings).error;
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(tcl.call({v().error, "cget", "-text"}).str(), message);
+    EXPECT_EQ(tcl.call({v().error, "cget", "-foreground"}).str(), "#D32F2F");
+    EXPECT_EQ(tcl.call({v().list, "item", "rule0", "-tags"}).str(), "bad");
     EXPECT_EQ(state(w().confirm_button), "disabled");
     EXPECT_EQ(state(w().apply_button), "disabled");
     EXPECT_EQ(state(w().cancel_button), "normal");
@@ -236,15 +415,21 @@ TEST_F(RenameAdvancedTest, AnInvalidExpressionDisablesApplyingUntilFixedOrRegexI
     EXPECT_TRUE(dlg->is_open());
     EXPECT_TRUE(fs::exists(dir.path() / "a.txt"));
 
-    toggle(w().regex);  // the same text, taken literally
-    EXPECT_EQ(tcl.call({w().find_error, "cget", "-text"}).str(), "");
-    EXPECT_EQ(state(w().confirm_button), "normal");
+    // Another rule selected: the editor still names the one at fault.
+    dlg->rule_list().add("insert");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    EXPECT_EQ(tcl.call({v().error, "cget", "-text"}).str(), "规则 1：" + message);
+    // Switched off, the rule is kept and faults nothing.
+    click_check(0);
     EXPECT_EQ(state(w().apply_button), "normal");
-    toggle(w().regex);
+    EXPECT_EQ(tcl.call({v().error, "cget", "-text"}).str(), "");
+    click_check(0);
     EXPECT_EQ(state(w().apply_button), "disabled");
-    set_entry(w().find_entry, "(a)");
+    view().select(0);
+    set_entry(view().editor_widget("find"), "(a)");
     EXPECT_EQ(state(w().confirm_button), "normal");
     EXPECT_EQ(state(w().apply_button), "normal");
+    EXPECT_EQ(tcl.call({v().list, "item", "rule0", "-tags"}).str(), "");
     tcl.call({w().apply_button, "invoke"});
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
     ASSERT_EQ(prompts.boxes.size(), 1u);
@@ -252,56 +437,45 @@ TEST_F(RenameAdvancedTest, AnInvalidExpressionDisablesApplyingUntilFixedOrRegexI
     EXPECT_TRUE(fs::exists(dir.path() / "x.txt"));
 }
 
-TEST_F(RenameAdvancedTest, APresetBringsBackEveryInputInANewDialog) {
-    open();
-    toggle(w().advanced);
-    set_entry(w().filename_entry, "Trip_[C] {x} $y");
-    set_entry(w().extension_entry, "png");
-    set_entry(w().find_entry, "a");
-    set_entry(w().replace_entry, "b");
-    set_entry(w().range_entry, "1-3");
-    set_entry(w().start_entry, "5");
-    set_entry(w().step_entry, "2");
-    set_entry(w().digits_entry, "3");
-    for (const auto* c : {&w().extension, &w().date, &w().time, &w().case_sensitive, &w().fullname, &w().counter,
-                          &w().regex, &w().as_previewed})
-        toggle(*c);
-    set_entry(w().insert_entry, "新");
-    set_entry(w().insert_at_entry, "-1");
-    set_entry(w().delete_entry, "2");
-    set_entry(w().delete_at_entry, "1");
-    choose(w().stem_case_box, "全部小写");
-    choose(w().extension_case_box, "全部大写");
-    choose(w().date_source_box, "当前时间");
-    set_entry(w().date_format_box, "YYYY年");
-    choose(w().date_position_box, "后缀");
-    choose(w().counter_order_box, "修改时间");
-    auto saved = dlg->inputs();
-    const RenameRules saved_rules = dlg->rules_snapshot();
-    const auto saved_names = dlg->preview_names();
-    // [时间] lives on in the 日期 rule, which shows as [日期] with its format.
-    saved["use_time"] = "0";
+// presets.json as the fixed panel wrote it loads as the equivalent list.
+TEST_F(RenameAdvancedTest, APresetsFileOfTheFixedPanelLoadsAsTheEquivalentList) {
+    fs::create_directories(presets_file.parent_path());
+    fs::copy_file(fs::path(FILORA_SOURCE_DIR) / "tests" / "fixtures" / "presets_v1.json", presets_file);
+    open({"IMG_0001.JPG", "img_0042.jpeg", "photo_a.jpg"});
+    EXPECT_TRUE(prompts.boxes.empty());
+    EXPECT_EQ(tcl.call({w().preset_box, "cget", "-values"}).strings(),
+              (std::vector<std::string>{"照片整理", "基本", "全名", "插入"}));
 
-    prompts.texts.push_back("旅行 [1]");
+    choose(w().preset_box, "照片整理");
+    EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return mapped(v().list); }));
+    std::vector<std::string> titles;
+    for (const auto& row : list_rows()) titles.push_back(row.at(2));
+    EXPECT_EQ(titles, (std::vector<std::string>{"替换", "删除", "插入", "大小写", "日期"}));
+    EXPECT_EQ(list_rows()[0][3], rules::rule_summary(view().rules()[0]).substr(std::string("替换 ").size()));
+    EXPECT_EQ(tcl.call({w().counter_order_box, "get"}).str(), "自然顺序");
+    EXPECT_TRUE(dlg->rules_snapshot().as_previewed);
+    EXPECT_FALSE(dlg->rules_snapshot().use_date);  // the 日期 rule in its place
+
+    choose(w().preset_box, "插入");
+    EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"IM_xG_0001.md", "im_xg_0042.md", "ph_xoto_a.md"}));
+    EXPECT_EQ(tcl.call({w().counter_order_box, "get"}).str(), "修改时间");
+
+    // The panel off: the base rules alone, and no list.
+    choose(w().preset_box, "基本");
+    EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return !mapped(w().advanced_panel); }));
+    EXPECT_TRUE(view().rules().empty());
+    EXPECT_FALSE(dlg->rules_snapshot().advanced);
+
+    // Saved again, the file takes the list's layout and still loads alike.
+    prompts.texts = {"照片整理"};
+    prompts.answers = {true};
+    choose(w().preset_box, "照片整理");
+    const rules::RuleList list = view().rules();
     tcl.call({w().save_preset_button, "invoke"});
-    EXPECT_EQ(prompts.text_titles, std::vector<std::string>{"保存预设"});
-    EXPECT_EQ(tcl.call({w().preset_box, "get"}).str(), "旅行 [1]");
-    ASSERT_TRUE(fs::exists(presets_file));
-
-    open();
-    EXPECT_FALSE(mapped(w().advanced_panel));
-    EXPECT_EQ(tcl.call({w().preset_box, "cget", "-values"}).strings(), std::vector<std::string>{"旅行 [1]"});
-    choose(w().preset_box, "旅行 [1]");
-    EXPECT_EQ(dlg->inputs(), saved);
-    EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return mapped(w().advanced_panel); }));
-    const RenameRules restored = dlg->rules_snapshot();
-    EXPECT_EQ(restored.filename_text, saved_rules.filename_text);
-    EXPECT_EQ(restored.counter_order, CounterOrder::modified);
-    EXPECT_EQ(setting_of(restored, "date", "source"), "now");
-    EXPECT_EQ(restored.rule_list, saved_rules.rule_list);
-    EXPECT_EQ(restored.start, 5u);
-    EXPECT_EQ(dlg->preview_names().size(), 2u);
-    EXPECT_EQ(dlg->preview_names(), saved_names);
+    EXPECT_NE(testsupport::read_file(presets_file).find("\"version\": 2"), std::string::npos);
+    open_written({"IMG_0001.JPG", "img_0042.jpeg", "photo_a.jpg"});
+    choose(w().preset_box, "照片整理");
+    EXPECT_EQ(view().rules(), list);
 }
 
 TEST_F(RenameAdvancedTest, SavingUnderATakenNameAsksAndDeletingAsks) {
@@ -449,7 +623,7 @@ TEST(NameBox, AnswersWithItsTextOrNothing) {
     }
 }
 
-// The panel's rules reach the names end to end: photo dates read from the
+// The list's rules reach the names end to end: photo dates read from the
 // files, a row without one falling back and saying so, and the counter given
 // out in natural order.
 TEST_F(RenameAdvancedTest, PhotoDatesAndNaturalOrderMakeTheNamesAndTheTipSaysWhichFellBack) {
@@ -459,11 +633,13 @@ TEST_F(RenameAdvancedTest, PhotoDatesAndNaturalOrderMakeTheNamesAndTheTipSaysWhi
     open_written({"img10.jpg", "img2.jpg", "img1.jpg"});
     toggle(w().advanced);
     toggle(w().counter);
-    toggle(w().date);
     set_entry(w().filename_entry, "P[C]");
-    choose(w().date_source_box, "拍摄时间");
-    choose(w().date_format_box, "YYYY-MM-DD");
+    dlg->rule_list().add("date");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    choose(view().editor_widget("source"), "拍摄时间");
+    choose(view().editor_widget("format"), "YYYY-MM-DD");
     choose(w().counter_order_box, "自然顺序");
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str().rfind("示例：", 0), 0u);
 
     const auto& names = dlg->preview_names();
     ASSERT_EQ(names.size(), 3u);
@@ -488,7 +664,7 @@ TEST_F(RenameAdvancedTest, PhotoDatesAndNaturalOrderMakeTheNamesAndTheTipSaysWhi
 
     // Back in the plain mode the same inputs give the names they always gave.
     toggle(w().advanced);
-    EXPECT_EQ(dlg->preview_names().at(2).substr(8), "_P3.jpg");
+    EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"P1.jpg", "P2.jpg", "P3.jpg"}));
 }
 
 // 1 → 2 and 2 → 3: as previewed, each file ends under its preview name and
@@ -505,6 +681,7 @@ TEST_F(RenameAdvancedTest, AChainAppliedAsPreviewedEndsUnderThePreviewNames) {
     toggle(w().advanced);
     toggle(w().as_previewed);
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return dlg->outcomes().size() == 2; }));
+    EXPECT_TRUE(dlg->rules_snapshot().as_previewed);
     EXPECT_EQ(dlg->outcomes()[0].final_name, "2.txt");
     dlg->apply_rename();
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));

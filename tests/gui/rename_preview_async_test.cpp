@@ -224,8 +224,17 @@ protected:
         dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [this] { ++refreshed; });
         EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->settling() && !dlg->preview_pending(); }));
         tcl.call({dlg->widgets().advanced.button, "invoke"});
-        tcl.call({dlg->widgets().find_entry, "insert", 0, "(a+)+$"});
-        tcl.call({dlg->widgets().replace_entry, "insert", 0, "x"});
+        dlg->rule_list().add("replace");
+        EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->settling() && !dlg->preview_pending(); }));
+        auto& view = dlg->rule_list();
+        for (const auto& [key, text] : {std::pair{"find", "(a+)+$"}, {"replace", "x"}}) {
+            tcl.call({view.editor_widget(key), "insert", 0, text});
+            // Key events go to the focus on Windows, whatever window they name.
+            tcl.call({"focus", "-force", view.editor_widget(key)});
+            tcl.call({"update"});
+            tcl.call({"event", "generate", view.editor_widget(key), "<KeyRelease>"});
+        }
+        EXPECT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->settling() && !dlg->preview_pending(); }));
         dlg->preview_session().set_name_hook(gate.hook());
     }
     ~RenamePreviewSlow() override {
@@ -237,10 +246,12 @@ protected:
     // "[正则表达式]" on: the expression's preview starts, held in name kHeld.
     void start_held() {
         gate.hold_at(kHeld);
-        tcl.call({dlg->widgets().regex.button, "invoke"});
+        toggle_regex();
         ASSERT_TRUE(gate.wait_held());
         ASSERT_TRUE(dlg->preview_pending());
     }
+    // The rule's "[正则表达式]".
+    void toggle_regex() { tcl.call({dlg->rule_list().editor_widget("regex"), "invoke"}); }
     // fn from the event loop, as soon as it next runs.
     void soon(std::function<void()> fn) { tcl.call({"after", 0, tcl.command(std::move(fn), "probe")}); }
     std::string line() { return tcl.call({dlg->widgets().outcome_line, "cget", "-text"}).str(); }
@@ -276,6 +287,7 @@ TEST_F(RenamePreviewSlow, TheWindowAnswersWhileTheNamesAreMadeAndTellsHowFarThey
     // A key meanwhile is taken at once, and its rows are the ones that come.
     tcl.call({dlg->widgets().filename_entry, "delete", 0, "end"});
     tcl.call({dlg->widgets().filename_entry, "insert", 0, "c"});
+    tcl.call({"focus", "-force", dlg->widgets().filename_entry});
     tcl.call({"event", "generate", dlg->widgets().filename_entry, "<KeyRelease>"});
     gate.release();
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
@@ -312,7 +324,7 @@ TEST_F(RenamePreviewSlow, ApplyingWaitsVisiblyForTheRowsAndStopEndsTheWaitWithou
         EXPECT_EQ(dlg->preview_names().size(), static_cast<std::size_t>(kFiles));
         // "[正则表达式]" off again, for the next round.
         gate.reset();
-        tcl.call({dlg->widgets().regex.button, "invoke"});
+        toggle_regex();
         ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
     }
     EXPECT_EQ(refreshed, 0);
@@ -342,14 +354,14 @@ TEST_F(RenamePreviewSlow, ClosingTheDialogEndsItsWorkerAmidTheList) {
 
 TEST_F(RenamePreviewSlow, APreviewThatFailsSaysSoInRedUnderTheTable) {
     gate.fail_at(7);
-    tcl.call({dlg->widgets().regex.button, "invoke"});
+    toggle_regex();
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
     EXPECT_EQ(line(), "更新预览时出错: 读取失败");
     EXPECT_EQ(tcl.call({dlg->widgets().outcome_line, "cget", "-foreground"}).str(), ui::colour::error_text);
     // The rows before it stand; the next recomputation clears the line.
     EXPECT_EQ(dlg->preview_names().size(), 7u);
     gate.reset();
-    tcl.call({dlg->widgets().regex.button, "invoke"});
+    toggle_regex();
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
     EXPECT_EQ(line().find("更新预览时出错"), std::string::npos);
 }

@@ -15,12 +15,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/file_rename_tool.hpp"
 #include "platform/file_names.hpp"
 #include "rename/rename_dialog.hpp"
+#include "rules/rule_list.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
@@ -143,57 +145,115 @@ long long window_top(tk::Interp& tcl) {
     return tcl.call({"winfo", "rooty", "."}).as_int();
 }
 
-// Opens the main window and the rename dialog on a screen of their own.
+// Controls of `window` drawn smaller than they ask: text cut off, or an
+// entry too short to type in (one a little short scrolls its text).
+std::vector<std::string> cut_controls(tk::Interp& tcl, const std::string& window) {
+    static const std::set<std::string> controls{"Label", "Button", "Checkbutton", "TCombobox", "Menubutton"};
+    std::vector<std::string> cut;
+    std::function<void(const std::string&)> visit = [&](const std::string& w) {
+        for (const auto& child : tcl.call({"winfo", "children", w}).strings()) {
+            if (tcl.call({"winfo", "toplevel", child}).str() != window) continue;
+            if (!tcl.call({"winfo", "ismapped", child}).as_bool()) continue;
+            const std::string kind = tcl.call({"winfo", "class", child}).str();
+            const auto width = tcl.call({"winfo", "width", child}).as_int();
+            const auto wanted = tcl.call({"winfo", "reqwidth", child}).as_int();
+            const bool short_of_width = kind == "Entry" ? 2 * width < wanted : controls.count(kind) && width < wanted;
+            if (short_of_width || (controls.count(kind) && tcl.call({"winfo", "height", child}).as_int() <
+                                                               tcl.call({"winfo", "reqheight", child}).as_int()))
+                cut.push_back(child + " " + kind + " " + std::to_string(width) + "<" + std::to_string(wanted));
+            visit(child);
+        }
+    };
+    visit(window);
+    return cut;
+}
+
+// Rows of the table shown whole.
+int visible_rows(tk::Interp& tcl, const std::string& tree) {
+    const auto height = tcl.call({"winfo", "height", tree}).as_int();
+    int rows = 0;
+    for (const auto& item : tcl.call({tree, "children", ""}).strings()) {
+        const auto box = tcl.call({tree, "bbox", item}).strings();
+        if (box.size() == 4 && std::stoll(box[1]) >= 0 && std::stoll(box[1]) + std::stoll(box[3]) <= height) ++rows;
+    }
+    return rows;
+}
+
+struct Fit {
+    int rows_without_list = 0;
+    int rows_with_list = 0;
+};
+
+// Opens the main window and the rename dialog on a screen of their own,
+// the dialog with the rule list off and then on (one rule in it).
 // The work area, when given, is published as a desktop with panels does
 // (once Tk holds the display: the last client leaving resets the server).
-void expect_main_window_and_rename_dialog_fit(int width, int height, std::optional<ScreenRect> work = {},
-                                              bool advanced = false) {
+Fit expect_main_window_and_rename_dialog_fit(int width, int height, std::optional<ScreenRect> work = {},
+                                             double scaling = 0) {
+    Fit fit;
     const std::string display = start_screen(width, height);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    EXPECT_FALSE(display.empty()) << "Xvfb did not start";
+    if (display.empty()) return fit;
     const ScreenRect area = work.value_or(ScreenRect{0, 0, width, height});
     DisplaySwitch on(display);
     tk::Interp tcl;
+    if (scaling) tcl.call({"tk", "scaling", scaling});
     if (work) publish_work_area(display, *work);
     testsupport::PromptRecorder prompts;
     auto tool = std::make_unique<app::FileRenameTool>(tcl, prompts, testsupport::offline_settings());
     // Until the window is shown and laid out.
     testsupport::pump_until(tcl, [&] {
-        return tcl.call({"wm", "resizable", "."}).str() == "1 1" && window_top(tcl) >= area.y &&
+        return (scaling || tcl.call({"wm", "resizable", "."}).str() == "1 1") && window_top(tcl) >= area.y &&
                lost_widgets(tcl, ".", area).empty();
     });
-    EXPECT_EQ(tcl.call({"wm", "resizable", "."}).str(), "1 1");
+    if (!scaling) EXPECT_EQ(tcl.call({"wm", "resizable", "."}).str(), "1 1");
     EXPECT_GE(window_top(tcl), area.y) << "the menu bar is off screen";
     EXPECT_EQ(lost_widgets(tcl, ".", area), std::vector<std::string>{});
 
     testsupport::TempDir dir;
-    const std::vector<std::string> files{platform::path_to_text(dir.write("a.txt", "a")),
-                                         platform::path_to_text(dir.write("b.txt", "b"))};
+    std::vector<std::string> files;
+    for (int k = 0; k < 40; ++k) files.push_back(platform::path_to_text(dir.write("f" + std::to_string(k) + ".txt", "a")));
     renaming::RenameDialog dialog(tcl, prompts, ".", files, [] {});
+    const std::string& tree = dialog.widgets().preview_tree;
     // Until it is placed, modal and laid out.
     testsupport::pump_until(tcl, [&] {
-        return !dialog.settling() && tcl.call({"wm", "resizable", dialog.dialog}).str() == "1 1" &&
-               lost_widgets(tcl, dialog.dialog, area).empty();
+        return !dialog.settling() && (scaling || tcl.call({"wm", "resizable", dialog.dialog}).str() == "1 1") &&
+               lost_widgets(tcl, dialog.dialog, area).empty() && visible_rows(tcl, tree) > 0;
     });
-    EXPECT_EQ(tcl.call({"wm", "resizable", dialog.dialog}).str(), "1 1");
+    if (!scaling) EXPECT_EQ(tcl.call({"wm", "resizable", dialog.dialog}).str(), "1 1");
     EXPECT_EQ(lost_widgets(tcl, dialog.dialog, area), std::vector<std::string>{});
-    if (advanced) {
-        // The panel takes its height from the table, never from the screen.
-        tcl.call({dialog.widgets().advanced.button, "invoke"});
-        testsupport::pump_until(tcl, [&] {
-            return tcl.call({"winfo", "ismapped", dialog.widgets().preset_box}).as_bool() &&
-                   lost_widgets(tcl, dialog.dialog, area).empty();
-        });
-        EXPECT_TRUE(tcl.call({"winfo", "ismapped", dialog.widgets().advanced_panel}).as_bool());
-        EXPECT_EQ(lost_widgets(tcl, dialog.dialog, area), std::vector<std::string>{});
-    }
+    EXPECT_EQ(cut_controls(tcl, dialog.dialog), std::vector<std::string>{});
+    fit.rows_without_list = visible_rows(tcl, tree);
+
+    // The column of the rule list takes its height from nothing of rows 1-3.
+    tcl.call({dialog.widgets().advanced.button, "invoke"});
+    dialog.rule_list().add(rules::rule_kinds().front()->key);
+    testsupport::pump_until(tcl, [&] {
+        return tcl.call({"winfo", "ismapped", dialog.widgets().preset_box}).as_bool() &&
+               lost_widgets(tcl, dialog.dialog, area).empty() && cut_controls(tcl, dialog.dialog).empty() &&
+               visible_rows(tcl, tree) >= fit.rows_without_list;
+    });
+    EXPECT_TRUE(tcl.call({"winfo", "ismapped", dialog.widgets().advanced_panel}).as_bool());
+    EXPECT_TRUE(tcl.call({"winfo", "ismapped", dialog.rule_list().widgets().list}).as_bool());
+    EXPECT_EQ(lost_widgets(tcl, dialog.dialog, area), std::vector<std::string>{});
+    EXPECT_EQ(cut_controls(tcl, dialog.dialog), std::vector<std::string>{});
+    fit.rows_with_list = visible_rows(tcl, tree);
+    ::testing::Test::RecordProperty("preview_rows", std::to_string(width) + "x" + std::to_string(height) + ": " +
+                                                        std::to_string(fit.rows_without_list) + " without the list, " +
+                                                        std::to_string(fit.rows_with_list) + " with it");
+    EXPECT_GE(fit.rows_with_list, fit.rows_without_list);
     tool.reset();
     tcl.call({"destroy", "."});
+    return fit;
 }
 
 TEST(SmallScreens, EveryWidgetOfTheMainWindowAndTheRenameDialogIsOnScreen) {
     for (auto [w, h] : {std::pair{1366, 768}, std::pair{1280, 720}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        expect_main_window_and_rename_dialog_fit(w, h);
+        const Fit fit = expect_main_window_and_rename_dialog_fit(w, h);
+        // A laptop's preview shows a useful number of rows, the rule list or not.
+        EXPECT_GE(fit.rows_without_list, 5);
+        EXPECT_GE(fit.rows_with_list, fit.rows_without_list);
     }
 }
 
@@ -201,8 +261,10 @@ TEST(SmallScreens, ThePanelsOfTheDesktopAreLeftFree) {
     expect_main_window_and_rename_dialog_fit(1366, 768, ScreenRect{0, 27, 1366, 741});  // a top panel
 }
 
-TEST(SmallScreens, TheRenameDialogsAdvancedPanelFitsBesideThePanelsOfTheDesktop) {
-    expect_main_window_and_rename_dialog_fit(1366, 768, ScreenRect{0, 27, 1366, 741}, true);
+// 144 dpi (a 150 % desktop): the layout grows with its text and cuts none of it.
+TEST(SmallScreens, NothingIsCutAtOneHundredFortyFourDpi) {
+    const Fit fit = expect_main_window_and_rename_dialog_fit(1920, 1080, std::nullopt, 2.0);
+    EXPECT_GE(fit.rows_without_list, 5);
 }
 
 }  // namespace

@@ -24,6 +24,23 @@ protected:
     tk::Interp tcl;
 };
 
+// The desktop's scale in quarter steps; a screen a little off 96 dpi (Xvfb's
+// 100) keeps the sizes as written, and none is drawn smaller.
+TEST_F(WindowStyle, TheLayoutScaleFollowsTheDesktopInQuarterSteps) {
+    const struct {
+        double tk_scaling;  // pixels per point
+        double scale;
+        int scaled_900;
+    } cases[] = {{96.0 / 72, 1.0, 900}, {100.0 / 72, 1.0, 900}, {120.0 / 72, 1.25, 1125},
+                 {144.0 / 72, 1.5, 1350}, {192.0 / 72, 2.0, 1800}, {72.0 / 72, 1.0, 900}};
+    for (const auto& c : cases) {
+        tcl.call({"tk", "scaling", c.tk_scaling});
+        const double scale = ui::layout_scale(tcl);
+        EXPECT_DOUBLE_EQ(scale, c.scale) << c.tk_scaling;
+        EXPECT_EQ(ui::scaled(scale, 900), c.scaled_900) << c.tk_scaling;
+    }
+}
+
 TEST_F(WindowStyle, BrokenOrMissingIconIsIgnoredSilently) {
     testsupport::TempDir dir;
     auto old = std::filesystem::current_path();
