@@ -213,6 +213,8 @@ struct PreviewSession::State : std::enable_shared_from_this<State> {
         bool predicting = true;
         std::string unpredicted;  // why the prediction failed
         bool complete = false;
+        // Rows whose name the rules could not make: they keep their names, and fail.
+        std::vector<std::pair<std::size_t, core::NameFault>> refused;
         for (std::size_t first = 0; wants(number); first += chunk_size) {
             const std::size_t end = std::min(files.size(), first + chunk_size);
             PreviewChunk chunk = preview_chunk(files, first, end, rules, *photo_dates, whole, go_on);
@@ -222,7 +224,10 @@ struct PreviewSession::State : std::enable_shared_from_this<State> {
             complete = last && why.empty();
             std::vector<std::string> names;
             names.reserve(chunk.model.rows.size());
-            for (std::size_t k = 0; k < chunk.model.rows.size(); ++k) names.emplace_back(chunk.model.new_name(k));
+            for (std::size_t k = 0; k < chunk.model.rows.size(); ++k) {
+                names.emplace_back(chunk.model.new_name(k));
+                if (chunk.model.rows[k].fault != core::NameFault::none) refused.emplace_back(first + k, chunk.model.rows[k].fault);
+            }
             if (!deliver(number, tell, [&] {
                     done = end;
                     ready.push_back(std::move(chunk));
@@ -247,6 +252,8 @@ struct PreviewSession::State : std::enable_shared_from_this<State> {
         if (predicting && predictor) {
             try {
                 auto made = predictor->take();
+                for (const auto& [k, fault] : refused)
+                    if (k < made.size()) made[k] = {RenameOutcome::Kind::fails, {}, fault, {}};
                 if (made.size() == files.size()) deliver(number, tell, [&] { outcomes = std::move(made); });
                 return;
             } catch (const std::exception& e) {

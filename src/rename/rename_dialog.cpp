@@ -66,6 +66,7 @@ struct RenameDialog::Batch {
     std::vector<std::string> old_files;  // as the batch began
     std::vector<std::string> new_names;
     std::vector<std::optional<platform::FileIdentity>> identities;
+    std::vector<core::NameFault> refused;  // rows whose name the rules could not make
     Renamer renamer;
     bool as_previewed = false;
     std::unique_ptr<JournalWriter> journal;  // written by the worker only, until it ends
@@ -238,6 +239,7 @@ void RenameDialog::recompute(unsigned long request) {
     rows_done_ = 0;
     filling_names_.clear();
     filling_taken_missing_.clear();
+    filling_faults_.clear();
     filling_identities_.clear();
     clear_outcomes();
     RenameRules rules;
@@ -375,6 +377,7 @@ void RenameDialog::write_rows(std::size_t count) {
     for (std::size_t k = chunk_pos_; k < chunk_pos_ + count; ++k) {
         filling_names_.emplace_back(model.new_name(k));
         filling_taken_missing_.push_back(model.rows[k].taken_missing);
+        filling_faults_.push_back(model.rows[k].fault);
     }
     rows_done_ += count;
     chunk_pos_ += count;
@@ -406,6 +409,7 @@ void RenameDialog::fill_failed(const std::exception& e) {
         else
             filling_names_.resize(shown.size());
         filling_taken_missing_.resize(filling_names_.size());
+        filling_faults_.resize(filling_names_.size());
         table_rows_ = std::min(shown.size(), rows_done_);
     } catch (const std::exception&) {
         filling_names_.clear();
@@ -419,6 +423,8 @@ void RenameDialog::preview_complete() {
     filling_names_.clear();
     taken_missing_ = std::move(filling_taken_missing_);
     filling_taken_missing_.clear();
+    row_faults_ = std::move(filling_faults_);
+    filling_faults_.clear();
     preview_identities_ = std::move(filling_identities_);
     filling_identities_.clear();
     previewed_ = filling_;
@@ -588,6 +594,7 @@ void RenameDialog::run_worker(Batch& work, tk::Interp& interp) {
         ApplyControl control;
         control.as_previewed = batch->as_previewed;
         control.identities = std::move(batch->identities);
+        control.refused = std::move(batch->refused);
         control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
         control.stop = &batch->stop;
         if (JournalWriter* journal = batch->journal.get()) {
@@ -633,6 +640,7 @@ std::optional<ApplyResult> RenameDialog::run_batch(const std::vector<std::string
     // The files as the names were made for them; without a whole set the
     // engine reads each file before its first rename.
     if (preview_identities_.size() == files_.size()) batch->identities = preview_identities_;
+    if (row_faults_.size() == files_.size()) batch->refused = row_faults_;
     journal_lost_ = false;
     if (journal_ && !begin_journal(*batch)) return std::nullopt;
     tk::Interp* interp = &tcl;  // outlives the worker: joined below

@@ -245,6 +245,7 @@ private:
     std::size_t table_rows_ = 0;
     std::vector<std::string> filling_names_;
     std::vector<bool> filling_taken_missing_, taken_missing_;  // rows whose photo date fell back
+    std::vector<core::NameFault> filling_faults_, row_faults_;  // rows whose name the rules could not make
     // Each file's identity as the preview read it, for applying to check against.
     std::vector<std::optional<platform::FileIdentity>> filling_identities_, preview_identities_;
     bool fill_scheduled_ = false;

@@ -23,6 +23,12 @@ namespace renaming {
 
 namespace {
 
+// Why file i cannot take its new name before anything is asked of the system.
+core::NameFault name_fault_of(const ApplyControl& control, const std::vector<std::string>& new_names, std::size_t i) {
+    if (i < control.refused.size() && control.refused[i] != core::NameFault::none) return control.refused[i];
+    return new_name_fault(new_names[i]);
+}
+
 std::string error_text(const std::exception& e) {
     if (auto* se = dynamic_cast<const std::system_error*>(&e)) return se->code().message();
     return e.what();
@@ -171,7 +177,7 @@ public:
     // new name asked for file i whose old path is `old_path`. Returns the path
     // it went to; throws what the rename threw.
     std::string rename(std::size_t i, const std::string& old_path, const std::string& at) {
-        if (const auto fault = new_name_fault(new_names_[i]); fault != platform::NameFault::none)
+        if (const auto fault = name_fault_of(control_, new_names_, i); fault != platform::NameFault::none)
             throw std::system_error(name_fault_code(fault));
         const std::string target = platform::join_path_text(platform::parent_path_text(old_path), new_names_[i]);
         listed.check(i, at);
@@ -366,10 +372,10 @@ namespace {
 // nothing of the batch's, and fails at its turn.
 std::vector<std::optional<std::size_t>> batch_holders(const std::vector<std::string>& files,
                                                       const std::vector<std::string>& new_names,
-                                                      const ListedFiles& listed) {
+                                                      const ApplyControl& control, const ListedFiles& listed) {
     std::vector<std::string> targets(files.size());
     for (std::size_t i = 0; i < files.size(); ++i)
-        if (new_name_fault(new_names[i]) == platform::NameFault::none)
+        if (name_fault_of(control, new_names, i) == platform::NameFault::none)
             targets[i] = platform::join_path_text(platform::parent_path_text(files[i]), new_names[i]);
     platform::for_slices(files.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
@@ -382,7 +388,7 @@ ApplyResult apply_in_order(std::vector<std::string>& files, const std::vector<st
                            const ApplyControl& control, const Renamer& renamer) {
     ApplyResult result;
     BatchRenamer batch(files, new_names, control, renamer);
-    const std::vector<core::RenameStep> steps = core::rename_order(batch_holders(files, new_names, batch.listed));
+    const std::vector<core::RenameStep> steps = core::rename_order(batch_holders(files, new_names, control, batch.listed));
     std::map<std::size_t, std::string> failures;  // by index, for list order
     const auto fail = [&](std::size_t i, const std::string& reason) {
         failures[i] = last_component(files[i]) + ": " + reason;
@@ -493,7 +499,7 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
             // Refused before the OS sees it: a separator would lead out of the
             // folder, a NUL cut the name short, and Windows drops a trailing
             // dot or opens a device instead.
-            if (const auto fault = new_name_fault(new_names[i]); fault != platform::NameFault::none)
+            if (const auto fault = name_fault_of(control, new_names, i); fault != platform::NameFault::none)
                 throw std::system_error(name_fault_code(fault));
             const std::string target =
                 platform::join_path_text(platform::parent_path_text(old_path), new_names[i]);

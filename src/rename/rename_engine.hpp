@@ -49,6 +49,9 @@ struct ApplyControl {
     // file's present path must still be it. Empty: each file's is read before
     // the first rename.
     std::vector<std::optional<platform::FileIdentity>> identities;
+    // Files whose new name the rules could not make (one per file, or empty):
+    // such a file fails with its fault's reason and keeps its name.
+    std::vector<core::NameFault> refused;
 };
 
 // Renames files[i] to new_names[i] (a name beside the file, never a path) in

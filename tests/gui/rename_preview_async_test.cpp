@@ -367,3 +367,27 @@ TEST_F(RenamePreviewSlow, APreviewThatFailsSaysSoInRedUnderTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// `(a+)+$` cannot finish on these names within its budget: each row is red
+// with the reason, and applying leaves every file as it is and says why.
+TEST_F(RenamePreviewSlow, ANameTheExpressionCannotFinishIsRedAndApplyingLeavesItSaying) {
+    toggle_regex();
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] {
+        return !dlg->preview_pending() && dlg->outcomes().size() == static_cast<std::size_t>(kFiles);
+    }));
+    for (std::size_t k = 0; k < kFiles; ++k) {
+        EXPECT_EQ(dlg->outcomes()[k].kind, renaming::RenameOutcome::Kind::fails);
+        EXPECT_EQ(renaming::outcome_tip(dlg->outcomes()[k], platform::display_text), "无法重命名: 表达式过于复杂");
+        EXPECT_EQ(tcl.call({dlg->widgets().preview_tree, "item", "r" + std::to_string(k), "-tags"}).str(), "fails");
+    }
+    EXPECT_NE(line().find("8 个名称无效"), std::string::npos) << line();
+    dlg->apply_rename();
+    ASSERT_FALSE(prompts.boxes.empty());
+    const std::string& said = prompts.boxes.back().text;
+    EXPECT_NE(said.find(std::string(200, 'a') + "b0.txt: 表达式过于复杂"), std::string::npos) << said;
+    EXPECT_EQ(folder(), before);
+}
+
+}  // namespace
