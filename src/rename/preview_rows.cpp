@@ -144,8 +144,8 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
                 if (file.taken) stamps.taken = wall_clock_fields(*file.taken);
                 else row.taken_missing = true;
             }
-            const std::string new_name =
-                compose_new_name(name, ranks.empty() ? first + i : ranks[first + i], rules, stamps, scratch, &row.fault);
+            const std::size_t index = ranks.empty() ? first + i : ranks[first + i];
+            const std::string new_name = compose_new_name(name, index, rules, stamps, scratch, &row.fault);
             std::string shown, size;
             try {
                 if (out.locations.empty() || folder != last_folder) {

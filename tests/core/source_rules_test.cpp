@@ -86,8 +86,10 @@ TEST(SourceRules, ThreadLocalsOnWorkersHaveNoDestructor) {
     const fs::path root = FILORA_SOURCE_DIR;
     // The type between `thread_local` and the declared name.
     const std::regex declaration(R"(\bthread_local\s+(?:static\s+)?([^;{}=()]*?)\s*\b\w+\s*[;{=(])");
-    const std::regex trivial(
-        R"((?:const\s+)?(?:[\w:<>]+\s*(?:const\s*)?\*+|(?:std::)?(?:mt19937(?:_64)?|u?int(?:8|16|32|64)_t|size_t)|bool|char|int|unsigned|long|double))");
+    // Trivially destructible: a pointer, or one of a few plain types.
+    const std::regex pointer(R"((?:const\s+)?[\w:<>]+\s*(?:const\s*)?(?:\*\s*(?:const\s*)?)+)");
+    const std::regex plain(
+        R"((?:const\s+)?(?:std::)?(?:mt19937(?:_64)?|u?int(?:8|16|32|64)_t|size_t|bool|char|int|unsigned|double))");
     std::vector<std::string> offenders;
     for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
         if (!entry.is_regular_file()) continue;
@@ -103,9 +105,9 @@ TEST(SourceRules, ThreadLocalsOnWorkersHaveNoDestructor) {
         }
         std::smatch m;
         for (auto it = text.cbegin(); std::regex_search(it, text.cend(), m, declaration); it = m[0].second) {
-            std::string type = m[1];
-            type = std::regex_replace(type, std::regex(R"(^static\s+|\s+$)"), "");
-            if (!std::regex_match(type, trivial)) offenders.push_back(rel + ": " + type);
+            const std::string type = m[1];
+            if (!std::regex_match(type, pointer) && !std::regex_match(type, plain))
+                offenders.push_back(rel + ": " + type);
         }
     }
     EXPECT_TRUE(offenders.empty()) << "thread_local of a type that may have a destructor: "
