@@ -45,9 +45,11 @@ void run(benchmark::State& state, bool ascii, renaming::RenameRules rules) {
     stamp.tm_mon = 2;
     stamp.tm_mday = 7;
     const rules::Stamps stamps{stamp, std::nullopt, stamp};
+    // As the preview's loop: one set of buffers for every name.
+    renaming::NameScratch scratch;
     std::size_t i = 0;
     for (auto _ : state) {
-        auto name = renaming::compose_new_name(names[i % names.size()], i, rules, stamps);
+        auto name = renaming::compose_new_name(names[i % names.size()], i, rules, stamps, scratch);
         benchmark::DoNotOptimize(name);
         ++i;
     }

@@ -69,9 +69,5 @@ wine cmd /c exit >/dev/null 2>&1 || true
 cd "$build"
 status=0
 exclude=$(IFS='|'; echo "${skipped[*]}")
-# A test that fails is run once more: under Wine a rename preview test was
-# seen to crash in about one run of six (a worker thread in a string's
-# destructor), not yet explained and never seen on Linux or under the
-# sanitizers; the retry keeps every assertion, and the output shows both runs.
-ctest --output-on-failure -j2 --timeout 300 --repeat until-pass:2 -E "$exclude" || status=$?
+ctest --output-on-failure -j2 --timeout 300 -E "$exclude" || status=$?
 exit $status

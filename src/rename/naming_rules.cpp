@@ -53,25 +53,20 @@ bool stop_past_bound(std::string& out, std::size_t limit) {
     return true;
 }
 
-// The one code point sequence of a text, folded or not, with the byte offset
-// of each code point (plus the end), so unmatched bytes are copied untouched.
-struct Decoded {
-    std::vector<char32_t> cps;
-    std::vector<std::size_t> offsets;
-
-    void assign(std::string_view text, bool fold) {
-        cps.clear();
-        offsets.clear();
-        for (std::size_t i = 0; i < text.size();) {
-            char32_t cp = 0;
-            std::size_t n = core::decode_at(text, i, cp);
-            cps.push_back(fold ? core::fold_case(cp) : cp);
-            offsets.push_back(i);
-            i += n;
-        }
-        offsets.push_back(text.size());
+// The code points of a text, folded or not, into `cps`, and the byte offset
+// of each (plus the end) into `offsets`, so unmatched bytes are copied untouched.
+void decode(std::string_view text, bool fold, std::vector<char32_t>& cps, std::vector<std::size_t>& offsets) {
+    cps.clear();
+    offsets.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        std::size_t n = core::decode_at(text, i, cp);
+        cps.push_back(fold ? core::fold_case(cp) : cp);
+        offsets.push_back(i);
+        i += n;
     }
-};
+    offsets.push_back(text.size());
+}
 
 bool replace_ascii_folded(std::string& out, std::string_view text, std::string_view find,
                           std::string_view replacement, std::size_t limit) {
@@ -110,24 +105,25 @@ bool replace_exact_bytes(std::string& out, std::string_view text, std::string_vi
 }
 
 bool replace_code_points(std::string& out, std::string_view text, std::string_view find,
-                         std::string_view replacement, bool fold, std::size_t limit) {
-    thread_local Decoded hay;
-    thread_local Decoded needle;
-    hay.assign(text, fold);
-    needle.assign(find, fold);
-    const std::size_t n = hay.cps.size();
-    const std::size_t m = needle.cps.size();
+                         std::string_view replacement, bool fold, std::size_t limit, rules::SearchScratch& scratch) {
+    decode(text, fold, scratch.text, scratch.text_offsets);
+    decode(find, fold, scratch.find, scratch.find_offsets);
+    const std::vector<char32_t>& hay = scratch.text;
+    const std::vector<char32_t>& needle = scratch.find;
+    const std::vector<std::size_t>& offsets = scratch.text_offsets;
+    const std::size_t n = hay.size();
+    const std::size_t m = needle.size();
     std::size_t copied = 0;  // byte offset
     std::size_t i = 0;       // code point index
     while (i + m <= n) {
         std::size_t k = 0;
-        while (k < m && hay.cps[i + k] == needle.cps[k]) ++k;
+        while (k < m && hay[i + k] == needle[k]) ++k;
         if (k == m) {
-            out.append(text, copied, hay.offsets[i] - copied);
+            out.append(text, copied, offsets[i] - copied);
             out.append(replacement);
             if (stop_past_bound(out, limit)) return true;
             i += m;
-            copied = hay.offsets[i];
+            copied = offsets[i];
         } else {
             ++i;
         }
@@ -190,15 +186,13 @@ std::size_t growth_limit(const std::string& out, std::string_view text) {
 // `whole` says whether the whole name went through the replacement, and
 // `suffix_size` how much of the result is the suffix otherwise.
 bool compose_base(std::string& result, std::string_view current_name, std::size_t index, const RenameRules& rules,
-                  const std::tm& stamp, bool& whole_replaced, std::size_t& suffix_size) {
-    // Scratch buffers keep their capacity between calls: no allocation per name
-    // beyond the result itself.
-    thread_local std::string counted;
-    thread_local std::string replaced;
-    thread_local std::string whole;
+                  const std::tm& stamp, bool& whole_replaced, std::size_t& suffix_size, NameScratch& scratch) {
+    std::string& replaced = scratch.replaced;
+    std::string& whole = scratch.whole;
+    rules::SearchScratch& search = scratch.steps.search;
 
     // 1-4. Split, templates, counter.
-    auto [stem, suffix, dot_in_front] = templated_parts(current_name, index, rules, counted);
+    auto [stem, suffix, dot_in_front] = templated_parts(current_name, index, rules, scratch.counted);
 
     // 5. Find and replace in the stem.
     const bool replacing = !rules.find_text.empty() && !rules.replace_text.empty();
@@ -206,7 +200,7 @@ bool compose_base(std::string& result, std::string_view current_name, std::size_
     if (replacing) {
         replaced.clear();
         past_bound = append_replaced(replaced, stem, rules.find_text, rules.replace_text, rules.case_sensitive,
-                                     growth_limit(replaced, stem));
+                                     growth_limit(replaced, stem), search);
         stem = replaced;
     }
 
@@ -238,7 +232,7 @@ bool compose_base(std::string& result, std::string_view current_name, std::size_
         if (dot_in_front) whole.push_back('.');
         whole.append(suffix);
         past_bound = append_replaced(result, whole, rules.find_text, rules.replace_text, rules.case_sensitive,
-                                     growth_limit(result, whole));
+                                     growth_limit(result, whole), search);
     } else {
         result.append(stem);
         if (dot_in_front) result.push_back('.');
@@ -269,6 +263,13 @@ std::uint64_t read_number_text(std::string_view text, std::uint64_t max) {
 
 bool append_replaced(std::string& out, std::string_view text, std::string_view find,
                      std::string_view replacement, bool case_sensitive, std::size_t limit) {
+    rules::SearchScratch scratch;
+    return append_replaced(out, text, find, replacement, case_sensitive, limit, scratch);
+}
+
+bool append_replaced(std::string& out, std::string_view text, std::string_view find,
+                     std::string_view replacement, bool case_sensitive, std::size_t limit,
+                     rules::SearchScratch& scratch) {
     if (find.empty()) {  // nothing to look for; never loop on an empty match
         out.append(text);
         return out.size() > limit;
@@ -279,29 +280,36 @@ bool append_replaced(std::string& out, std::string_view text, std::string_view f
     // fold onto ASCII ones.
     if (case_sensitive) {
         if (core::is_ascii(find)) return replace_exact_bytes(out, text, find, replacement, limit);
-        return replace_code_points(out, text, find, replacement, false, limit);
+        return replace_code_points(out, text, find, replacement, false, limit, scratch);
     }
     if (core::is_ascii(find) && core::is_ascii(text)) return replace_ascii_folded(out, text, find, replacement, limit);
-    return replace_code_points(out, text, find, replacement, true, limit);
+    return replace_code_points(out, text, find, replacement, true, limit, scratch);
 }
 
 std::string compose_new_name(std::string_view current_name, std::size_t index, const RenameRules& rules,
                              const rules::Stamps& stamps, core::NameFault* fault) {
+    NameScratch scratch;
+    return compose_new_name(current_name, index, rules, stamps, scratch, fault);
+}
+
+std::string compose_new_name(std::string_view current_name, std::size_t index, const RenameRules& rules,
+                             const rules::Stamps& stamps, NameScratch& scratch, core::NameFault* fault) {
     if (fault) *fault = core::NameFault::none;
     bool whole_replaced = false;
     std::size_t suffix_size = 0;
     // An empty list needs no preparing.
     if (!rules.advanced || (!rules.prepared && rules.rule_list.empty())) {
         std::string result;
-        compose_base(result, current_name, index, rules, stamps.modified, whole_replaced, suffix_size);
+        compose_base(result, current_name, index, rules, stamps.modified, whole_replaced, suffix_size, scratch);
         return result;
     }
     // A list that cannot be used names nothing, as an expression that does
     // not compile always has.
     if (!rules.prepared || !rules.prepared->error.empty()) return std::string(current_name);
-    thread_local std::string base;
-    thread_local rules::NameParts parts;
-    if (compose_base(base, current_name, index, rules, stamps.modified, whole_replaced, suffix_size)) return base;
+    std::string& base = scratch.base;
+    rules::NameParts& parts = scratch.parts;
+    if (compose_base(base, current_name, index, rules, stamps.modified, whole_replaced, suffix_size, scratch))
+        return base;
     if (whole_replaced) {
         const core::NameParts split = core::split_name(base);
         parts.stem.assign(split.stem);
@@ -310,7 +318,7 @@ std::string compose_new_name(std::string_view current_name, std::size_t index, c
         parts.stem.assign(base, 0, base.size() - suffix_size);
         parts.suffix.assign(base, base.size() - suffix_size);
     }
-    const rules::Context context{index, &stamps};
+    const rules::Context context{index, &stamps, &scratch.steps};
     if (rules::run_list(*rules.prepared, parts, context) == rules::StepResult::too_complex) {
         if (fault) *fault = core::NameFault::too_complex;
         return std::string(current_name);

@@ -107,6 +107,18 @@ std::uint64_t read_number_text(std::string_view text, std::uint64_t max = kMaxCo
 std::string compose_new_name(std::string_view current_name, std::size_t index, const RenameRules& rules,
                              const rules::Stamps& stamps, core::NameFault* fault = nullptr);
 
+// Buffers compose_new_name reuses from name to name. Whoever composes many
+// names keeps one per thread across its loop, so that a name costs no
+// allocation beyond its result once the buffers have grown.
+struct NameScratch {
+    std::string counted, replaced, whole, base;
+    rules::NameParts parts;
+    rules::Scratch steps;
+};
+// The same, with the caller's buffers (the overload above makes its own).
+std::string compose_new_name(std::string_view current_name, std::size_t index, const RenameRules& rules,
+                             const rules::Stamps& stamps, NameScratch& scratch, core::NameFault* fault = nullptr);
+
 // Every non-overlapping occurrence of `find` in `text`, left to right, replaced
 // by `replacement` taken literally; the result is appended to `out`. Without
 // case sensitivity characters match under simple case folding, one code point
@@ -116,6 +128,10 @@ std::string compose_new_name(std::string_view current_name, std::size_t index, c
 // is true.
 bool append_replaced(std::string& out, std::string_view text, std::string_view find,
                      std::string_view replacement, bool case_sensitive, std::size_t limit = std::string::npos);
+// The same, with the caller's buffers for a search by code points.
+bool append_replaced(std::string& out, std::string_view text, std::string_view find,
+                     std::string_view replacement, bool case_sensitive, std::size_t limit,
+                     rules::SearchScratch& scratch);
 
 // The opening templates of the rename dialog.
 struct CommonParts {

@@ -52,8 +52,9 @@ std::string_view name_of(std::string_view path) {
 // character (by code point under simple case folding); a digit run comes
 // before any other character, and a name before its own continuations. The
 // rows compare token by token, so the order is a weak order whatever the
-// scripts; counter_ranks breaks its ties.
-int natural_compare(std::string_view a, std::string_view b) {
+// scripts; counter_ranks breaks its ties. `ra` and `rb` are the caller's
+// buffers for the digit runs, kept across the sort.
+int natural_compare(std::string_view a, std::string_view b, std::vector<int>& ra, std::vector<int>& rb) {
     // The digit run at k: its significant digits (leading zeros dropped).
     auto run = [](std::string_view s, std::size_t& k, std::vector<int>& digits) {
         digits.clear();
@@ -66,7 +67,6 @@ int natural_compare(std::string_view a, std::string_view b) {
             k += n;
         }
     };
-    thread_local std::vector<int> ra, rb;
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         char32_t ca = 0, cb = 0;
@@ -118,6 +118,7 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
     std::string last_folder;
     std::int64_t last_mtime = 0;
     rules::Stamps stamps;
+    NameScratch scratch;
     // The list's dates come from other clocks too; the base rules' and the
     // date column are the modification time's.
     const bool listed = rules.advanced && rules.prepared && rules.prepared->error.empty();
@@ -143,8 +144,8 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
                 if (file.taken) stamps.taken = wall_clock_fields(*file.taken);
                 else row.taken_missing = true;
             }
-            const std::string new_name =
-                compose_new_name(name, ranks.empty() ? first + i : ranks[first + i], rules, stamps, &row.fault);
+            const std::size_t index = ranks.empty() ? first + i : ranks[first + i];
+            const std::string new_name = compose_new_name(name, index, rules, stamps, scratch, &row.fault);
             std::string shown, size;
             try {
                 if (out.locations.empty() || folder != last_folder) {
@@ -188,7 +189,8 @@ std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,
     };
     switch (by) {
     case CounterOrder::list: break;
-    case CounterOrder::natural:
+    case CounterOrder::natural: {
+        std::vector<int> ra, rb;
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
             if (there(a) != there(b)) return there(a);
             if (!there(a)) return false;
@@ -196,12 +198,13 @@ std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,
             // Names equal but for case or the digits' script or zeros go by
             // their bytes, the same name in two folders by its path: one
             // order from every list order.
-            const int c = natural_compare(na, nb);
+            const int c = natural_compare(na, nb, ra, rb);
             if (c != 0) return c < 0;
             if (na != nb) return na < nb;
             return files[a] < files[b];
         });
         break;
+    }
     case CounterOrder::modified:
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
             return gone_last(a, b, [](const PreviewFile& x, const PreviewFile& y) { return x.mtime < y.mtime; });

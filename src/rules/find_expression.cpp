@@ -3,6 +3,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <new>
 
 #include "core/unicode_text.hpp"
 
@@ -50,22 +51,6 @@ bool stop_past_bound(std::string& out, std::size_t limit) {
     out.resize(end);
     return true;
 }
-
-// Match data is per thread: the preview composes on workers, all sharing one
-// compiled expression. It grows to the largest group count asked for.
-struct MatchData {
-    pcre2_match_data* data = nullptr;
-    std::uint32_t pairs = 0;
-    pcre2_match_data* at_least(std::uint32_t n) {
-        if (n > pairs) {
-            pcre2_match_data_free(data);
-            data = pcre2_match_data_create(std::max<std::uint32_t>(n, 10), nullptr);
-            pairs = std::max<std::uint32_t>(n, 10);
-        }
-        return data;
-    }
-    ~MatchData() { pcre2_match_data_free(data); }
-};
 
 bool out_of_budget(int rc) {
     return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT;
@@ -229,9 +214,29 @@ std::shared_ptr<const FindExpression> FindExpression::compile(std::string_view p
 
 FindExpression::~FindExpression() = default;
 
+MatchScratch::~MatchScratch() { pcre2_match_data_free(data_); }
+
+pcre2_match_data* MatchScratch::at_least(std::uint32_t pairs) {
+    if (pairs > pairs_) {
+        pcre2_match_data_free(data_);
+        pairs_ = std::max<std::uint32_t>(pairs, 10);
+        data_ = pcre2_match_data_create(pairs_, nullptr);
+        if (!data_) {
+            pairs_ = 0;
+            throw std::bad_alloc();
+        }
+    }
+    return data_;
+}
+
 ReplaceResult FindExpression::replace(std::string& out, std::string_view text, std::size_t limit) const {
-    thread_local MatchData match;
-    pcre2_match_data* data = match.at_least(pairs_);
+    MatchScratch scratch;
+    return replace(out, text, limit, scratch);
+}
+
+ReplaceResult FindExpression::replace(std::string& out, std::string_view text, std::size_t limit,
+                                      MatchScratch& scratch) const {
+    pcre2_match_data* data = scratch.at_least(pairs_);
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
     const bool try_end = ends_in_stand_in(text);
     std::size_t copied = 0;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct pcre2_real_match_data_8;  // pcre2_match_data of the 8-bit library
+
 namespace rules {
 
 // One name's matching may cost about this much backtracking before the
@@ -19,6 +21,23 @@ inline constexpr std::uint32_t kMatchLimit = 500'000;
 inline constexpr std::uint32_t kDepthLimit = 10'000;
 
 enum class ReplaceResult { done, past_bound, too_complex };
+
+// The match data of one thread's matching, kept by the caller from name to
+// name (the compiled expression is shared by every worker). It grows to the
+// largest group count asked for.
+class MatchScratch {
+public:
+    MatchScratch() = default;
+    MatchScratch(const MatchScratch&) = delete;
+    MatchScratch& operator=(const MatchScratch&) = delete;
+    ~MatchScratch();
+
+private:
+    friend class FindExpression;
+    pcre2_real_match_data_8* at_least(std::uint32_t pairs);
+    pcre2_real_match_data_8* data_ = nullptr;
+    std::uint32_t pairs_ = 0;
+};
 
 class FindExpression {
 public:
@@ -38,6 +57,8 @@ public:
     // find the true end of a name that ends in one. Past `limit` bytes in
     // `out` it stops at a whole character (past_bound); a match that runs out
     // of its budget gives too_complex, `out` then unspecified.
+    ReplaceResult replace(std::string& out, std::string_view text, std::size_t limit, MatchScratch& scratch) const;
+    // The same with match data of its own, made for this call.
     ReplaceResult replace(std::string& out, std::string_view text, std::size_t limit) const;
 
     struct Piece {

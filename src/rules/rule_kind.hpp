@@ -16,6 +16,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "rules/find_expression.hpp"
 
 namespace rules {
 
@@ -60,9 +63,27 @@ struct Stamps {
     std::tm now{};                 // the same for every file of one recomputation
 };
 
+// A search's texts as code points (folded or not), each with where every
+// code point starts and then its end; reused from text to text.
+struct SearchScratch {
+    std::vector<char32_t> text, find;
+    std::vector<std::size_t> text_offsets, find_offsets;
+};
+
+// Buffers the steps reuse from name to name, so that a loop over many names
+// allocates little beyond its results. Whoever loops keeps one per thread and
+// hands it in through the Context; a step given none makes its own.
+struct Scratch {
+    std::string text, whole;
+    std::vector<std::size_t> bounds;
+    SearchScratch search;
+    MatchScratch match;
+};
+
 struct Context {
     std::size_t index = 0;  // the file's position in the counter's order
     const Stamps* stamps = nullptr;
+    Scratch* scratch = nullptr;  // nothing: each step makes its own
 };
 
 enum class StepResult {

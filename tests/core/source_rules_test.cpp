@@ -77,4 +77,41 @@ TEST(SourceRules, EachFileRenameToolMemberIsDeclaredUnderItsFile) {
                                    << ::testing::PrintToString(misplaced);
 }
 
+// With MinGW's emulated TLS a thread's thread_local storage is freed before
+// the C++ runtime runs that thread's thread_local destructors, so an object
+// with a destructor, on any thread that ends, damages the heap. Outside the
+// GUI thread's code (src/ui) and the Linux-only code (src/platform/posix) a
+// thread_local is a pointer or a plain value; buffers are kept by the caller.
+TEST(SourceRules, ThreadLocalsOnWorkersHaveNoDestructor) {
+    const fs::path root = FILORA_SOURCE_DIR;
+    // The type between `thread_local` and the declared name.
+    const std::regex declaration(R"(\bthread_local\s+(?:static\s+)?([^;{}=()]*?)\s*\b\w+\s*[;{=(])");
+    // Trivially destructible: a pointer, or one of a few plain types.
+    const std::regex pointer(R"((?:const\s+)?[\w:<>]+\s*(?:const\s*)?(?:\*\s*(?:const\s*)?)+)");
+    const std::regex plain(
+        R"((?:const\s+)?(?:std::)?(?:mt19937(?:_64)?|u?int(?:8|16|32|64)_t|size_t|bool|char|int|unsigned|double))");
+    std::vector<std::string> offenders;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+        if (!entry.is_regular_file()) continue;
+        const auto ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".hpp" && ext != ".h") continue;
+        const auto rel = fs::relative(entry.path(), root).generic_string();
+        if (rel.starts_with("src/ui/") || rel.starts_with("src/platform/posix/")) continue;
+        std::ifstream in(entry.path());
+        std::string line, text;
+        while (std::getline(in, line)) {
+            const auto comment = line.find("//");
+            text += line.substr(0, comment) + "\n";
+        }
+        std::smatch m;
+        for (auto it = text.cbegin(); std::regex_search(it, text.cend(), m, declaration); it = m[0].second) {
+            const std::string type = m[1];
+            if (!std::regex_match(type, pointer) && !std::regex_match(type, plain))
+                offenders.push_back(rel + ": " + type);
+        }
+    }
+    EXPECT_TRUE(offenders.empty()) << "thread_local of a type that may have a destructor: "
+                                   << ::testing::PrintToString(offenders);
+}
+
 }  // namespace

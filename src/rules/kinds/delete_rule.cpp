@@ -17,9 +17,10 @@ constexpr SettingDecl kSettings[] = {
 class DeleteStep final : public Step {
 public:
     DeleteStep(std::uint64_t count, std::int64_t at) : count_(count), at_(at) {}
-    StepResult apply(NameParts& name, const Context&) const override {
+    StepResult apply(NameParts& name, const Context& context) const override {
         if (count_ == 0 || name.stem.empty()) return StepResult::done;
-        thread_local std::vector<std::size_t> bounds;
+        std::vector<std::size_t> own;
+        std::vector<std::size_t>& bounds = context.scratch ? context.scratch->bounds : own;
         character_bounds(name.stem, bounds);
         const std::size_t length = bounds.size() - 1;
         const std::size_t from = resolve_position(at_, length);

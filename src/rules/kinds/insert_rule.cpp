@@ -17,9 +17,10 @@ constexpr SettingDecl kSettings[] = {
 class InsertStep final : public Step {
 public:
     InsertStep(std::string text, std::int64_t at) : text_(std::move(text)), at_(at) {}
-    StepResult apply(NameParts& name, const Context&) const override {
+    StepResult apply(NameParts& name, const Context& context) const override {
         if (text_.empty()) return StepResult::done;
-        thread_local std::vector<std::size_t> bounds;
+        std::vector<std::size_t> own;
+        std::vector<std::size_t>& bounds = context.scratch ? context.scratch->bounds : own;
         character_bounds(name.stem, bounds);
         const std::size_t at = resolve_position(at_, bounds.size() - 1);
         name.stem.insert(bounds[at], text_);

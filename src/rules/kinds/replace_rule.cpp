@@ -29,19 +29,26 @@ public:
         : find_(std::move(find)), replacement_(std::move(replacement)), case_sensitive_(case_sensitive),
           fullname_(fullname), expression_(std::move(expression)) {}
 
-    StepResult apply(NameParts& name, const Context&) const override {
-        thread_local std::string out;
+    StepResult apply(NameParts& name, const Context& context) const override {
+        if (context.scratch) return apply(name, *context.scratch);
+        Scratch own;
+        return apply(name, own);
+    }
+
+private:
+    StepResult apply(NameParts& name, Scratch& scratch) const {
+        std::string& out = scratch.text;
         out.clear();
-        ReplaceResult result = replace(out, name.stem);
+        ReplaceResult result = replace(out, name.stem, scratch);
         if (result == ReplaceResult::too_complex) return StepResult::too_complex;
         name.stem.swap(out);
         // Past the bound the name is past any possible name already.
         if (result == ReplaceResult::past_bound) return StepResult::past_bound;
         if (!fullname_) return StepResult::done;
-        thread_local std::string whole;
+        std::string& whole = scratch.whole;
         whole.assign(name.stem).append(name.suffix);
         out.clear();
-        result = replace(out, whole);
+        result = replace(out, whole, scratch);
         if (result == ReplaceResult::too_complex) return StepResult::too_complex;
         if (result == ReplaceResult::past_bound) {
             name.stem.swap(out);
@@ -55,12 +62,11 @@ public:
         return StepResult::done;
     }
 
-private:
-    ReplaceResult replace(std::string& out, std::string_view text) const {
+    ReplaceResult replace(std::string& out, std::string_view text, Scratch& scratch) const {
         // Past the bound, unless the text itself was longer (a long template).
         const std::size_t limit = std::max(renaming::kMaxComposedBytes, text.size());
-        if (expression_) return expression_->replace(out, text, limit);
-        return renaming::append_replaced(out, text, find_, replacement_, case_sensitive_, limit)
+        if (expression_) return expression_->replace(out, text, limit, scratch.match);
+        return renaming::append_replaced(out, text, find_, replacement_, case_sensitive_, limit, scratch.search)
                    ? ReplaceResult::past_bound
                    : ReplaceResult::done;
     }
