@@ -22,8 +22,8 @@
 
 #include "support/https_server.hpp"
 #include "support/temp_dir.hpp"
-#include "update/archive_download.hpp"
-#include "update/progress_texts.hpp"
+#include "update/services/archive_download.hpp"
+#include "update/core/progress_texts.hpp"
 
 extern char** environ;
 

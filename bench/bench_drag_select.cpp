@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/file_rename_tool.hpp"
+#include "app/ui/file_rename_tool.hpp"
 #include "bench_util.hpp"
 #include "main_window_settings.hpp"
 #include "ui/interp.hpp"

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/file_rename_tool.hpp"
+#include "app/ui/file_rename_tool.hpp"
 #include "bench_util.hpp"
-#include "browse/folder_listing.hpp"
+#include "browse/services/folder_listing.hpp"
 #include "main_window_settings.hpp"
 #include "ui/interp.hpp"
 

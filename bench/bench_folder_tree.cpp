@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_rename_tool.hpp"
+#include "app/ui/file_rename_tool.hpp"
 #include "main_window_settings.hpp"
 #include "ui/interp.hpp"
 

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/file_rename_tool.hpp"
+#include "app/ui/file_rename_tool.hpp"
 #include "bench_util.hpp"
 #include "main_window_settings.hpp"
-#include "rename/rename_dialog.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "ui/interp.hpp"
 
 namespace {

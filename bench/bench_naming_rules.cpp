@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rename/naming_rules.hpp"
+#include "rename/core/naming_rules.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/photo_dates.hpp"
-#include "rename/preview_files.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/services/photo_dates.hpp"
+#include "rename/services/preview_files.hpp"
 
 namespace {
 

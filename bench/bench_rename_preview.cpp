@@ -14,10 +14,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/rename_dialog.hpp"
-#include "rename/rename_prediction.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/ui/rename_dialog.hpp"
+#include "rename/services/rename_prediction.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 

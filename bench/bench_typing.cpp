@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "bench_util.hpp"
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/preview_files.hpp"
-#include "rename/preview_rows.hpp"
-#include "rename/rename_dialog.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/services/preview_files.hpp"
+#include "rename/core/preview_rows.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 

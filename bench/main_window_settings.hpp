@@ -3,7 +3,7 @@
 // out of the measurements and off the network.
 #include <chrono>
 
-#include "app/file_rename_tool.hpp"
+#include "app/ui/file_rename_tool.hpp"
 
 namespace bench {
 

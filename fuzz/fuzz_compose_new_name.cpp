@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "rename/naming_rules.hpp"
+#include "rename/core/naming_rules.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);

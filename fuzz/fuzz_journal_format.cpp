@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "rename/journal_format.hpp"
+#include "rename/core/journal_format.hpp"
 
 using namespace renaming::journal;
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "update/body_decoding.hpp"
-#include "update/version_record.hpp"
+#include "update/core/body_decoding.hpp"
+#include "update/core/version_record.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "update/version_compare.hpp"
+#include "update/core/version_compare.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);

@@ -1,11 +1,11 @@
-// Writes src/platform/unicode_tables_breaks.inc: the character classes of
+// Writes src/platform/unicode/unicode_tables_breaks.inc: the character classes of
 // ICU's grapheme cluster and word break rules, and the space-or-punctuation
 // runs, for the Windows build, which applies the same rules to them
-// (platform/unicode_tables_breaks.cpp). Each class is the very set ICU's rule
+// (platform/unicode/unicode_tables_breaks.cpp). Each class is the very set ICU's rule
 // source names, so both builds break alike.
 //
 //   g++ -std=c++20 scripts/gen_unicode_break_tables.cpp -o /tmp/gen-breaks $(pkg-config --libs icu-uc)
-//   /tmp/gen-breaks > src/platform/unicode_tables_breaks.inc
+//   /tmp/gen-breaks > src/platform/unicode/unicode_tables_breaks.inc
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
 #include <unicode/uversion.h>
@@ -108,7 +108,7 @@ int main() {
                }));
 
     // Words: one bit for each set of ICU's word rules (root locale), in the
-    // order of platform/unicode_tables_breaks.cpp. A stand-in counts as a
+    // order of platform/unicode/unicode_tables_breaks.cpp. A stand-in counts as a
     // letter: it is a byte of a name in another encoding, most often part of
     // a word, and a word broken at it would be capitalised in the middle.
     const char* word_sets[] = {

@@ -1,9 +1,9 @@
-// Writes src/platform/unicode_tables_data.inc: the case and digit data that
+// Writes src/platform/unicode/unicode_tables_data.inc: the case and digit data that
 // the Windows build uses where Linux asks ICU, taken from ICU itself so both
 // builds agree code point for code point.
 //
 //   g++ -std=c++20 scripts/gen_unicode_tables.cpp -o /tmp/gen $(pkg-config --libs icu-uc)
-//   /tmp/gen > src/platform/unicode_tables_data.inc
+//   /tmp/gen > src/platform/unicode/unicode_tables_data.inc
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/uversion.h>

@@ -1,15 +1,15 @@
 #include <iostream>
 #include <memory>
 
-#include "app/command_line.hpp"
-#include "app/file_rename_tool.hpp"
-#include "app/startup.hpp"
-#include "platform/known_folders.hpp"
-#include "platform/command_line.hpp"
-#include "rename/preset_file.hpp"
+#include "app/core/command_line.hpp"
+#include "app/ui/file_rename_tool.hpp"
+#include "app/ui/startup.hpp"
+#include "platform/services/known_folders.hpp"
+#include "platform/services/command_line.hpp"
+#include "rename/services/preset_file.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
-#include "update/https_client.hpp"
+#include "update/services/https_client.hpp"
 
 int main(int argc, char** argv) {
     const auto command_line = app::parse_command_line(platform::command_line_args(argc, argv),

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <typeinfo>
 
-#include "platform/resources.hpp"
-#include "platform/stack_trace.hpp"
+#include "platform/services/resources.hpp"
+#include "platform/services/stack_trace.hpp"
 
 namespace tk {
 

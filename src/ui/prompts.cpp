@@ -1,6 +1,6 @@
 #include "ui/prompts.hpp"
 
-#include "platform/file_names.hpp"
+#include "platform/services/file_names.hpp"
 #include "ui/window.hpp"
 #include "ui/window_style.hpp"
 

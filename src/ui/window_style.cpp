@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/resources.hpp"
+#include "platform/services/resources.hpp"
 
 namespace ui {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_area.hpp"
-#include "platform/ui_fonts.hpp"
+#include "platform/services/screen_area.hpp"
+#include "platform/services/ui_fonts.hpp"
 #include "ui/interp.hpp"
 #include "ui/window.hpp"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "rename/apply_summary.hpp"
+#include "rename/core/apply_summary.hpp"
 
 namespace {
 

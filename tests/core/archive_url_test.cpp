@@ -1,4 +1,4 @@
-#include "update/archive_url.hpp"
+#include "update/core/archive_url.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "update/check_failure.hpp"
+#include "update/core/check_failure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "update/https_error.hpp"
-#include "update/version_record.hpp"
+#include "update/core/https_error.hpp"
+#include "update/core/version_record.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "update/download_naming.hpp"
+#include "update/core/download_naming.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "browse/file_details_texts.hpp"
+#include "browse/core/file_details_texts.hpp"
 
 namespace {
 

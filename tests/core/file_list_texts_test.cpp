@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "browse/file_rows.hpp"
+#include "browse/core/file_rows.hpp"
 #include "ui/window_style.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rename/journal_format.hpp"
+#include "rename/core/journal_format.hpp"
 
 namespace {
 

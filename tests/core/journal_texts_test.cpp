@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "rename/journal_texts.hpp"
+#include "rename/core/journal_texts.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/name_rules.hpp"
-#include "rename/naming_rules.hpp"
+#include "platform/core/name_rules.hpp"
+#include "rename/core/naming_rules.hpp"
 
 namespace {
 

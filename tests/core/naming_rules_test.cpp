@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "rename/naming_rules.hpp"
-#include "rename/rename_presets.hpp"
+#include "rename/core/naming_rules.hpp"
+#include "rename/core/rename_presets.hpp"
 
 namespace {
 
@@ -240,7 +240,7 @@ TEST(ComposeNewName, PrefixComesLastAndIsNeverSearched) {
 
 TEST(ComposeNewName, BytesThatAreNotUtf8SurviveUntouchedParts) {
     // "\xED\xB2\x80" ... are the encoded stand-ins for raw bytes 0x80..0xFF of a
-    // GBK name (platform/file_names.hpp). Untouched they must come out as is.
+    // GBK name (platform/services/file_names.hpp). Untouched they must come out as is.
     const std::string gbk_stem = "\xED\xB3\x96\xED\xB3\x90\xED\xB3\x8E\xED\xB3\x84";  // 中文 in GBK
     const std::string name = gbk_stem + "_Old.txt";
     check({

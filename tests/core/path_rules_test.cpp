@@ -1,4 +1,4 @@
-#include "platform/path_rules.hpp"
+#include "platform/core/path_rules.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "rename/preview_rows.hpp"
-#include "rename/rename_presets.hpp"
-#include "rename/preview_texts.hpp"
+#include "rename/core/preview_rows.hpp"
+#include "rename/core/rename_presets.hpp"
+#include "rename/core/preview_texts.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "rename/preview_texts.hpp"
+#include "rename/core/preview_texts.hpp"
 
 namespace {
 

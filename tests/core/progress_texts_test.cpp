@@ -1,4 +1,4 @@
-#include "update/progress_texts.hpp"
+#include "update/core/progress_texts.hpp"
 
 #include <gtest/gtest.h>
 

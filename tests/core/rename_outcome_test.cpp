@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "rename/rename_outcome.hpp"
+#include "rename/core/rename_outcome.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "rename/naming_rules.hpp"
-#include "rename/panel_texts.hpp"
-#include "rename/rename_presets.hpp"
+#include "rename/core/naming_rules.hpp"
+#include "rename/core/panel_texts.hpp"
+#include "rename/core/rename_presets.hpp"
 
 namespace {
 

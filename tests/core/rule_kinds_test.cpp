@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "rename/naming_rules.hpp"
+#include "rename/core/naming_rules.hpp"
 #include "core/unicode_text.hpp"
-#include "rules/find_expression.hpp"
-#include "rules/rule_list.hpp"
+#include "rules/core/find_expression.hpp"
+#include "rules/core/rule_list.hpp"
 
 namespace {
 

@@ -80,7 +80,7 @@ TEST(SourceRules, EachFileRenameToolMemberIsDeclaredUnderItsFile) {
 // With MinGW's emulated TLS a thread's thread_local storage is freed before
 // the C++ runtime runs that thread's thread_local destructors, so an object
 // with a destructor, on any thread that ends, damages the heap. Outside the
-// GUI thread's code (src/ui) and the Linux-only code (src/platform/posix) a
+// GUI thread's code (src/ui) and the Linux-only code (src/platform/*/posix) a
 // thread_local is a pointer or a plain value; buffers are kept by the caller.
 TEST(SourceRules, ThreadLocalsOnWorkersHaveNoDestructor) {
     const fs::path root = FILORA_SOURCE_DIR;
@@ -96,7 +96,8 @@ TEST(SourceRules, ThreadLocalsOnWorkersHaveNoDestructor) {
         const auto ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".hpp" && ext != ".h") continue;
         const auto rel = fs::relative(entry.path(), root).generic_string();
-        if (rel.starts_with("src/ui/") || rel.starts_with("src/platform/posix/")) continue;
+        if (rel.starts_with("src/ui/") || (rel.starts_with("src/platform/") && rel.find("/posix/") != std::string::npos))
+            continue;
         std::ifstream in(entry.path());
         std::string line, text;
         while (std::getline(in, line)) {

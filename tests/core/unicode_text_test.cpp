@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/unicode_text.hpp"
-#include "platform/unicode_tables.hpp"
-#include "update/body_decoding.hpp"
+#include "platform/unicode/unicode_tables.hpp"
+#include "update/core/body_decoding.hpp"
 
 namespace {
 

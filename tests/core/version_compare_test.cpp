@@ -1,4 +1,4 @@
-#include "update/version_compare.hpp"
+#include "update/core/version_compare.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "update/body_decoding.hpp"
-#include "update/version_record.hpp"
+#include "update/core/body_decoding.hpp"
+#include "update/core/version_record.hpp"
 
 namespace {
 

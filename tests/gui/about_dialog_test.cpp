@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "about/about_dialog.hpp"
-#include "about/contact.hpp"
+#include "about/ui/about_dialog.hpp"
+#include "about/ui/contact.hpp"
 #include "support/main_window_fixture.hpp"
 #include "ui/interp.hpp"
 #include "ui/window.hpp"

@@ -16,7 +16,7 @@
 #include <set>
 #include <system_error>
 
-#include "browse/file_details_window.hpp"
+#include "browse/ui/file_details_window.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
 #include "support/as_nobody.hpp"
 #include "support/listing_order.hpp"
 #include "support/main_window_fixture.hpp"

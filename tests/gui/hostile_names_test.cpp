@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "core/file_name_parts.hpp"
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/naming_rules.hpp"
-#include "rename/rename_dialog.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/core/naming_rules.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
 

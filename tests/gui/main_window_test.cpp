@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "app/startup.hpp"
-#include "rename/rename_dialog.hpp"
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
+#include "app/ui/startup.hpp"
+#include "rename/ui/rename_dialog.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
 #include "support/as_nobody.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"

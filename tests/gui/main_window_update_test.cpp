@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/file_rename_tool.hpp"
+#include "app/ui/file_rename_tool.hpp"
 #include "update_test_support.hpp"
 
 namespace {

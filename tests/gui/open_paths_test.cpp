@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_names.hpp"
+#include "platform/services/file_names.hpp"
 #include "support/explorer_drop.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"

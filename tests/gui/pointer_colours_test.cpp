@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rename/rename_dialog.hpp"
-#include "platform/file_names.hpp"
+#include "rename/ui/rename_dialog.hpp"
+#include "platform/services/file_names.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
 

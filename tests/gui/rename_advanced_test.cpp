@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/naming_rules.hpp"
-#include "rename/preset_file.hpp"
-#include "rename/rename_dialog.hpp"
-#include "rules/rule_list.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/core/naming_rules.hpp"
+#include "rename/services/preset_file.hpp"
+#include "rename/ui/rename_dialog.hpp"
+#include "rules/core/rule_list.hpp"
 #include "support/photo_fixtures.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"

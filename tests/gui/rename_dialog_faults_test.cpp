@@ -17,12 +17,12 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "platform/rename_steps.hpp"
-#include "rename/journal_texts.hpp"
-#include "rename/rename_dialog.hpp"
-#include "rename/rename_journal.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "platform/services/rename_steps.hpp"
+#include "rename/core/journal_texts.hpp"
+#include "rename/ui/rename_dialog.hpp"
+#include "rename/services/rename_journal.hpp"
 #include "support/failing_renames.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"

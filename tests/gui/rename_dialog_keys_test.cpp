@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "rename/rename_dialog.hpp"
+#include "platform/services/file_names.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "support/failing_renames.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"

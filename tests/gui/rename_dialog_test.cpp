@@ -5,10 +5,10 @@
 #include <set>
 #include <utility>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/preview_texts.hpp"
-#include "rename/rename_dialog.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/core/preview_texts.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "support/failing_renames.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"

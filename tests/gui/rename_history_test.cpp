@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/file_rename_tool.hpp"
-#include "rename/journal_texts.hpp"
-#include "rename/rename_dialog.hpp"
-#include "rename/rename_history.hpp"
+#include "app/ui/file_rename_tool.hpp"
+#include "rename/core/journal_texts.hpp"
+#include "rename/ui/rename_dialog.hpp"
+#include "rename/ui/rename_history.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "rename/rename_dialog.hpp"
+#include "platform/services/file_names.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/name_gate.hpp"
 #include "support/prompt_recorder.hpp"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/rename_dialog.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"

@@ -12,9 +12,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/rename_dialog.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/interp.hpp"

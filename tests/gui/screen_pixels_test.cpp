@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "about/about_dialog.hpp"
-#include "app/file_rename_tool.hpp"
-#include "platform/file_names.hpp"
-#include "rename/rename_dialog.hpp"
+#include "about/ui/about_dialog.hpp"
+#include "app/ui/file_rename_tool.hpp"
+#include "platform/services/file_names.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "support/screen_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/window_style.hpp"
-#include "update/update_dialog.hpp"
+#include "update/ui/update_dialog.hpp"
 #include "update_test_support.hpp"
 
 namespace {

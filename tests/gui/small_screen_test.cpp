@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "app/file_rename_tool.hpp"
-#include "platform/file_names.hpp"
-#include "rename/rename_dialog.hpp"
-#include "rules/rule_list.hpp"
+#include "app/ui/file_rename_tool.hpp"
+#include "platform/services/file_names.hpp"
+#include "rename/ui/rename_dialog.hpp"
+#include "rules/core/rule_list.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"

@@ -1,4 +1,4 @@
-#include "update/update_dialog.hpp"
+#include "update/ui/update_dialog.hpp"
 
 #include <gtest/gtest.h>
 

@@ -19,8 +19,8 @@
 #include "support/temp_dir.hpp"
 #include "support/waiting.hpp"
 #include "ui/interp.hpp"
-#include "update/download_window.hpp"
-#include "update/update_checker.hpp"
+#include "update/ui/download_window.hpp"
+#include "update/ui/update_checker.hpp"
 
 namespace updatetest {
 

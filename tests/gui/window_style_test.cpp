@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "about/about_dialog.hpp"
-#include "app/file_rename_tool.hpp"
-#include "platform/file_names.hpp"
-#include "rename/rename_dialog.hpp"
+#include "about/ui/about_dialog.hpp"
+#include "app/ui/file_rename_tool.hpp"
+#include "platform/services/file_names.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "platform/resources.hpp"
-#include "rename/rename_dialog.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "platform/services/resources.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
 

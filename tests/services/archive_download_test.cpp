@@ -1,4 +1,4 @@
-#include "update/archive_download.hpp"
+#include "update/services/archive_download.hpp"
 
 #include <gtest/gtest.h>
 

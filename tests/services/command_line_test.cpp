@@ -1,4 +1,4 @@
-#include "app/command_line.hpp"
+#include "app/core/command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "filora_version.hpp"
-#include "platform/command_line.hpp"
-#include "platform/dropped_paths.hpp"
-#include "platform/file_names.hpp"
+#include "platform/services/command_line.hpp"
+#include "platform/services/dropped_paths.hpp"
+#include "platform/services/file_names.hpp"
 #include "support/temp_dir.hpp"
 #include "support/x11_drop_text.hpp"
 

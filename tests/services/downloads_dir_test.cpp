@@ -1,11 +1,11 @@
-#include "update/downloads_dir.hpp"
+#include "update/services/downloads_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "platform/file_system.hpp"
+#include "platform/services/file_system.hpp"
 #include "support/home_switch.hpp"
 #include "support/temp_dir.hpp"
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/file_details_reading.hpp"
-#include "platform/file_system.hpp"
+#include "platform/services/file_details_reading.hpp"
+#include "platform/services/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

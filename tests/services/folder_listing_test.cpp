@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "browse/folder_listing.hpp"
-#include "platform/file_names.hpp"
+#include "browse/services/folder_listing.hpp"
+#include "platform/services/file_names.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "update/https_client.hpp"
+#include "update/services/https_client.hpp"
 
 #include <gtest/gtest.h>
 

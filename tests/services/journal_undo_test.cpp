@@ -20,11 +20,11 @@
 #include <unistd.h>
 #endif
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/journal_format.hpp"
-#include "rename/rename_engine.hpp"
-#include "rename/rename_journal.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/core/journal_format.hpp"
+#include "rename/services/rename_engine.hpp"
+#include "rename/services/rename_journal.hpp"
 #include "support/failing_renames.hpp"
 #include "support/temp_dir.hpp"
 

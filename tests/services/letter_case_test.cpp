@@ -7,10 +7,10 @@
 #include <fstream>
 #include <set>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "platform/rename_steps.hpp"
-#include "rename/rename_engine.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "platform/services/rename_steps.hpp"
+#include "rename/services/rename_engine.hpp"
 #include "support/fat_disk.hpp"
 #include "support/temp_dir.hpp"
 

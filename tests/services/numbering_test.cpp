@@ -7,10 +7,10 @@
 #include <random>
 
 #include "core/file_name_parts.hpp"
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/rename_engine.hpp"
-#include "rename/taken_numbers.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/services/rename_engine.hpp"
+#include "rename/core/taken_numbers.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

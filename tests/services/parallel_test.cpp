@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/parallel.hpp"
+#include "platform/services/parallel.hpp"
 
 namespace {
 

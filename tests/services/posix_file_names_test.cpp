@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "core/unicode_text.hpp"
-#include "platform/file_names.hpp"
+#include "platform/services/file_names.hpp"
 
 namespace {
 

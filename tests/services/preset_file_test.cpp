@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "rename/preset_file.hpp"
+#include "rename/services/preset_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

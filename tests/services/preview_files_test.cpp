@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/preview_files.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/services/preview_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "rename/naming_rules.hpp"
-#include "rename/preview_session.hpp"
+#include "platform/services/file_names.hpp"
+#include "rename/core/naming_rules.hpp"
+#include "rename/services/preview_session.hpp"
 #include "support/name_gate.hpp"
 #include "support/temp_dir.hpp"
 #include "support/waiting.hpp"

@@ -17,10 +17,10 @@
 #include <unistd.h>
 #endif
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/rename_engine.hpp"
-#include "rename/rename_journal.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/services/rename_engine.hpp"
+#include "rename/services/rename_journal.hpp"
 #include "support/failing_renames.hpp"
 #include "support/temp_dir.hpp"
 

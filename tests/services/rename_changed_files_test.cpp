@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/preview_files.hpp"
-#include "rename/rename_engine.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/services/preview_files.hpp"
+#include "rename/services/rename_engine.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

@@ -7,15 +7,15 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/naming_rules.hpp"
-#include "rename/rename_engine.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/core/naming_rules.hpp"
+#include "rename/services/rename_engine.hpp"
 #include "support/failing_renames.hpp"
 #include "support/temp_dir.hpp"
 
 #ifdef _WIN32
-#include "platform/windows/win_error.hpp"
+#include "platform/services/windows/win_error.hpp"
 #endif
 
 namespace {

@@ -20,12 +20,12 @@
 #include <unistd.h>
 #endif
 
-#include "browse/folder_listing.hpp"
+#include "browse/services/folder_listing.hpp"
 #include "core/temporary_names.hpp"
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "rename/rename_engine.hpp"
-#include "rename/rename_journal.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "rename/services/rename_engine.hpp"
+#include "rename/services/rename_journal.hpp"
 #include "support/fat_disk.hpp"
 #include "support/temp_dir.hpp"
 

@@ -16,10 +16,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "platform/rename_steps.hpp"
-#include "rename/rename_engine.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "platform/services/rename_steps.hpp"
+#include "rename/services/rename_engine.hpp"
 #include "support/failing_renames.hpp"
 #include "support/temp_dir.hpp"
 

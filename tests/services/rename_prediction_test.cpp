@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "rename/naming_rules.hpp"
-#include "rename/rename_engine.hpp"
-#include "rename/rename_prediction.hpp"
+#include "platform/services/file_names.hpp"
+#include "rename/core/naming_rules.hpp"
+#include "rename/services/rename_engine.hpp"
+#include "rename/services/rename_prediction.hpp"
 #include "support/fat_disk.hpp"
 #include "support/temp_dir.hpp"
 

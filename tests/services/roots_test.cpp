@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "platform/roots.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "platform/services/roots.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

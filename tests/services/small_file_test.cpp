@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "platform/file_reading.hpp"
+#include "platform/services/file_reading.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/file_system.hpp"
+#include "platform/services/file_system.hpp"
 #include "support/as_nobody.hpp"
 #include "support/listing_order.hpp"
 #include "support/temp_dir.hpp"

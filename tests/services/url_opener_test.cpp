@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/url_opener.hpp"
+#include "platform/services/url_opener.hpp"
 #include "support/temp_dir.hpp"
 #include "support/waiting.hpp"
 

@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "core/unicode_text.hpp"
-#include "platform/file_names.hpp"
-#include "platform/file_system.hpp"
-#include "platform/roots.hpp"
-#include "platform/windows/win_error.hpp"
-#include "rename/rename_engine.hpp"
+#include "platform/services/file_names.hpp"
+#include "platform/services/file_system.hpp"
+#include "platform/services/roots.hpp"
+#include "platform/services/windows/win_error.hpp"
+#include "rename/services/rename_engine.hpp"
 #include "support/home_switch.hpp"
 #include "support/listing_order.hpp"
 #include "support/temp_dir.hpp"
-#include "update/archive_download.hpp"
-#include "update/downloads_dir.hpp"
+#include "update/services/archive_download.hpp"
+#include "update/services/downloads_dir.hpp"
 
 namespace {
 

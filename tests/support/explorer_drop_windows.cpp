@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/file_names.hpp"
+#include "platform/services/file_names.hpp"
 
 namespace testsupport {
 

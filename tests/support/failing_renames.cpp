@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/file_system.hpp"
+#include "platform/services/file_system.hpp"
 
 namespace testsupport {
 

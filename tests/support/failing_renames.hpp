@@ -4,7 +4,7 @@
 #include <functional>
 #include <system_error>
 
-#include "rename/rename_engine.hpp"
+#include "rename/services/rename_engine.hpp"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/file_system.hpp"
+#include "platform/services/file_system.hpp"
 
 namespace testsupport {
 

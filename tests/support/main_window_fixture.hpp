@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_rename_tool.hpp"
-#include "rename/rename_dialog.hpp"
+#include "app/ui/file_rename_tool.hpp"
+#include "rename/ui/rename_dialog.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/waiting.hpp"
 #include "ui/interp.hpp"

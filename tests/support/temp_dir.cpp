@@ -1,6 +1,6 @@
 #include "support/temp_dir.hpp"
 
-#include "platform/file_names.hpp"
+#include "platform/services/file_names.hpp"
 
 #ifdef _WIN32
 #include <windows.h>

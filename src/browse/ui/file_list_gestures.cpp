@@ -1,0 +1,26 @@
+// What the mouse does in the file list beyond Tk's own clicks: a double
+// click opens a row's details, a drag selects a range.
+#include "app/ui/file_rename_tool.hpp"
+#include "browse/ui/drag_select.hpp"
+#include "browse/ui/file_details_window.hpp"
+#include "browse/core/file_rows.hpp"
+
+namespace app {
+
+void FileRenameTool::setup_file_list_gestures() {
+    // Only on a row: the headings and the empty space keep Tk's own double click.
+    auto open_details = window_.command(
+        tk::Callback([this](const tk::Args& args) {
+            if (args.size() < 2) return;
+            const std::string region = tcl.call({w_.file_tree, "identify", "region", args[0], args[1]}).str();
+            if (region != "cell" && region != "tree") return;
+            if (auto row = browse::file_row_index(tcl.call({w_.file_tree, "identify", "item", args[0], args[1]}).str()))
+                show_file_details(*row);
+        }),
+        "file_details");
+    tcl.call({"bind", w_.file_tree, "<Double-ButtonPress-1>", tk::Obj::list({open_details, "%x", "%y"}).str()});
+    drag_select_ =
+        std::make_unique<browse::DragSelect>(window_, w_.file_tree, [this] { return listing_.order.size(); });
+}
+
+}  // namespace app

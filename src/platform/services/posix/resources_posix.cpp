@@ -1,0 +1,39 @@
+#include "platform/services/resources.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kIconName = "filora.png";
+
+std::filesystem::path executable_dir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+}  // namespace
+
+std::string application_icon_path() {
+    std::vector<std::filesystem::path> candidates;
+    if (auto dir = executable_dir(); !dir.empty()) {
+        candidates.push_back(dir / "../share/icons/hicolor/256x256/apps" / kIconName);  // installed
+        candidates.push_back(dir / "resources" / kIconName);        // unpacked beside the program
+    }
+    candidates.push_back(kIconName);  // bare name: the working directory
+    std::error_code ec;
+    for (const auto& c : candidates)
+        if (std::filesystem::is_regular_file(c, ec)) return c.string();
+    return {};
+}
+
+bool icon_is_windows_icon_file() { return false; }
+
+std::string bundled_tcl_library() { return {}; }
+
+}  // namespace platform

@@ -1,9 +1,0 @@
-#include "platform/dropped_paths.hpp"
-
-#include "platform/file_names.hpp"
-
-namespace platform {
-
-std::string dropped_path_text(std::string_view text) { return native_path_text(text); }
-
-}  // namespace platform
