@@ -55,9 +55,8 @@ RenamePreset RenameDialog::preset(std::string name) {
         void check(const char* key, const CheckButton& c) { values[key] = d.flag(c.variable) ? "1" : "0"; }
     } reader{*this, {}};
     visit_base_inputs(w_, reader);
-    RenamePreset p{std::move(name), std::move(reader.values)};
+    RenamePreset p{std::move(name), std::move(reader.values), rule_list_->rules()};
     p.inputs["counter_order"] = counter_order_by_text(entry_text(w_.counter_order_box)).key;
-    p.rules = rule_list_->rules();
     return p;
 }
 
