@@ -11,4 +11,9 @@ namespace core {
 // rounded with exact ties to even, and no locale's decimal comma is used.
 std::string size_text(double bytes);
 
+// `value` in fixed notation with `decimals` decimals, correctly rounded with
+// exact ties to even and free of the C locale's decimal comma (Tk may have
+// set a locale); "?" for a value too large to write.
+std::string fixed_text(double value, int decimals);
+
 }  // namespace core

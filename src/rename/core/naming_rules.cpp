@@ -6,10 +6,13 @@
 
 #include "core/file_name_parts.hpp"
 #include "core/unicode_text.hpp"
+#include "rules/core/find_expression.hpp"
 
 namespace renaming {
 
 namespace {
+
+using rules::stop_past_bound;
 
 constexpr std::string_view kCounterToken = "[C]";
 
@@ -41,16 +44,6 @@ void append_padded(std::string& out, int value, int width) {
     auto len = static_cast<int>(end - buf);
     for (int i = len; i < width; ++i) out.push_back('0');
     out.append(buf, end);
-}
-
-// Whether a replacement grew `out` past the bound: then it ends at the first
-// whole character beyond it, the rest of its text left off.
-bool stop_past_bound(std::string& out, std::size_t limit) {
-    if (out.size() <= limit) return false;
-    std::size_t end = limit + 1;
-    while (end < out.size() && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) ++end;
-    out.resize(end);
-    return true;
 }
 
 // The code points of a text, folded or not, into `cps`, and the byte offset

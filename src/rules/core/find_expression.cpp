@@ -42,16 +42,6 @@ bool ends_in_stand_in(std::string_view text) {
     return at + n != text.size() || is_stand_in(cp);  // a stray byte, or a stand-in
 }
 
-// Whether a replacement grew `out` past the bound: then it ends at the first
-// whole character beyond it, the rest of its text left off.
-bool stop_past_bound(std::string& out, std::size_t limit) {
-    if (out.size() <= limit) return false;
-    std::size_t end = limit + 1;
-    while (end < out.size() && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) ++end;
-    out.resize(end);
-    return true;
-}
-
 bool out_of_budget(int rc) {
     return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT;
 }
@@ -276,6 +266,14 @@ ReplaceResult FindExpression::replace(std::string& out, std::string_view text, s
     }
     out.append(text, copied, std::string_view::npos);
     return stop_past_bound(out, limit) ? ReplaceResult::past_bound : ReplaceResult::done;
+}
+
+bool stop_past_bound(std::string& out, std::size_t limit) {
+    if (out.size() <= limit) return false;
+    std::size_t end = limit + 1;
+    while (end < out.size() && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) ++end;
+    out.resize(end);
+    return true;
 }
 
 }  // namespace rules

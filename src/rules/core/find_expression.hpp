@@ -80,4 +80,8 @@ private:
 // stand-ins follow (it takes that for the end of the subject).
 std::string anchor_true_end(std::string_view pattern);
 
+// Whether a replacement grew `out` past `limit` bytes: then it ends at the
+// first whole character beyond it, the rest of its text left off.
+bool stop_past_bound(std::string& out, std::size_t limit);
+
 }  // namespace rules

@@ -9,15 +9,6 @@ namespace update {
 
 namespace {
 
-// Fixed notation, correctly rounded with exact ties to even, and free of the
-// C locale's decimal comma (Tk may have set a locale).
-std::string fixed(double value, int decimals) {
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (res.ec != std::errc()) return "?";
-    return std::string(buf, res.ptr);
-}
-
 // Whole part of a non-negative duration, safe for values no integer holds.
 double whole(double x) { return std::floor(x); }
 
@@ -25,14 +16,14 @@ double whole(double x) { return std::floor(x); }
 
 std::string format_time(double seconds) {
     if (!std::isfinite(seconds)) seconds = std::isnan(seconds) ? 0.0 : seconds;
-    if (seconds < 60.0) return fixed(seconds, 0) + "秒";
+    if (seconds < 60.0) return core::fixed_text(seconds, 0) + "秒";
     if (seconds < 3600.0) {
         double m = whole(seconds / 60.0);
-        return fixed(m, 0) + "分" + fixed(seconds - 60.0 * m, 0) + "秒";
+        return core::fixed_text(m, 0) + "分" + core::fixed_text(seconds - 60.0 * m, 0) + "秒";
     }
     double h = whole(seconds / 3600.0);
     double m = whole((seconds - 3600.0 * h) / 60.0);
-    return fixed(h, 0) + "时" + fixed(m, 0) + "分";
+    return core::fixed_text(h, 0) + "时" + core::fixed_text(m, 0) + "分";
 }
 
 int download_percent(std::int64_t downloaded, std::int64_t total) {
