@@ -335,11 +335,13 @@ TEST_F(RenamePreviewSlow, ClosingTheDialogEndsItsWorkerAmidTheList) {
     for (bool destroyed : {false, true}) {
         SCOPED_TRACE(destroyed ? "object destroyed" : "closed with 取消");
         start_held();
-        gate.release();  // the names go on, each as slow as the expression makes it
+        // Closed while the worker is amid a name: a name costs milliseconds
+        // only, so once released the list could end before any close came.
         if (destroyed)
             dlg.reset();
         else
             tcl.call({dlg->widgets().cancel_button, "invoke"});
+        gate.release();
         EXPECT_TRUE(testsupport::eventually([] { return renaming::PreviewSession::workers_alive() == 0; }));
         EXPECT_LT(gate.seen().size(), static_cast<std::size_t>(kFiles));
         // What the worker posted before it ended comes due on a dialog that is gone.
