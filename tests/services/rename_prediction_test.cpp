@@ -143,8 +143,8 @@ TEST(RenamePrediction, ARefusedNameFailsWithThePreviewsReason) {
     const char* device_tip = "无法重命名: 名称是系统保留的设备名";
     rows.push_back({"com.txt", "COM¹.txt", NameFault::reserved_name, device_tip});
     rows.push_back({"lpt", "lpt³", NameFault::reserved_name, device_tip});
-    rows.push_back({"com2.log", "Com² .log", NameFault::reserved_name, device_tip});
-    rows.push_back({"aux.txt", "AUX.txt", NameFault::reserved_name, device_tip});
+    rows.push_back({"c2.log", "Com² .log", NameFault::reserved_name, device_tip});
+    rows.push_back({"x.txt", "AUX.txt", NameFault::reserved_name, device_tip});
 #endif
     for (bool as_previewed : {false, true}) {
         SCOPED_TRACE(as_previewed ? "as previewed" : "in list order");
