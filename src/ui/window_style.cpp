@@ -37,6 +37,9 @@ std::optional<std::string> stand_in_family(const std::vector<std::string>& insta
 }
 
 void settle_ui_font(tk::Interp& tcl, const std::vector<std::string>& stand_ins) {
+    // A combobox's drop-down is a listbox of its own, which Tk gives
+    // TkTextFont (9 points): it takes the text font of the windows instead.
+    tcl.call({"option", "add", "*TCombobox*Listbox.font", font(kListTextSize)});
     if (stand_ins.empty()) return;
     const auto family = stand_in_family(tcl.call({"font", "families"}).strings(), stand_ins);
     if (!family) return;

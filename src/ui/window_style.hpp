@@ -35,11 +35,15 @@ inline constexpr TypeSize kTypeScale[] = {
 std::optional<std::string> stand_in_family(const std::vector<std::string>& installed,
                                            const std::vector<std::string>& stand_ins);
 
+// The size of the text in entries, lists and the drop-down of every combobox.
+inline constexpr int kListTextSize = 13;
+
 // Where kFontFamily is not installed, makes each description of the type
 // scale ("微软雅黑 14") a named font of that same name in the stand-in family,
 // so that every widget keeps its font text and shows an installed face with
-// sizes close to the intended ones. Call it before the first window is built;
-// a second call changes nothing.
+// sizes close to the intended ones. Gives every combobox's drop-down list
+// the font kListTextSize. Call it before the first window is built; a second
+// call changes nothing.
 void settle_ui_font(tk::Interp& tcl,
                     const std::vector<std::string>& stand_ins = platform::ui_font_stand_ins());
 

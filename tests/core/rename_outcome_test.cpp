@@ -21,17 +21,24 @@ std::vector<RenameOutcome> outcomes(std::size_t renamed, std::size_t numbered, s
     return out;
 }
 
-TEST(RenameOutcome, TheLineUnderThePreviewNamesOnlyWhatIsNotPlain) {
+// The count is of files that will really be renamed, numbered ones among
+// them; those bound to fail or keeping their name are told apart, after it.
+TEST(RenameOutcome, TheLineUnderThePreviewCountsOnlyWhatWillBeRenamed) {
     struct Case {
         std::vector<RenameOutcome> outcomes;
         std::string line;
     } cases[] = {
         {outcomes(8, 0, 0, 0, 0), "将重命名 8 个文件"},
         {outcomes(0, 0, 0, 0, 0), "将重命名 0 个文件"},
-        {outcomes(5, 2, 1, 0, 0), "将重命名 8 个文件：2 个自动加编号，1 个名称无效"},
+        {outcomes(5, 3, 0, 0, 0), "将重命名 8 个文件：3 个自动加编号"},
+        {outcomes(0, 2, 0, 0, 0), "将重命名 2 个文件：2 个自动加编号"},
+        {outcomes(1, 0, 7, 0, 0), "将重命名 1 个文件；另有 7 个名称无效"},
+        {outcomes(5, 2, 1, 0, 0), "将重命名 7 个文件：2 个自动加编号；另有 1 个名称无效"},
         {outcomes(5, 0, 0, 0, 3), "将重命名 5 个文件；另有 3 个名称不变"},
-        {outcomes(1, 1, 1, 1, 1), "将重命名 4 个文件：1 个自动加编号，1 个名称无效，1 个无法重命名；另有 1 个名称不变"},
-        {outcomes(0, 0, 2, 0, 0), "将重命名 2 个文件：2 个名称无效"},
+        {outcomes(4, 0, 0, 2, 0), "将重命名 4 个文件；另有 2 个无法重命名"},
+        {outcomes(1, 1, 1, 1, 1), "将重命名 2 个文件：1 个自动加编号；另有 1 个名称无效，1 个无法重命名，1 个名称不变"},
+        {outcomes(0, 0, 2, 0, 0), "将重命名 0 个文件；另有 2 个名称无效"},
+        {outcomes(0, 0, 2, 3, 4), "将重命名 0 个文件；另有 2 个名称无效，3 个无法重命名，4 个名称不变"},
         {outcomes(0, 0, 0, 0, 2), "将重命名 0 个文件；另有 2 个名称不变"},
     };
     for (const auto& c : cases) EXPECT_EQ(renaming::outcome_line(c.outcomes), c.line);

@@ -262,6 +262,120 @@ TEST_F(DropTest, DroppedFolderAndFilesOpenAsGiven) {
     EXPECT_TRUE(prompts.boxes.empty());
 }
 
+// The folder tree follows a drop as a file manager's would: the node of the
+// folder now listed is the one selected and focused, and where no node shows
+// that folder, none is left looking as if it were listed.
+class DropFollowTest : public DropTest {
+protected:
+    const std::string& tree() { return tool->widgets().folder_tree; }
+    std::vector<std::string> selection() { return tcl.call({tree(), "selection"}).strings(); }
+    std::string focus() { return tcl.call({tree(), "focus"}).str(); }
+    // Selects and opens a node the way the tree's own bindings do.
+    void open(const std::string& node) {
+        tcl.call({tree(), "selection", "set", node});
+        tcl.call({tree(), "focus", node});
+        tcl.pump();
+        tcl.call({"event", "generate", tree(), "<<TreeviewOpen>>"});
+        tcl.call({tree(), "item", node, "-open", 1});
+        tcl.pump();
+    }
+    static std::string folded(std::string text) {
+#ifdef _WIN32
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+        return text;
+    }
+    // Opens the tree from "此电脑" down to `folder`; its node.
+    std::string reveal(const std::string& folder) {
+        const std::string target = folded(folder);
+        std::string node = tcl.call({tree(), "children", ""}).strings().at(0);
+        for (;;) {
+            open(node);
+            std::string next;
+            std::size_t best = 0;
+            for (const auto& child : tcl.call({tree(), "children", node}).strings()) {
+                const auto values = tcl.call({tree(), "item", child, "-values"}).strings();
+                if (values.empty()) continue;
+                const std::string path = folded(values[0]);
+                if (path == target) return child;
+                const bool above = target.starts_with(path) &&
+                                   (path.ends_with('/') || path.ends_with('\\') || target[path.size()] == '/' ||
+                                    target[path.size()] == '\\');
+                if (above && path.size() > best) {
+                    best = path.size();
+                    next = child;
+                }
+            }
+            if (next.empty()) {
+                ADD_FAILURE() << "no node leads to " << folder;
+                return {};
+            }
+            node = next;
+        }
+    }
+};
+
+TEST_F(DropFollowTest, TheTreeFollowsTheDroppedFolder) {
+    ASSERT_TRUE(pump_until([&] { return !tcl.call({tree(), "children", ""}).elements().empty(); }));
+    tcl.call({"update"});
+    TempDir dir;
+    dir.write("A/a.txt");
+    dir.write("B/b1.txt");
+    dir.write("B/b2.txt");
+    const std::string a = reveal(in(dir, "A"));
+    ASSERT_FALSE(a.empty());
+    const std::string parent = tcl.call({tree(), "parent", a}).str();
+    std::string b;
+    for (const auto& child : tcl.call({tree(), "children", parent}).strings())
+        if (tcl.call({tree(), "item", child, "-text"}).str() == "B") b = child;
+    ASSERT_FALSE(b.empty());
+    tcl.call({tree(), "selection", "set", a});
+    tcl.call({tree(), "focus", a});
+    tcl.pump();
+    ASSERT_EQ(tool->current_folder(), in(dir, "A"));
+    // Out of sight: the drop brings it back into view.
+    tcl.call({tree(), "item", parent, "-open", 0});
+
+    drop({in(dir, "B")});
+    tcl.pump();
+    EXPECT_EQ(tool->current_folder(), in(dir, "B"));
+    EXPECT_EQ(selection(), std::vector<std::string>{b});
+    EXPECT_EQ(focus(), b);
+    EXPECT_TRUE(tcl.call({tree(), "item", parent, "-open"}).as_bool());
+    EXPECT_EQ(count_text(), "2 个文件");
+
+    // Files of the folder the tree shows: it stays on it, and the tree's
+    // report does not list the folder again over the dropped files' selection.
+    drop({in(dir, "A/a.txt")});
+    tcl.pump();
+    EXPECT_EQ(selection(), std::vector<std::string>{a});
+    EXPECT_EQ(focus(), a);
+    EXPECT_EQ(selected_names(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(status(), "已选择 1 个文件");
+
+    // A folder no node shows: nothing stays selected or focused.
+    TempDir elsewhere;
+    elsewhere.write("x.txt");
+    drop({in(elsewhere, "x.txt")});
+    tcl.pump();
+    EXPECT_EQ(tool->current_folder(), elsewhere.str());
+    EXPECT_TRUE(selection().empty());
+    EXPECT_EQ(focus(), "");
+    EXPECT_EQ(selected_names(), std::vector<std::string>{"x.txt"});
+
+    // The tree still lists what is clicked in it.
+    tcl.call({tree(), "selection", "set", b});
+    tcl.pump();
+    EXPECT_EQ(tool->current_folder(), in(dir, "B"));
+    EXPECT_EQ(count_text(), "2 个文件");
+
+    // A folder picked in the chooser is followed alike.
+    choose_folder(in(dir, "A"));
+    EXPECT_EQ(selection(), std::vector<std::string>{a});
+    EXPECT_EQ(tool->current_folder(), in(dir, "A"));
+    EXPECT_TRUE(prompts.boxes.empty());
+}
+
 #ifndef _WIN32
 TEST_F(DropTest, X11NamesArriveAsTheirBytes) {
     TempDir dir;

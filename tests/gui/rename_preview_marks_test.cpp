@@ -83,7 +83,7 @@ TEST_F(RenamePreviewMarks, RowsLineAndTooltipsTellWhatApplyingWillDo) {
     EXPECT_EQ(tags("r1"), std::vector<std::string>{"numbered"});
     EXPECT_EQ(tags("r2"), std::vector<std::string>{});
     EXPECT_EQ(tags("r3"), std::vector<std::string>{"fails"});
-    EXPECT_EQ(line(), "将重命名 3 个文件：1 个自动加编号，1 个名称无效；另有 1 个名称不变");
+    EXPECT_EQ(line(), "将重命名 2 个文件：1 个自动加编号；另有 1 个名称无效，1 个名称不变");
 
     EXPECT_EQ(tip_over("r1"), "将重命名为 aa_1.txt");
     EXPECT_EQ(tip_over("r3"), "无法重命名: 名称过长");

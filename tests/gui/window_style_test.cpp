@@ -139,4 +139,29 @@ TEST_F(WindowStyle, AMissingUiFamilyIsStoodInForInEveryWindow) {
     EXPECT_GT(in_ui_family, 20) << "the walk found the windows' widgets";
 }
 
+// A combobox's drop-down list shows the text font of its window, not Tk's
+// 9-point TkTextFont, whatever the window.
+TEST_F(WindowStyle, ComboboxDropDownsShowTheWindowsFont) {
+    testsupport::PromptRecorder prompts;
+    app::FileRenameTool tool(tcl, prompts, testsupport::offline_settings());
+    testsupport::TempDir dir;
+    renaming::RenameDialog rename(tcl, prompts, ".", {platform::path_to_text(dir.write("a.txt", "a"))}, [] {});
+    tcl.pump();
+    const std::string window_font = ui::font(ui::kListTextSize).str();
+    // One made here, as any later window would make it.
+    const std::string other = ".other_box";
+    tcl.call({"ttk::combobox", other, "-values", tk::Obj::list({"甲", "乙"})});
+    for (const auto& box : {rename.widgets().counter_order_box, rename.widgets().preset_box, other}) {
+        SCOPED_TRACE(box);
+        const std::string list = tcl.call({"ttk::combobox::PopdownWindow", box}).str() + ".f.l";
+        ASSERT_EQ(tcl.call({"winfo", "class", list}).str(), "Listbox");
+        const std::string shown = tcl.call({list, "cget", "-font"}).str();
+        EXPECT_EQ(shown, window_font);
+        EXPECT_EQ(tcl.call({"font", "actual", shown, "-size"}).as_int(), ui::kListTextSize);
+        EXPECT_EQ(tcl.call({"font", "actual", shown, "-family"}).str(),
+                  tcl.call({"font", "actual", window_font, "-family"}).str());
+    }
+    EXPECT_EQ(tcl.call({rename.widgets().counter_order_box, "cget", "-font"}).str(), window_font);
+}
+
 }  // namespace

@@ -131,13 +131,21 @@ TEST(RenamePrediction, ARefusedNameFailsWithThePreviewsReason) {
         NameFault fault;
         const char* tip;
     };
-    const std::vector<Row> rows{
+    std::vector<Row> rows{
         {"ab.txt", "../escaped", NameFault::slash, "无法重命名: 名称不能包含 /"},
         {"ab2.txt", "a/b.txt", NameFault::slash, "无法重命名: 名称不能包含 /"},
         {"dot", ".", NameFault::dot_name, "无法重命名: 名称不能是 . 或 .."},
         {"dots", "..", NameFault::dot_name, "无法重命名: 名称不能是 . 或 .."},
         {"long", full, NameFault::too_long, "无法重命名: 名称过长"},
     };
+#ifdef _WIN32
+    // Device names fail before the system is asked, whatever it would make of them.
+    const char* device_tip = "无法重命名: 名称是系统保留的设备名";
+    rows.push_back({"com.txt", "COM¹.txt", NameFault::reserved_name, device_tip});
+    rows.push_back({"lpt", "lpt³", NameFault::reserved_name, device_tip});
+    rows.push_back({"c2.log", "Com² .log", NameFault::reserved_name, device_tip});
+    rows.push_back({"x.txt", "AUX.txt", NameFault::reserved_name, device_tip});
+#endif
     for (bool as_previewed : {false, true}) {
         SCOPED_TRACE(as_previewed ? "as previewed" : "in list order");
         testsupport::TempDir tmp;
@@ -159,7 +167,8 @@ TEST(RenamePrediction, ARefusedNameFailsWithThePreviewsReason) {
             expected_failures.push_back(std::string(rows[i].old_name) + ": " +
                                         renaming::name_fault_text(outcomes[i].fault));
         }
-        EXPECT_EQ(renaming::outcome_line(outcomes), "将重命名 5 个文件：5 个名称无效");
+        EXPECT_EQ(renaming::outcome_line(outcomes),
+                  "将重命名 0 个文件；另有 " + std::to_string(rows.size()) + " 个名称无效");
 
         renaming::ApplyControl control;
         control.as_previewed = as_previewed;

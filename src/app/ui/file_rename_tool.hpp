@@ -122,6 +122,10 @@ public:
     void populate_tree();
     void on_tree_expand();
     void on_folder_select();
+    // Selects and focuses the tree's node of `folder` (lossless text), or
+    // clears the tree's selection and focus where no node shows it. The
+    // selection's report does not list the folder again.
+    void show_folder_in_tree(const std::string& folder);
 
     // -- app/ui/rename_history_actions.cpp: "编辑(E)" menu, Ctrl+Z.
     void undo_last_rename();
@@ -195,6 +199,10 @@ private:
     // The drive and folder nodes put under each filled node, so that
     // re-filling forgets a whole sub-tree without asking Tk for it.
     std::unordered_map<std::string, std::vector<std::string>> node_children_;
+    // The node show_folder_in_tree selected last ("" for none), and how many
+    // of its selection changes the tree has still to report.
+    std::string followed_node_;
+    int followed_reports_ = 0;
     bool ignore_selection_event_ = false;
     // The details window opened last; the next one replaces it.
     std::unique_ptr<browse::FileDetailsWindow> details_window_;

@@ -82,6 +82,7 @@ void FileRenameTool::browse_folder() {
     if (path.empty()) return;
     current_folder_ = path;
     load_files(path);
+    show_folder_in_tree(path);
     set_status("当前文件夹: " + path);
 }
 

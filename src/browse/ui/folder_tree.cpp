@@ -185,6 +185,11 @@ void FileRenameTool::on_tree_expand() {
 
 void FileRenameTool::on_folder_select() {
     auto selection = tcl.call({w_.folder_tree, "selection"}).strings();
+    if (followed_reports_ > 0) {
+        // The folder the program showed is listed already, with its files chosen.
+        --followed_reports_;
+        if (selection.empty() || selection.front() == followed_node_) return;
+    }
     if (selection.empty()) return;
     auto found = node_paths_.find(selection.front());
     if (found == node_paths_.end()) return;  // "此电脑", placeholders, error nodes
@@ -193,6 +198,33 @@ void FileRenameTool::on_folder_select() {
     current_folder_ = folder;
     load_files(folder);
     set_status("当前文件夹: " + platform::display_text(folder));
+}
+
+void FileRenameTool::show_folder_in_tree(const std::string& folder) {
+    const std::string& tree = w_.folder_tree;
+    auto node_of = [this](auto&& same) {
+        for (const auto& [id, path] : node_paths_)
+            if (same(path)) return id;
+        return std::string();
+    };
+    std::string node = node_of([&](const std::string& path) { return path == folder; });
+    if (node.empty()) {
+        // Another spelling of it, where the file system ignores letter case.
+        const platform::Path native = platform::text_to_path(folder);
+        node = node_of([&](const std::string& path) { return platform::same_path(platform::text_to_path(path), native); });
+    }
+    // Each change of the selection is reported once, later.
+    followed_node_ = node;
+    ++followed_reports_;
+    if (node.empty()) {
+        // No node shows the folder: none may look as if it were the one listed.
+        tcl.call({tree, "selection", "set", tk::Obj::list({})});
+        tcl.call({tree, "focus", ""});
+        return;
+    }
+    tcl.call({tree, "see", node});
+    tcl.call({tree, "selection", "set", tk::Obj::list({node})});
+    tcl.call({tree, "focus", node});
 }
 
 }  // namespace app

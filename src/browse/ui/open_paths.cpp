@@ -31,6 +31,7 @@ std::string count_heading(const char* before, std::size_t n, const char* after) 
 void FileRenameTool::open_folder(const std::string& folder) {
     current_folder_ = folder;
     load_files(folder);
+    show_folder_in_tree(folder);
     set_status("当前文件夹: " + platform::display_text(folder));
 }
 

@@ -21,8 +21,11 @@ bool is_device_name(std::string_view name) {
     for (char c : base) upper.push_back(ascii_upper(c));
     for (const char* device : {"CON", "PRN", "AUX", "NUL"})
         if (upper == device) return true;
-    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
-           upper[3] <= '9';
+    if (!upper.starts_with("COM") && !upper.starts_with("LPT")) return false;
+    const std::string_view digit = std::string_view(upper).substr(3);
+    if (digit.size() == 1) return digit[0] >= '1' && digit[0] <= '9';
+    // Windows counts the Latin-1 superscripts as digits too: COM¹, LPT³.
+    return digit == "\u00B9" || digit == "\u00B2" || digit == "\u00B3";
 }
 
 bool is_dot_name(std::string_view name) { return name == "." || name == ".."; }

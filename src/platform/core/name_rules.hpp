@@ -17,7 +17,7 @@ NameFault posix_name_fault(std::string_view name);
 // Windows: empty, "." or "..", a separator ("/" or "\") or NUL, another
 // reserved character (<>:"|?* and U+0001..U+001F), over 255 UTF-16 units, a
 // trailing dot or blank, or a device name (CON, PRN, AUX, NUL, COM1-9,
-// LPT1-9, any letter case, also with an extension).
+// LPT1-9, COM¹-COM³ and LPT¹-LPT³, any letter case, also with an extension).
 NameFault windows_name_fault(std::string_view name);
 
 // The rules of the system the program runs on.

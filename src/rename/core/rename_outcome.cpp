@@ -53,19 +53,19 @@ std::string outcome_line(std::span<const RenameOutcome> outcomes) {
             case RenameOutcome::Kind::renamed: break;
         }
     }
-    // Files that keep their name are not among those renamed.
-    std::string line = "将重命名 " + std::to_string(outcomes.size() - unchanged) + " 个文件";
-    bool first = true;
-    auto part = [&](std::size_t count, const char* what) {
+    // Only what will really be renamed is counted: a row bound to fail or
+    // keeping its name is told after "另有", a numbered one is among the renamed.
+    std::string line = "将重命名 " + std::to_string(outcomes.size() - unchanged - invalid - failing) + " 个文件";
+    if (numbered) line += "：" + std::to_string(numbered) + " 个自动加编号";
+    const char* lead = "；另有 ";
+    auto besides = [&](std::size_t count, const char* what) {
         if (!count) return;
-        line += first ? "：" : "，";
-        first = false;
-        line += std::to_string(count) + " 个" + what;
+        line += lead + std::to_string(count) + " 个" + what;
+        lead = "，";
     };
-    part(numbered, "自动加编号");
-    part(invalid, "名称无效");
-    part(failing, "无法重命名");
-    if (unchanged) line += "；另有 " + std::to_string(unchanged) + " 个名称不变";
+    besides(invalid, "名称无效");
+    besides(failing, "无法重命名");
+    besides(unchanged, "名称不变");
     return line;
 }
 

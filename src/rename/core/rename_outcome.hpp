@@ -32,8 +32,8 @@ std::string name_fault_text(core::NameFault fault);
 const std::error_category& name_fault_category();
 std::error_code name_fault_code(core::NameFault fault);
 
-// The line under the preview table, e.g. "将重命名 8 个文件：2 个自动加编号，1 个名称无效；另有 1 个名称不变":
-// files that keep their name are not counted among those renamed.
+// The line under the preview table, e.g. "将重命名 7 个文件：2 个自动加编号；另有 1 个名称无效，1 个名称不变":
+// it counts only the files applying will really rename.
 std::string outcome_line(std::span<const RenameOutcome> outcomes);
 
 // The tooltip of one row, empty when the row needs none (renamed as shown).
