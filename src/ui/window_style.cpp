@@ -169,7 +169,8 @@ void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept {
     try {
         auto path = platform::application_icon_path();
         if (path.empty()) {
-            show_program_icon_when_mapped(tcl, window);
+            // Only a Windows program carries its icon in itself.
+            if (platform::icon_is_windows_icon_file()) show_program_icon_when_mapped(tcl, window);
             return;
         }
         if (platform::icon_is_windows_icon_file()) {
