@@ -22,9 +22,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES FILORA_WIN_PREFIX)
 
-# The C and C++ runtimes go into each program, so only the DLLs of the
-# dependencies travel with it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive")
+# The C and C++ runtimes and winpthreads go into each program, so only the
+# DLLs of the dependencies travel with it. -static takes each library's
+# archive, and only the members the program uses: winpthreads' version
+# resource (a member nothing calls) stays out, so the program carries its own.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 find_program(FILORA_WINE wine)

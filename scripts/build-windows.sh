@@ -5,13 +5,17 @@
 #      from Debian's own sources into a cache folder, skipping what is already there;
 #   3. cross-builds filora.exe and the tests into build-win;
 #   4. writes dist/filora-windows-x64.zip (program, DLLs, lib/tcl8.6, lib/tk8.6,
-#      icon, the dependencies' licences in licenses/).
+#      icon, LICENSE.txt, the dependencies' licences and their versions in licenses/).
+# Each source is exactly the newest version Debian offers; the build stops
+# when it cannot be had.
 # Options through the environment:
 #   FILORA_WIN_DEPS   dependency cache (default ~/.cache/filora/win-deps)
 #   FILORA_WIN_BUILD  build folder (default <repo>/build-win)
 #   FILORA_WIN_TESTS  ON (default) or OFF: also build the test programs
 #   FILORA_WINEPREFIX Wine prefix for listing the tests (default <build>/wineprefix)
 #   JOBS              parallel jobs (default 2)
+#   FILORA_WIN_ALLOW_OLDER_SOURCES=1  take an older source when the newest
+#                     cannot be had (said at the end, recorded in the zip)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -76,37 +80,102 @@ EOF
   sudo_cmd apt-get update -qq
 }
 
-# Unpacks a Debian source package (patches applied) into $src/<name>; prints
-# the folder, and nothing else on stdout. The newest version comes first; when
-# the mirror cannot serve it (a security update whose .dsc answers 404), the
-# older versions apt knows are tried in turn, and the one used is logged.
-unpack_source() {
-  local name=$1 dir
-  dir=$(find "$src" -maxdepth 1 -type d -name "$name-[0-9]*" 2>/dev/null | head -n1)
-  if [ -z "$dir" ]; then
-    ensure_deb_src >&2
-    mkdir -p "$src"
-    local version fetched=
-    for version in "" $(apt-cache showsrc "$name" 2>/dev/null | sed -n 's/^Version: //p' | sort -Vr -u); do
-      if (cd "$src" && apt-get source -qq "$name${version:+=$version}" >&2 2>"$src/.$name-fetch.log"); then
-        fetched=${version:-newest}
-        break
-      fi
-      log "source of $name${version:+ $version} did not download: $(tail -n1 "$src/.$name-fetch.log")" >&2
+# Every version of a source package apt knows (all suites, security
+# updates included), newest first in Debian's own order.
+known_source_versions() {
+  local list=() v i t
+  for v in $(apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u); do
+    list+=("$v")
+    for ((i = ${#list[@]} - 1; i > 0; i--)); do
+      dpkg --compare-versions "${list[i]}" gt "${list[i - 1]}" || break
+      t=${list[i]}; list[i]=${list[i - 1]}; list[i - 1]=$t
     done
-    rm -f "$src/.$name-fetch.log"
-    [ -n "$fetched" ] && log "unpacked $name ($fetched)" >&2
-    dir=$(find "$src" -maxdepth 1 -type d -name "$name-[0-9]*" | head -n1)
+  done
+  [ ${#list[@]} -eq 0 ] || printf '%s\n' "${list[@]}"
+}
+
+newest_source_version() { known_source_versions "$1" | head -n1; }
+
+# The folder a source version unpacks to in the cache, named by the full
+# Debian version (an epoch's colon left out), so a new revision is a new folder.
+source_folder() { echo "$src/${1}_${2//:/%}"; }
+
+# Where the build notes the sources it took older than the newest, one line
+# each; pack writes them into licenses/VERSIONS.txt and main repeats them last.
+older_sources_note=$build/older-sources.txt
+
+# Unpacks a Debian source package (patches applied) into
+# $src/<name>_<full version> and prints the folder, nothing else on stdout.
+# Exactly the newest version apt knows is taken; when it cannot be had the
+# build stops with the reason, unless FILORA_WIN_ALLOW_OLDER_SOURCES=1 lets it
+# take the newest older one that downloads (noted in $older_sources_note).
+unpack_source() {
+  local name=$1 newest dir
+  ensure_deb_src >&2
+  newest=$(newest_source_version "$name")
+  [ -n "$newest" ] || { echo "error: apt knows no source package $name" >&2; exit 1; }
+  dir=$(source_folder "$name" "$newest")
+  if [ ! -f "$dir/.unpacked" ] && ! fetch_source "$name" "$newest" "$dir"; then
+    local reason=$reason_of_fetch
+    if [ "${FILORA_WIN_ALLOW_OLDER_SOURCES:-0}" != 1 ]; then
+      echo "error: the newest source of $name, $newest, cannot be had: $reason" >&2
+      echo "error: an older one is taken only with FILORA_WIN_ALLOW_OLDER_SOURCES=1" >&2
+      exit 1
+    fi
+    local v found=
+    for v in $(known_source_versions "$name"); do
+      [ "$v" = "$newest" ] && continue
+      dir=$(source_folder "$name" "$v")
+      if [ -f "$dir/.unpacked" ] || fetch_source "$name" "$v" "$dir"; then found=$v; break; fi
+    done
+    [ -n "$found" ] || { echo "error: no version of $name's source can be had: $reason" >&2; exit 1; }
+    mkdir -p "$(dirname "$older_sources_note")"
+    grep -qsxF "$name $found (newest $newest: $reason)" "$older_sources_note" ||
+      echo "$name $found (newest $newest: $reason)" >>"$older_sources_note"
+    log "taking $name $found, older than the newest $newest ($reason)" >&2
   fi
-  [ -n "$dir" ] || { echo "no source for $name" >&2; exit 1; }
   echo "$dir"
 }
 
+# Downloads and unpacks one version of a source package into `dir`; on
+# failure sets reason_of_fetch to apt's last words and leaves no folder.
+reason_of_fetch=
+fetch_source() {
+  local name=$1 version=$2 dir=$3 work
+  work=$src/.fetch-$name
+  rm -rf "$work" "$dir" && mkdir -p "$work"
+  if ! (cd "$work" && apt-get source -qq "$name=$version" >"$work/.log" 2>&1); then
+    reason_of_fetch=$(grep -v '^\s*$' "$work/.log" | tail -n1)
+    reason_of_fetch=${reason_of_fetch:-apt-get source failed}
+    rm -rf "$work"
+    return 1
+  fi
+  local unpacked
+  unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
+  [ -n "$unpacked" ] || { reason_of_fetch="nothing unpacked"; rm -rf "$work"; return 1; }
+  mv "$unpacked" "$dir"
+  touch "$dir/.unpacked"
+  rm -rf "$work"
+  log "unpacked $name $version" >&2
+}
+
+# A finished build's marker names what it was built from (the source folder,
+# so the full Debian version, and anything else that changes the result):
+# a new revision or a changed patch builds again.
+is_built() { [ -f "$prefix/.done-$1" ]; }
+mark_built() {
+  rm -f "$prefix/.done-${1%%_*}_"*
+  touch "$prefix/.done-$1"
+}
+
+# The installed Debian package's version, as a marker or a file name takes it.
+package_version() { dpkg-query -W -f='${Version}' "$1" | tr ':' '%'; }
+
 build_tcl() {
-  [ -f "$prefix/.tcl-done" ] && return 0
-  log "building Tcl for Windows"
   local dir
   dir=$(unpack_source tcl8.6)
+  is_built "$(basename "$dir")" && return 0
+  log "building Tcl for Windows from $(basename "$dir")"
   # Tcl's tree carries a prebuilt zlib1.dll; zlib is compiled from its source
   # into the Tcl DLL instead, so no binary from the archive ends up shipped.
   rm -rf "$dir"/compat/zlib/win32 "$dir"/compat/zlib/win64 "$dir"/compat/zlib/win64-arm
@@ -118,7 +187,7 @@ build_tcl() {
          -e 's#^ZLIB_DLL_FILE[[:space:]]*=.*#ZLIB_DLL_FILE =#' Makefile
   make -j"$jobs" binaries libraries >/dev/null
   make install-binaries install-libraries >/dev/null
-  touch "$prefix/.tcl-done"
+  mark_built "$(basename "$dir")"
 }
 
 # Tk's Windows font code finds no font for a character beyond U+FFFF and hands
@@ -128,13 +197,13 @@ build_tcl() {
 tk_patch=$root/scripts/patches/tk-windows-supplementary-characters.patch
 
 build_tk() {
-  local stamp
-  stamp="$prefix/.tk-done-$(sha256sum "$tk_patch" | cut -c1-12)"
-  [ -f "$stamp" ] && return 0
-  log "building Tk for Windows"
-  local tcl_dir dir
+  local tcl_dir dir key
   tcl_dir=$(unpack_source tcl8.6)
   dir=$(unpack_source tk8.6)
+  # Built against that Tcl, with that patch.
+  key="$(basename "$dir")+patch-$(sha256sum "$tk_patch" | cut -c1-12)+$(basename "$tcl_dir")"
+  is_built "$key" && return 0
+  log "building Tk for Windows from $(basename "$dir")"
   if ! patch -d "$dir" -p1 -R --dry-run -s -f <"$tk_patch" >/dev/null 2>&1; then
     # A tree holding an older form of the patch is unpacked anew.
     patch -d "$dir" -p1 --dry-run -s -f <"$tk_patch" >/dev/null 2>&1 || { rm -rf "$dir"; dir=$(unpack_source tk8.6); }
@@ -145,26 +214,27 @@ build_tk() {
     --with-tcl="$tcl_dir/win/build" >/dev/null
   make -j"$jobs" binaries libraries >/dev/null
   make install-binaries install-libraries >/dev/null
-  rm -f "$prefix"/.tk-done*
-  touch "$stamp"
+  mark_built "$key"
 }
 
 build_curl() {
-  [ -f "$prefix/.curl-done" ] && return 0
-  log "building libcurl (Schannel) for Windows"
   local dir
   dir=$(unpack_source curl)
+  is_built "$(basename "$dir")" && return 0
+  log "building libcurl (Schannel) for Windows from $(basename "$dir")"
   make -C "$dir/lib" -f Makefile.mk -j"$jobs" CC=$cc AR=$host-ar RC=$host-windres TRIPLET=$host \
     CFG=-schannel-ipv6-sspi LDFLAGS=-static-libgcc >/dev/null
   mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include/curl"
   cp "$dir/lib/libcurl.dll" "$prefix/bin/"
   cp "$dir/lib/libcurl.dll.a" "$prefix/lib/"
   cp "$dir"/include/curl/*.h "$prefix/include/curl/"
-  touch "$prefix/.curl-done"
+  mark_built "$(basename "$dir")"
 }
 
 build_gtest() {
-  [ -f "$prefix/.gtest-done" ] && return 0
+  local key
+  key=googletest_$(package_version googletest)
+  is_built "$key" && return 0
   log "building GoogleTest for Windows"
   local b=$deps/gtest-build
   rm -rf "$b"
@@ -173,16 +243,16 @@ build_gtest() {
     -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON >/dev/null
   cmake --build "$b" -j"$jobs" >/dev/null
   cmake --install "$b" >/dev/null
-  touch "$prefix/.gtest-done"
+  mark_built "$key"
 }
 
 # PCRE2 as a static library, 8-bit code units only and no JIT: the find
 # expressions are short and run over file names. Consumers define PCRE2_STATIC.
 build_pcre2() {
-  [ -f "$prefix/.pcre2-done" ] && return 0
-  log "building PCRE2 (static) for Windows"
   local dir b=$deps/pcre2-build
   dir=$(unpack_source pcre2)
+  is_built "$(basename "$dir")" && return 0
+  log "building PCRE2 (static) for Windows from $(basename "$dir")"
   rm -rf "$b"
   cmake -S "$dir" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
@@ -194,7 +264,7 @@ build_pcre2() {
   cmake --install "$b" >/dev/null
   mkdir -p "$prefix/share/licenses"
   cp "$dir/LICENCE" "$prefix/share/licenses/pcre2-LICENCE.txt"
-  touch "$prefix/.pcre2-done"
+  mark_built "$(basename "$dir")"
 }
 
 # libexif as a DLL beside the program, so that the LGPL library can be
@@ -203,10 +273,10 @@ build_pcre2() {
 # are compiled directly: the source package carries no configure script and
 # regenerating one would need the whole autotools chain.
 build_libexif() {
-  [ -f "$prefix/.libexif-dll-done" ] && return 0
-  log "building libexif (DLL) for Windows"
   local dir b=$deps/libexif-build f
   dir=$(unpack_source libexif)
+  is_built "$(basename "$dir")" && return 0
+  log "building libexif (DLL) for Windows from $(basename "$dir")"
   rm -rf "$b" && mkdir -p "$b/libexif"
   printf '#define GETTEXT_PACKAGE "libexif-12"\n#define LOCALEDIR ""\n' >"$b/config.h"
   printf '#include <stdint.h>\n' >"$b/libexif/_stdint.h"
@@ -223,18 +293,19 @@ build_libexif() {
   done
   cp "$b/libexif/_stdint.h" "$prefix/include/libexif/"
   cp "$dir/COPYING" "$prefix/share/licenses/libexif-COPYING.txt"
-  rm -f "$prefix/.libexif-done"
-  touch "$prefix/.libexif-dll-done"
+  mark_built "$(basename "$dir")"
 }
 
 # nlohmann-json is header-only: its headers and CMake package are copied into
 # the prefix so the cross build never searches the host's /usr/include.
 copy_json() {
-  [ -f "$prefix/.json-done" ] && return 0
+  local key
+  key=nlohmann-json_$(package_version nlohmann-json3-dev)
+  is_built "$key" && return 0
   mkdir -p "$prefix/include" "$prefix/share/cmake"
   cp -r /usr/include/nlohmann "$prefix/include/"
   cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
-  touch "$prefix/.json-done"
+  mark_built "$key"
 }
 
 build_program() {
@@ -256,22 +327,111 @@ pack() {
   # What a running program never reads: demos, images of the demos, docs.
   rm -rf "$stage/lib/tk8.6/demos" "$stage/lib/tk8.6/images"
   cp "$root/resources/filora.ico" "$stage/"
-  # The licences of what is built into the program or travels with it:
-  # PCRE2 (BSD) is linked in statically, libexif (LGPL 2.1) travels as its DLL.
-  mkdir -p "$stage/licenses"
-  cp "$(unpack_source tcl8.6)/license.terms" "$stage/licenses/tcl-license.txt"
-  cp "$(unpack_source tk8.6)/license.terms" "$stage/licenses/tk-license.txt"
-  cp "$(unpack_source curl)/COPYING" "$stage/licenses/curl-COPYING.txt"
-  cp "$prefix/share/licenses/pcre2-LICENCE.txt" "$prefix/share/licenses/libexif-COPYING.txt" "$stage/licenses/"
+  cp "$root/LICENSE" "$stage/LICENSE.txt"
+  write_licenses "$stage/licenses"
   mkdir -p "$root/dist"
   rm -f "$root/dist/filora-windows-x64.zip"
   (cd "$build/dist" && zip -qr -9 "$root/dist/filora-windows-x64.zip" filora)
   log "wrote $root/dist/filora-windows-x64.zip"
 }
 
+# winpthreads' notice and the MinGW-w64 runtime's, from the source package
+# the installed toolchain was built from (its .deb carries neither text).
+# Prints the folder holding the two.
+mingw_notices() {
+  local version dir work
+  version=$(dpkg-query -W -f='${source:Version}' mingw-w64-x86-64-dev)
+  dir=$(source_folder mingw-w64-notices "$version")
+  if [ ! -f "$dir/.unpacked" ]; then
+    ensure_deb_src >&2
+    work=$src/.fetch-mingw-w64
+    rm -rf "$work" "$dir" && mkdir -p "$work" "$dir"
+    if ! (cd "$work" && apt-get source --download-only -qq "mingw-w64=$version" >&2); then
+      echo "error: the mingw-w64 source $version, for winpthreads' notice, cannot be had" >&2
+      exit 1
+    fi
+    tar -xf "$work"/mingw-w64_*.orig.tar.* -C "$work" --wildcards \
+      '*/mingw-w64-libraries/winpthreads/COPYING' '*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt'
+    cp "$work"/*/mingw-w64-libraries/winpthreads/COPYING "$dir/winpthreads-COPYING.txt"
+    cp "$work"/*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt "$dir/mingw-w64-runtime-COPYING.txt"
+    rm -rf "$work"
+    touch "$dir/.unpacked"
+  fi
+  echo "$dir"
+}
+
+# The Debian version a cached source folder was unpacked from.
+version_of_folder() { local v=${1##*/}; v=${v#*_}; echo "${v//%/:}"; }
+
+# The licences of everything built into the program or travelling with it,
+# and licenses/VERSIONS.txt naming the version of each.
+write_licenses() {
+  local out=$1 tcl tk curl pcre2 libexif notices gcc_package=g++-mingw-w64-x86-64-posix
+  tcl=$(unpack_source tcl8.6)
+  tk=$(unpack_source tk8.6)
+  curl=$(unpack_source curl)
+  pcre2=$(unpack_source pcre2)
+  libexif=$(unpack_source libexif)
+  notices=$(mingw_notices)
+  mkdir -p "$out"
+  cp "$tcl/license.terms" "$out/tcl-license.txt"
+  cp "$tk/license.terms" "$out/tk-license.txt"
+  cp "$curl/COPYING" "$out/curl-COPYING.txt"
+  # PCRE2 (BSD) is linked in statically, libexif (LGPL 2.1) travels as its DLL.
+  cp "$pcre2/LICENCE" "$out/pcre2-LICENCE.txt"
+  cp "$libexif/COPYING" "$out/libexif-COPYING.txt"
+  # zlib is compiled into tcl86.dll from Tcl's own copy; its licence is the
+  # opening comment of zlib.h.
+  sed -n '1,/\*\//p' "$tcl/compat/zlib/zlib.h" >"$out/zlib-license.txt"
+  # winpthreads and the MinGW-w64 runtime are linked into filora.exe.
+  cp "$notices/winpthreads-COPYING.txt" "$notices/mingw-w64-runtime-COPYING.txt" "$out/"
+  # libstdc++ and libgcc are linked in statically under the GPL 3 with the
+  # GCC Runtime Library Exception; Debian's copyright file holds the
+  # exception, the GPL's text is beside it.
+  cp /usr/share/doc/gcc-mingw-w64-base/copyright "$out/gcc-runtime-copyright.txt"
+  cp /usr/share/common-licenses/GPL-3 "$out/GPL-3.txt"
+  local zlib_version
+  zlib_version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$tcl/compat/zlib/zlib.h")
+  {
+    echo "Filora $(sed -n 's/^project(filora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt") for Windows (x64)"
+    echo
+    echo "Built from Debian's source packages:"
+    printf '  %-12s %s\n' \
+      Tcl "$(version_of_folder "$tcl") (tcl8.6)" \
+      Tk "$(version_of_folder "$tk") (tk8.6, with scripts/patches/$(basename "$tk_patch"))" \
+      libcurl "$(version_of_folder "$curl") (curl, Schannel)" \
+      PCRE2 "$(version_of_folder "$pcre2") (pcre2, static)" \
+      libexif "$(version_of_folder "$libexif") (libexif)" \
+      zlib "$zlib_version (Tcl's compat/zlib, inside tcl86.dll)" \
+      libtommath "Tcl's copy, inside tcl86.dll (public domain: Unlicense)"
+    echo
+    echo "Linked in from Debian's MinGW-w64 toolchain:"
+    printf '  %-12s %s\n' \
+      winpthreads "$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev) (mingw-w64-x86-64-dev)" \
+      MinGW-w64 "$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev) (mingw-w64-x86-64-dev: CRT start-up, headers)" \
+      "GCC runtime" "$(dpkg-query -W -f='${Version}' $gcc_package) ($gcc_package: libstdc++ and libgcc of GCC $($cxx -dumpversion))"
+    echo
+    if [ -s "$older_sources_note" ]; then
+      echo "Older than the newest Debian offers (FILORA_WIN_ALLOW_OLDER_SOURCES=1):"
+      sed 's/^/  /' "$older_sources_note"
+    else
+      echo "Every source is the newest version Debian offers, security updates included."
+    fi
+  } >"$out/VERSIONS.txt"
+}
+
+# Said last, where a build that took an older source cannot be missed.
+report_older_sources() {
+  [ -s "$older_sources_note" ] || return 0
+  log "WARNING: built with sources older than the newest Debian offers (FILORA_WIN_ALLOW_OLDER_SOURCES=1):"
+  sed 's/^/==   /' "$older_sources_note"
+  log "the zip records them in licenses/VERSIONS.txt"
+}
+
 main() {
   install_packages
   mkdir -p "$deps"
+  rm -f "$older_sources_note"
   build_tcl
   build_tk
   build_curl
@@ -282,6 +442,8 @@ main() {
   [ "${1:-}" = deps ] && return 0
   build_program
   pack
+  report_older_sources
 }
 
-main "$@"
+# Sourced (tests/scripts/windows_sources_test.sh), it only defines the functions.
+[ "${BASH_SOURCE[0]}" != "$0" ] || main "$@"

@@ -14,7 +14,8 @@ convert -size 256x256 xc:none \
   -fill '#ffffff' -draw 'roundrectangle 168,40 224,96 8,8' \
   -fill '#2ecc71' -draw 'rectangle 180,52 212,60' -draw 'rectangle 180,64 212,72' -draw 'rectangle 180,76 200,84' \
   "$out/filora.png"
-convert "$out/filora.png" -define icon:auto-resize=256,128,64,48,32,16 "$out/filora.ico"
+# The sizes Windows asks for at 100-200 %: 16/20/24/32 small, 32/40/48/64 large.
+convert "$out/filora.png" -define icon:auto-resize=256,128,64,48,40,32,24,20,16 "$out/filora.ico"
 for size in 16 24 32 48 64 128 256; do
   mkdir -p "$out/icons/hicolor/${size}x${size}/apps"
   convert "$out/filora.png" -resize ${size}x${size} "$out/icons/hicolor/${size}x${size}/apps/filora.png"

@@ -142,10 +142,40 @@ void center_window(tk::Interp& tcl, const std::string& window, const std::string
     tcl.call({"wm", "geometry", window, geometry_text(p)});
 }
 
+// A top-level window has its native frame only from its first mapping on
+// (and Tk carries the icon over to a frame it makes anew). One command
+// serves every window, bound to each one's <Map>.
+void show_program_icon_when_mapped(tk::Interp& tcl, const std::string& window) {
+    const std::string holder = "::filora::program_icon_command";
+    std::string command;
+    if (tcl.call({"info", "exists", holder}).as_bool()) {
+        command = tcl.get_var(holder).str();
+    } else {
+        command = tcl.command(
+            [&tcl](const tk::Args& args) {
+                if (args.empty()) return;
+                const std::string w = args[0].str();
+                // The toplevel's binding also sees its children's <Map>.
+                if (!tcl.widget_exists(w) || tcl.call({"winfo", "toplevel", w}).str() != w) return;
+                platform::show_program_icon(std::stoull(tcl.call({"wm", "frame", w}).str(), nullptr, 16));
+            },
+            "program_icon");
+        tcl.call({"namespace", "eval", "::filora", ""});
+        tcl.set_var(holder, command);
+    }
+    tcl.call({"bind", window, "<Map>", "+" + command + " %W"});
+    if (tcl.call({"winfo", "ismapped", window}).as_bool())
+        platform::show_program_icon(std::stoull(tcl.call({"wm", "frame", window}).str(), nullptr, 16));
+}
+
 void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept {
     try {
         auto path = platform::application_icon_path();
-        if (path.empty()) return;
+        if (path.empty()) {
+            // Only a Windows program carries its icon in itself.
+            if (platform::icon_is_windows_icon_file()) show_program_icon_when_mapped(tcl, window);
+            return;
+        }
         if (platform::icon_is_windows_icon_file()) {
             tcl.call({"wm", "iconbitmap", window, path});
         } else {

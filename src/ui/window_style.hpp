@@ -114,6 +114,9 @@ inline int scaled(double scale, int pixels) { return static_cast<int>(pixels * s
 
 // Shows the application icon on a window; never fails and never reports.
 void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept;
+// What it does where no icon file is found: the program file's own icon
+// (Windows) on the window from its next mapping on, and now if it is mapped.
+void show_program_icon_when_mapped(tk::Interp& tcl, const std::string& window);
 
 // Transient for its parent plus an application-local grab.
 void make_modal(tk::Interp& tcl, const std::string& dialog, const std::string& parent);

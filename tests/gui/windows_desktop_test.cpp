@@ -4,9 +4,11 @@
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 #include "platform/services/resources.hpp"
 #include "rename/ui/rename_dialog.hpp"
 #include "support/main_window_fixture.hpp"
+#include "ui/window_style.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -141,6 +144,64 @@ TEST_F(WindowsDesktopTest, OpensWithTheIconBesideTheProgram) {
     EXPECT_TRUE(tcl.call({"winfo", "viewable", "."}).as_bool());
     // The window manager takes the file as a Windows icon (X11's would refuse an .ico).
     EXPECT_NO_THROW(tcl.call({"wm", "iconbitmap", ".", icon}));
+}
+
+// An icon's colour pixels, top row first, with its width.
+std::pair<int, std::vector<std::uint32_t>> pixels_of(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return {};
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = bitmap.bmWidth;
+    format.bmiHeader.biHeight = -bitmap.bmWidth;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(bitmap.bmWidth) * bitmap.bmWidth);
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, info.hbmColor ? info.hbmColor : info.hbmMask, 0, bitmap.bmWidth, out.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return {bitmap.bmWidth, out};
+}
+
+// Where no filora.ico lies beside the program, a window shows the program
+// file's own icon once it is mapped, in the sizes of its DPI: the pictures
+// of the program's icon resource, not Tk's feather. (The test program carries
+// the program's icon.)
+TEST_F(WindowsDesktopTest, AWindowShowsTheProgramsOwnIconWithoutTheIconFile) {
+    const std::string probe = ".iconprobe";
+    tcl.call({"toplevel", probe});
+    tcl.call({"wm", "withdraw", probe});
+    ui::show_program_icon_when_mapped(tcl, probe);
+    tcl.call({"wm", "deiconify", probe});
+    HWND frame = nullptr;
+    auto shown = [&](WPARAM kind) {
+        return pixels_of(reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, kind, 0)));
+    };
+    pump_until([&] {
+        if (!tcl.call({"winfo", "ismapped", probe}).as_bool()) return false;
+        frame = reinterpret_cast<HWND>(
+            static_cast<UINT_PTR>(std::stoull(tcl.call({"wm", "frame", probe}).str(), nullptr, 16)));
+        return shown(ICON_SMALL).first > 0 && shown(ICON_BIG).first > 0;
+    });
+    const struct {
+        WPARAM kind;
+        int metric;
+    } icons[] = {{ICON_SMALL, SM_CXSMICON}, {ICON_BIG, SM_CXICON}};
+    for (const auto& icon : icons) {
+        SCOPED_TRACE(icon.kind == ICON_SMALL ? "small icon" : "big icon");
+        const auto got = shown(icon.kind);
+        EXPECT_EQ(got.first, GetSystemMetrics(icon.metric));
+        HANDLE own = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, got.first, got.first, 0);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(got.second, pixels_of(static_cast<HICON>(own)).second);
+        DestroyIcon(static_cast<HICON>(own));
+    }
+    tcl.call({"destroy", probe});
 }
 
 TEST_F(WindowsDesktopTest, ThisPcListsTheDriveLetters) {

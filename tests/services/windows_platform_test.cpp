@@ -263,6 +263,31 @@ TEST(WindowsDownloads, FollowsTheKnownFolderWhereverTheUserMovedIt) {
     EXPECT_TRUE(platform::same_path(update::choose_archive_path(got, "v1.0.8"), moved / "Filora_Tool_v1.0.8.zip"));
 }
 
+// The manifest declares longPathAware; Windows honours it where long paths
+// are switched on (LongPathsEnabled), Wine always. What this shows is that
+// nothing of the program's own stops at MAX_PATH: the listing, the status
+// and the rename engine take paths past 260 characters, as on Linux.
+TEST(WindowsRenames, PathsPastMaxPathAreListedAndRenamed) {
+    TempDir dir;
+    const Path folder = dir.path() / std::wstring(120, L'a') / (std::wstring(100, L'\u6587') + L"\u4EF6\u5939");
+    std::filesystem::create_directories(folder);
+    const Path old_file = make_file(folder, std::string(40, 'x') + ".txt", "long");
+    const Path new_file = folder / (std::wstring(60, L'\u65B0') + L".txt");
+    ASSERT_GT(old_file.native().size(), 260u);
+    ASSERT_GT(new_file.native().size(), old_file.native().size());
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{text_of(old_file.filename())});
+
+    std::vector<std::string> files{text_of(old_file)};
+    auto result = renaming::apply_renames(files, {text_of(new_file.filename())});
+    EXPECT_EQ(result.success_count, 1u);
+    EXPECT_TRUE(result.failed_files.empty()) << result.failed_files.front();
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{text_of(new_file.filename())});
+    auto status = platform::status(new_file);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->is_regular);
+    EXPECT_EQ(content_of(new_file), "long");
+}
+
 TEST(WindowsRoots, DriveLettersFromCToZInOrder) {
     auto roots = platform::root_folders();
     ASSERT_FALSE(roots.empty());

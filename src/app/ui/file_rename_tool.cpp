@@ -14,7 +14,8 @@ namespace app {
 
 namespace {
 
-constexpr const char* kOwnershipNotice = "© 2026 澄序工作室 版权所有    ";
+// The copyright line, kept off the window's right edge.
+const std::string kOwnershipNotice = std::string(filora::kCopyright) + "    ";
 constexpr const char* kSlogan = "澄序更名一键忙   文件规整看着爽";
 
 const char* const kTips[] = {

@@ -1,5 +1,6 @@
 #pragma once
 // Where the program finds its data files, and how it opens links.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@ std::string application_icon_path();
 // True where the icon is a Windows .ico for `wm iconbitmap`; false where it
 // is a picture for `wm iconphoto` (X11 cannot take an .ico).
 bool icon_is_windows_icon_file();
+
+// Shows the program file's own icon (its first icon group, resources/filora.rc)
+// on the top-level window whose native frame is `frame` (Windows: the HWND
+// of `wm frame`), in the sizes the window's DPI asks for. False where the
+// program carries no icon or the window cannot take it (always on Linux,
+// where the icon is a picture file).
+bool show_program_icon(std::uintptr_t frame);
 
 // The Tcl script library that travels with the program (lib/tcl8.6 beside
 // the executable on Windows), as a path text for Tcl's tcl_library; empty

@@ -34,6 +34,8 @@ std::string application_icon_path() {
 
 bool icon_is_windows_icon_file() { return false; }
 
+bool show_program_icon(std::uintptr_t) { return false; }
+
 std::string bundled_tcl_library() { return {}; }
 
 }  // namespace platform

@@ -12,20 +12,22 @@ namespace {
 
 constexpr const wchar_t* kIconName = L"filora.ico";
 
-// The folder of the running program, from the system rather than argv[0].
-Path executable_dir() {
+// The running program's own file, from the system rather than argv[0].
+Path executable_path() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return {};
         if (n < buffer.size()) {
             buffer.resize(n);
-            return Path(buffer).parent_path();
+            return Path(buffer);
         }
         if (buffer.size() >= 32768) return {};
         buffer.resize(buffer.size() * 2);
     }
 }
+
+Path executable_dir() { return executable_path().parent_path(); }
 
 bool is_file(const Path& p) {
     auto s = platform::status(p);
@@ -40,6 +42,33 @@ std::string application_icon_path() {
     if (Path dir = executable_dir(); !dir.empty() && is_file(dir / kIconName)) return path_to_text(dir / kIconName);
     if (is_file(Path(kIconName))) return path_to_text(Path(kIconName));
     return {};
+}
+
+bool show_program_icon(std::uintptr_t frame) {
+    HWND window = reinterpret_cast<HWND>(frame);
+    if (!window || !IsWindow(window)) return false;
+    // The sizes for the window's DPI: a per-monitor aware program measures
+    // with GetSystemMetricsForDpi (Windows 10 1607 on), else the system's.
+    using ForDpi = int(WINAPI*)(int, UINT);
+    using DpiOf = UINT(WINAPI*)(HWND);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    auto metric_for_dpi = reinterpret_cast<ForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetSystemMetricsForDpi")));
+    auto dpi_of = reinterpret_cast<DpiOf>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+    const UINT dpi = dpi_of ? dpi_of(window) : 0;
+    auto metric = [&](int index) { return metric_for_dpi && dpi ? metric_for_dpi(index, dpi) : GetSystemMetrics(index); };
+    // Shared icons: the system keeps one of each size for the process, so
+    // a window showing it again, or a new wrapper Tk makes, leaks nothing.
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    auto load = [&](int width, int height) {
+        return static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, width, height, LR_SHARED));
+    };
+    HICON small_icon = load(metric(SM_CXSMICON), metric(SM_CYSMICON));
+    HICON big_icon = load(metric(SM_CXICON), metric(SM_CYICON));
+    if (!small_icon || !big_icon) return false;
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon));
+    return true;
 }
 
 bool icon_is_windows_icon_file() { return true; }
