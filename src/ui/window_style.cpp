@@ -100,12 +100,6 @@ std::string geometry_text(const Placement& p) {
 
 }  // namespace
 
-double layout_scale(tk::Interp& tcl) {
-    // tk scaling is pixels per point: 96 dpi is 4/3.
-    const double exact = tcl.call({"tk", "scaling"}).as_double() * 72.0 / 96.0;
-    return std::max(1.0, std::round(exact * 4.0) / 4.0);
-}
-
 void center_window(tk::Interp& tcl, const std::string& window, const std::string& size) {
     tcl.call({"update", "idletasks"});
     // The window may have been closed by events serviced just now.

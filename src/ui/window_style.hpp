@@ -101,13 +101,6 @@ Placement fit_to_screen(int width, int height, int screen_width, int screen_heig
 // size, writes "{size}+{x}+{y}" in one call (the main window's form).
 void center_window(tk::Interp& tcl, const std::string& window, const std::string& size = {});
 
-// How much larger than at 96 dpi a layout is drawn on this screen: the
-// desktop's scale in steps of a quarter (125 %, 150 %...), never below 1, so
-// a screen a little off 96 dpi keeps the sizes as written.
-double layout_scale(tk::Interp& tcl);
-// A size written in 96-dpi pixels, at that scale.
-inline int scaled(double scale, int pixels) { return static_cast<int>(pixels * scale + 0.5); }
-
 // Shows the application icon on a window; never fails and never reports.
 void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept;
 
