@@ -95,14 +95,41 @@ void rescale_slave(tk::Interp& tcl, const std::string& w, double from, double to
     }
 }
 
+// A table's columns. Those that stretch are wider (or narrower) than asked
+// by what the table's own width added; that part is taken out before the
+// columns are scaled, and the table then asks for its new width and
+// stretches them again.
+void rescale_columns(tk::Interp& tcl, const std::string& w, double from, double to) {
+    auto renew_request = [&] { tcl.call({w, "configure", "-height", tcl.call({w, "cget", "-height"})}); };
+    auto columns = tcl.call({w, "cget", "-columns"}).strings();
+    const auto show = tcl.call({w, "cget", "-show"}).strings();
+    if (std::find(show.begin(), show.end(), "tree") != show.end()) columns.insert(columns.begin(), "#0");
+    struct Column {
+        std::string id;
+        double width;
+        bool stretches;
+    };
+    std::vector<Column> shown;
+    double stretching = 0;
+    for (const auto& c : columns) {
+        const Column col{c, tcl.call({w, "column", c, "-width"}).as_double(), tcl.call({w, "column", c, "-stretch"}).as_bool()};
+        if (col.stretches) stretching += col.width;
+        shown.push_back(col);
+    }
+    const double asked = tcl.call({"winfo", "reqwidth", w}).as_double();
+    renew_request();
+    const double surplus = tcl.call({"winfo", "reqwidth", w}).as_double() - asked;
+    for (const auto& c : shown) {
+        const double base = c.width - (c.stretches && stretching > 0 ? surplus * c.width / stretching : 0);
+        tcl.call({w, "column", c.id, "-width", rescaled(std::lround(base), from, to)});
+        tcl.call({w, "column", c.id, "-minwidth", rescaled(tcl.call({w, "column", c.id, "-minwidth"}).as_int(), from, to)});
+    }
+    renew_request();
+}
+
 void rescale_content(tk::Interp& tcl, const std::string& w, const std::string& kind, double from, double to) {
     if (kind == "Treeview") {
-        auto columns = tcl.call({w, "cget", "-columns"}).strings();
-        columns.insert(columns.begin(), "#0");
-        for (const auto& c : columns)
-            for (const char* name : {"-width", "-minwidth"})
-                if (auto v = whole(tcl.call({w, "column", c, name}).str()))
-                    tcl.call({w, "column", c, name, rescaled(*v, from, to)});
+        rescale_columns(tcl, w, from, to);
     } else if (kind == "Canvas") {
         for (const auto& item : tcl.call({w, "find", "all"}).strings()) {
             if (tcl.call({w, "type", item}).str() != "window") continue;

@@ -37,14 +37,15 @@ std::optional<std::string> stand_in_family(const std::vector<std::string>& insta
 }
 
 void settle_ui_font(tk::Interp& tcl, const std::vector<std::string>& stand_ins) {
-    if (stand_ins.empty()) return;
-    const auto family = stand_in_family(tcl.call({"font", "families"}).strings(), stand_ins);
-    if (!family) return;
+    // Named fonts in any case: a change of DPI realises them anew (set_dpi),
+    // which Tk does not do for a font description it has cached.
+    const std::string family =
+        stand_in_family(tcl.call({"font", "families"}).strings(), stand_ins).value_or(kFontFamily);
     const auto existing = tcl.call({"font", "names"}).strings();
     for (const auto& [size, style] : kTypeScale) {
         const std::string name = font(size, style).str();
         if (std::find(existing.begin(), existing.end(), name) != existing.end()) continue;
-        tcl.call({"font", "create", name, "-family", *family, "-size", size, "-weight",
+        tcl.call({"font", "create", name, "-family", family, "-size", size, "-weight",
                   style && std::string(style) == "bold" ? "bold" : "normal", "-underline",
                   style && std::string(style) == "underline" ? 1 : 0});
     }

@@ -35,11 +35,12 @@ inline constexpr TypeSize kTypeScale[] = {
 std::optional<std::string> stand_in_family(const std::vector<std::string>& installed,
                                            const std::vector<std::string>& stand_ins);
 
-// Where kFontFamily is not installed, makes each description of the type
-// scale ("微软雅黑 14") a named font of that same name in the stand-in family,
-// so that every widget keeps its font text and shows an installed face with
-// sizes close to the intended ones. Call it before the first window is built;
-// a second call changes nothing.
+// Makes each description of the type scale ("微软雅黑 14") a named font of
+// that same name, so that every widget keeps its font text and a change of
+// DPI realises them all anew. Where kFontFamily is not installed, their
+// family is the stand-in, which shows an installed face with sizes close to
+// the intended ones. Call it before the first window is built; a second call
+// changes nothing.
 void settle_ui_font(tk::Interp& tcl,
                     const std::vector<std::string>& stand_ins = platform::ui_font_stand_ins());
 

@@ -29,7 +29,7 @@ UpdateDialog::UpdateDialog(tk::Interp& tcl_, const std::string& parent_, const s
     tcl.call({dialog, "configure", "-background", ui::colour::dark});
     tcl.call({"wm", "withdraw", dialog});  // shown once built and centred
     tcl.call({"wm", "title", dialog, "发现新版本"});
-    tcl.call({"wm", "geometry", dialog, std::to_string(window_.px(650)) + "x" + std::to_string(window_.px(670))});
+    tcl.call({"wm", "geometry", dialog, size_text()});
     tcl.call({"wm", "resizable", dialog, 0, 0});
     ui::apply_window_icon(tcl, dialog);
     tcl.call({"wm", "protocol", dialog, "WM_DELETE_WINDOW", window_.command([this] { cancel(); })});
@@ -149,7 +149,11 @@ void UpdateDialog::create_widgets(const std::string& current_version, const std:
     tcl.call({changelog_text, "configure", "-state", "disabled"});
 }
 
-void UpdateDialog::center_window() { ui::center_window(tcl, dialog, "650x670"); }
+std::string UpdateDialog::size_text() const {
+    return std::to_string(window_.px(650)) + "x" + std::to_string(window_.px(670));
+}
+
+void UpdateDialog::center_window() { ui::center_window(tcl, dialog, size_text()); }
 
 void UpdateDialog::confirm() {
     result = true;
