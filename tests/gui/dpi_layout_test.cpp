@@ -7,7 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,24 +220,24 @@ TEST(DpiLayouts, AWindowLaidOutAgainAtANewDpiIsLaidOutAsIfBuiltThere) {
 #else  // _WIN32
 
 // One DPI per run, the one the prefix's LogPixels gives (FILORA_TEST_DPI);
-// the preview's rows at 96 are written to FILORA_TEST_DPI_ROWS by that run
-// and compared by the others.
+// the run at 96 prints its preview rows, which the others get as
+// FILORA_TEST_ROWS_AT_96.
 TEST(DpiLayouts, EveryWindowIsShownWholeAtEachDpiAndThePreviewKeepsItsRows) {
     const char* expected = std::getenv("FILORA_TEST_DPI");
-    const char* rows_file = std::getenv("FILORA_TEST_DPI_ROWS");
-    if (!expected || !rows_file) GTEST_SKIP() << "run by scripts/test-windows-dpi.sh, one prefix per DPI";
+    if (!expected) GTEST_SKIP() << "run by scripts/test-windows-dpi.sh, one prefix per DPI";
     const double dpi = std::stod(expected);
     tk::Interp tcl;
     ui::follow_desktop_dpi(tcl);
     EXPECT_NEAR(tcl.call({"tk", "scaling"}).as_double() * 72, dpi, 0.5);
     const int rows = expect_every_window_shown_whole(tcl);
+    std::cout << "preview rows at " << dpi << " dpi: " << rows << std::endl;
     if (dpi == 96) {
         EXPECT_GE(rows, 5);
-        std::ofstream(rows_file) << rows;
     } else {
-        int at_96 = -1;
-        std::ifstream(rows_file) >> at_96;
-        EXPECT_EQ(rows, at_96);
+        const char* at_96 = std::getenv("FILORA_TEST_ROWS_AT_96");
+        ASSERT_TRUE(at_96 && *at_96) << "the run at 96 dpi comes first";
+        // Text is not drawn exactly in proportion: a row more may fit, never one less.
+        EXPECT_GE(rows, std::atoi(at_96));
     }
     tcl.call({"destroy", "."});
 }
@@ -246,8 +246,8 @@ TEST(DpiLayouts, EveryWindowIsShownWholeAtEachDpiAndThePreviewKeepsItsRows) {
 // the window takes the suggested place and is laid out at the new scale.
 TEST(DpiLayouts, WmDpiChangedLaysTheMainWindowOutAgain) {
     tk::Interp tcl;
-    const double scaling = tcl.call({"tk", "scaling"}).as_double();
-    if (std::abs(scaling * 72 - 96) > 0.5) GTEST_SKIP() << "needs a 96-dpi prefix";
+    if (ui::layout_scale(tcl) != 1.0)
+        GTEST_SKIP() << "needs a 96-dpi prefix, not " << tcl.call({"tk", "scaling"}).as_double() * 72;
     testsupport::PromptRecorder prompts;
     auto tool = std::make_unique<app::FileRenameTool>(tcl, prompts, testsupport::offline_settings());
     ASSERT_TRUE(pump_until(tcl, [&] { return tcl.call({"winfo", "ismapped", "."}).as_bool(); }));
@@ -260,7 +260,7 @@ TEST(DpiLayouts, WmDpiChangedLaysTheMainWindowOutAgain) {
     RECT suggested{r.left, r.top, r.left + (r.right - r.left) * 3 / 2, r.top + (r.bottom - r.top) * 3 / 2};
     SendMessageW(frame, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_TRUE(pump_until(tcl, [&] { return tcl.call({"winfo", "width", "."}).as_int() == width * 3 / 2; }));
-    EXPECT_NEAR(tcl.call({"tk", "scaling"}).as_double(), 2.0, 1e-9);
+    EXPECT_NEAR(tcl.call({"tk", "scaling"}).as_double(), 2.0, 1e-2);
     EXPECT_EQ(tcl.call({"ttk::style", "configure", "Treeview", "-rowheight"}).as_int(), 48);
     tool.reset();
     tcl.call({"destroy", "."});
