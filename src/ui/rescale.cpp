@@ -151,7 +151,8 @@ void rescale_content(tk::Interp& tcl, const std::string& w, const std::string& k
 
 }  // namespace
 
-void rescale_layout(tk::Interp& tcl, const std::string& window, double from, double to) {
+void rescale_layout(tk::Interp& tcl, const std::string& window, double from, double to,
+                    const std::string& size_at_from) {
     if (from == to || !tcl.widget_exists(window)) return;
     std::vector<std::string> widgets{window};
     for (std::size_t i = 0; i < widgets.size(); ++i) {
@@ -170,7 +171,7 @@ void rescale_layout(tk::Interp& tcl, const std::string& window, double from, dou
     }
     rescale_options(tcl, window, "Toplevel", from, to);
     // The window's size, where it has one: the place stays where the system put it.
-    const std::string geometry = tcl.call({"wm", "geometry", window}).str();
+    const std::string geometry = size_at_from.empty() ? tcl.call({"wm", "geometry", window}).str() : size_at_from;
     const auto x = geometry.find('x'), plus = geometry.find_first_of("+-", x);
     const auto w = whole(geometry.substr(0, x)), h = whole(geometry.substr(x + 1, plus - x - 1));
     if (w && h && *w > 1 && *h > 1)

@@ -15,6 +15,7 @@ struct Window::State {
     double scale = 1.0;
     std::vector<std::function<void()>> rescale_handlers;
     std::unique_ptr<platform::DpiWatch> dpi_watch;
+    std::string size_before_dpi_change;  // "WxH+X+Y" as the system told of a new DPI
     bool open = true;
     bool created = false;  // the toplevel is this object's to destroy
     std::vector<std::string> commands;
@@ -66,6 +67,12 @@ Window::Window(tk::Interp& tcl, std::string path)
             state_->dpi_watch = std::make_unique<platform::DpiWatch>([&tcl = tcl_, state = std::weak_ptr(state_)](int dpi) {
                 auto s = state.lock();
                 if (!s || !s->open) return;
+                // Called before the system resizes the window to its suggestion:
+                // the size it was laid out at is the one to scale.
+                try {
+                    s->size_before_dpi_change = tcl.call({"wm", "geometry", s->path}).str();
+                } catch (...) {
+                }
                 // Laid out from the event loop, not inside the window procedure.
                 tcl.post([&tcl, dpi] { set_dpi(tcl, dpi); });
             });
@@ -211,7 +218,7 @@ void set_dpi(tk::Interp& tcl, double dpi) {
         if (auto state = weak.lock()) found.push_back(std::move(state));
     for (const auto& state : found) {
         if (!state->open) continue;
-        rescale_layout(tcl, state->path, state->scale, to);
+        rescale_layout(tcl, state->path, state->scale, to, std::exchange(state->size_before_dpi_change, {}));
         state->scale = to;
         const auto handlers = state->rescale_handlers;
         for (const auto& handler : handlers) {

@@ -103,6 +103,9 @@ inline int scaled(double scale, int pixels) { return static_cast<int>(pixels * s
 // class's default, the pads and places given to the geometry managers, pane
 // sizes and sashes, canvas windows, and tree view columns. Each size is
 // first taken back to its 96-dpi value, so changes never drift.
-void rescale_layout(tk::Interp& tcl, const std::string& window, double from, double to);
+// `size_at_from` is the window's "{width}x{height}" as laid out at `from`,
+// when the system has resized it since (empty: its size now).
+void rescale_layout(tk::Interp& tcl, const std::string& window, double from, double to,
+                    const std::string& size_at_from = {});
 
 }  // namespace ui

@@ -248,6 +248,18 @@ TEST(DpiLayouts, WmDpiChangedLaysTheMainWindowOutAgain) {
     tk::Interp tcl;
     if (ui::layout_scale(tcl) != 1.0)
         GTEST_SKIP() << "needs a 96-dpi prefix, not " << tcl.call({"tk", "scaling"}).as_double() * 72;
+    // Tk keeps the scaling with the display, for every later interpreter of
+    // this process: it is put back however the test ends.
+    struct RestoreScaling {
+        tk::Interp& tcl;
+        const double scaling;
+        ~RestoreScaling() {
+            try {
+                tcl.call({"tk", "scaling", scaling});
+            } catch (...) {
+            }
+        }
+    } restore{tcl, tcl.call({"tk", "scaling"}).as_double()};
     testsupport::PromptRecorder prompts;
     auto tool = std::make_unique<app::FileRenameTool>(tcl, prompts, testsupport::offline_settings());
     ASSERT_TRUE(pump_until(tcl, [&] { return tcl.call({"winfo", "ismapped", "."}).as_bool(); }));
@@ -257,13 +269,14 @@ TEST(DpiLayouts, WmDpiChangedLaysTheMainWindowOutAgain) {
         static_cast<UINT_PTR>(std::stoull(tcl.call({"wm", "frame", "."}).str(), nullptr, 16)));
     RECT r{};
     ASSERT_TRUE(GetWindowRect(frame, &r));
-    RECT suggested{r.left, r.top, r.left + (r.right - r.left) * 3 / 2, r.top + (r.bottom - r.top) * 3 / 2};
-    SendMessageW(frame, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
-    EXPECT_TRUE(pump_until(tcl, [&] { return tcl.call({"winfo", "width", "."}).as_int() == width * 3 / 2; }));
-    EXPECT_NEAR(tcl.call({"tk", "scaling"}).as_double(), 2.0, 1e-2);
-    EXPECT_EQ(tcl.call({"ttk::style", "configure", "Treeview", "-rowheight"}).as_int(), 48);
+    // 125 %: the window stays narrower than the suite's screen, which Wine does not let a window pass.
+    RECT suggested{r.left, r.top, r.left + (r.right - r.left) * 5 / 4, r.top + (r.bottom - r.top) * 5 / 4};
+    SendMessageW(frame, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_TRUE(pump_until(tcl, [&] { return tcl.call({"winfo", "width", "."}).as_int() == width * 5 / 4; }))
+        << tcl.call({"wm", "geometry", "."}).str();
+    EXPECT_NEAR(tcl.call({"tk", "scaling"}).as_double(), 120.0 / 72, 1e-2);
+    EXPECT_EQ(tcl.call({"ttk::style", "configure", "Treeview", "-rowheight"}).as_int(), 40);
     tool.reset();
-    tcl.call({"destroy", "."});
 }
 
 #endif

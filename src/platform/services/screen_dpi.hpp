@@ -16,11 +16,12 @@ std::optional<double> desktop_dpi(const std::string& display);
 
 // Calls the handler when a window moves to a monitor of another DPI. On
 // Windows (per-monitor aware) it watches WM_DPICHANGED of the window's
-// frame, first moving the window to the place and size the system suggests;
+// frame, then moving the window to the place and size the system suggests;
 // X11 desktops tell no such change, and there it watches nothing.
 class DpiWatch {
 public:
-    // Called with the new DPI from inside the window's message handling.
+    // Called with the new DPI from inside the window's message handling,
+    // before the window takes the suggested place and size.
     using Handler = std::function<void(int dpi)>;
 
     explicit DpiWatch(Handler on_change);

@@ -46,16 +46,17 @@ namespace {
 LRESULT CALLBACK dpi_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
     auto* state = reinterpret_cast<DpiWatch::State*>(data);
     if (message == WM_DPICHANGED) {
-        // The system's suggestion keeps the window on the monitor it moved to.
-        if (const auto* suggested = reinterpret_cast<const RECT*>(lparam))
-            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        // Told first, while the window still has the size it was laid out at.
         // Nothing may unwind through the system's message dispatch.
         try {
             if (state->on_change) state->on_change(HIWORD(wparam));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "filora: a change of DPI was not followed: %s\n", e.what());
         }
+        // The system's suggestion keeps the window on the monitor it moved to.
+        if (const auto* suggested = reinterpret_cast<const RECT*>(lparam))
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     if (message == WM_NCDESTROY) {
