@@ -70,4 +70,7 @@ cd "$build"
 status=0
 exclude=$(IFS='|'; echo "${skipped[*]}")
 ctest --output-on-failure -j2 --timeout 300 -E "$exclude" || status=$?
+# The layouts at 144 and 192 dpi need prefixes of their own (LogPixels is read as Wine starts).
+wineserver -k >/dev/null 2>&1 || true
+"$root/scripts/test-windows-dpi.sh" || status=$?
 exit $status

@@ -9,6 +9,7 @@
 #include "rename/services/preset_file.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
+#include "ui/window.hpp"
 #include "update/services/https_client.hpp"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cerr << "Tcl/Tk could not start: " << e.what() << std::endl;
         return 1;
+    }
+    // A desktop that states its scale (Xft.dpi, GDK_SCALE; the system DPI) gets the layout at it.
+    try {
+        ui::follow_desktop_dpi(*tcl);
+    } catch (const std::exception&) {
     }
     ui::TkPrompts prompts(*tcl);
     return app::run_guarded(&prompts, [&] {

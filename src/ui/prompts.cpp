@@ -40,7 +40,7 @@ std::optional<std::string> TkPrompts::ask_text(const std::string& parent, const 
     const std::string& path = box.path();
     tcl_.call({"wm", "title", path, title});
     tcl_.call({"wm", "resizable", path, 0, 0});
-    tcl_.call({path, "configure", "-background", colour::dialog, "-padx", 20, "-pady", 15});
+    tcl_.call({path, "configure", "-background", colour::dialog, "-padx", box.px(20), "-pady", box.px(15)});
     const tk::Obj body = font(13);
     const std::string text = tcl_.child(path, "l");
     tcl_.call({"label", text, "-text", label, "-font", body, "-background", colour::dialog, "-anchor", "w"});
@@ -48,7 +48,7 @@ std::optional<std::string> TkPrompts::ask_text(const std::string& parent, const 
     tcl_.call({"entry", entry, "-width", 30, "-font", body});
     tcl_.call({entry, "insert", 0, initial});
     tcl_.call({"pack", text, "-fill", "x"});
-    tcl_.call({"pack", entry, "-fill", "x", "-pady", tk::Obj::list({6, 12})});
+    tcl_.call({"pack", entry, "-fill", "x", "-pady", box.px(6, 12)});
     const std::string buttons = tcl_.child(path, "b");
     tcl_.call({"frame", buttons, "-background", colour::dialog});
     tcl_.call({"pack", buttons});
@@ -58,11 +58,11 @@ std::optional<std::string> TkPrompts::ask_text(const std::string& parent, const 
         box.close();
     };
     const std::string ok_button = tcl_.child(buttons, "ok");
-    make_button(box, ok_button, "确定", body, {colour::confirm_green, nullptr, 20, 4}, ok, "ask_ok");
+    make_button(box, ok_button, "确定", body, {colour::confirm_green, nullptr, box.px(20), box.px(4)}, ok, "ask_ok");
     const std::string cancel_button = tcl_.child(buttons, "cancel");
-    make_button(box, cancel_button, "取消", body, {colour::slate_button, nullptr, 20, 4}, [&] { box.close(); },
+    make_button(box, cancel_button, "取消", body, {colour::slate_button, nullptr, box.px(20), box.px(4)}, [&] { box.close(); },
                 "ask_cancel");
-    tcl_.call({"pack", ok_button, cancel_button, "-side", "left", "-padx", 5});
+    tcl_.call({"pack", ok_button, cancel_button, "-side", "left", "-padx", box.px(5)});
     tcl_.call({"bind", entry, "<Return>", box.command(ok, "ask_ok")});
     tcl_.call({"bind", path, "<Escape>", box.command([&] { box.close(); }, "ask_cancel")});
     center_window(tcl_, path);

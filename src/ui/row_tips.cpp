@@ -15,8 +15,14 @@ std::string bind_row_tips(Window& window, const std::string& tree, const tk::Obj
     tcl.call({"wm", "overrideredirect", tip, 1});
     tcl.call({"wm", "withdraw", tip});
     tcl.call({"label", label, "-font", font, "-background", colour::tip, "-foreground", colour::text_dark,
-              "-justify", "left", "-padx", 6, "-pady", 3});
-    tcl.call({"pack", label, "-padx", 1, "-pady", 1});
+              "-justify", "left", "-padx", window.px(6), "-pady", window.px(3)});
+    tcl.call({"pack", label, "-padx", window.px(1), "-pady", window.px(1)});
+    // The tip is a toplevel of its own, laid out again with its window.
+    auto laid_out_at = std::make_shared<double>(window.scale());
+    window.on_rescale([&tcl, &window, tip, laid_out_at] {
+        rescale_layout(tcl, tip, *laid_out_at, window.scale());
+        *laid_out_at = window.scale();
+    });
 
     // The row the tip shows; it stays put while the pointer stays on that row.
     auto shown = std::make_shared<std::string>();
@@ -25,7 +31,7 @@ std::string bind_row_tips(Window& window, const std::string& tree, const tk::Obj
         if (tcl.widget_exists(tip)) tcl.call({"wm", "withdraw", tip});
     };
     const std::string motion = window.command(
-        [&tcl, tree, tip, label, shown, hide, text = std::move(text)](const tk::Args& args) {
+        [&tcl, &window, tree, tip, label, shown, hide, text = std::move(text)](const tk::Args& args) {
             if (args.size() < 4) return;
             const std::string item = tcl.call({tree, "identify", "item", args[0], args[1]}).str();
             if (item == *shown) return;
@@ -34,7 +40,8 @@ std::string bind_row_tips(Window& window, const std::string& tree, const tk::Obj
             *shown = item;
             tcl.call({label, "configure", "-text", tip_text});
             tcl.call({"wm", "geometry", tip,
-                      "+" + std::to_string(args[2].as_int() + 14) + "+" + std::to_string(args[3].as_int() + 18)});
+                      "+" + std::to_string(args[2].as_int() + window.px(14)) + "+" +
+                          std::to_string(args[3].as_int() + window.px(18))});
             tcl.call({"wm", "deiconify", tip});
             tcl.call({"raise", tip});
         },

@@ -40,14 +40,15 @@ void settle_ui_font(tk::Interp& tcl, const std::vector<std::string>& stand_ins) 
     // A combobox's drop-down is a listbox of its own, which Tk gives
     // TkTextFont (9 points): it takes the text font of the windows instead.
     tcl.call({"option", "add", "*TCombobox*Listbox.font", font(kListTextSize)});
-    if (stand_ins.empty()) return;
-    const auto family = stand_in_family(tcl.call({"font", "families"}).strings(), stand_ins);
-    if (!family) return;
+    // Named fonts in any case: a change of DPI realises them anew (set_dpi),
+    // which Tk does not do for a font description it has cached.
+    const std::string family =
+        stand_in_family(tcl.call({"font", "families"}).strings(), stand_ins).value_or(kFontFamily);
     const auto existing = tcl.call({"font", "names"}).strings();
     for (const auto& [size, style] : kTypeScale) {
         const std::string name = font(size, style).str();
         if (std::find(existing.begin(), existing.end(), name) != existing.end()) continue;
-        tcl.call({"font", "create", name, "-family", *family, "-size", size, "-weight",
+        tcl.call({"font", "create", name, "-family", family, "-size", size, "-weight",
                   style && std::string(style) == "bold" ? "bold" : "normal", "-underline",
                   style && std::string(style) == "underline" ? 1 : 0});
     }
@@ -102,12 +103,6 @@ std::string geometry_text(const Placement& p) {
 }
 
 }  // namespace
-
-double layout_scale(tk::Interp& tcl) {
-    // tk scaling is pixels per point: 96 dpi is 4/3.
-    const double exact = tcl.call({"tk", "scaling"}).as_double() * 72.0 / 96.0;
-    return std::max(1.0, std::round(exact * 4.0) / 4.0);
-}
 
 void center_window(tk::Interp& tcl, const std::string& window, const std::string& size) {
     tcl.call({"update", "idletasks"});

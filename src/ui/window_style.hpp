@@ -38,12 +38,13 @@ std::optional<std::string> stand_in_family(const std::vector<std::string>& insta
 // The size of the text in entries, lists and the drop-down of every combobox.
 inline constexpr int kListTextSize = 13;
 
-// Where kFontFamily is not installed, makes each description of the type
-// scale ("微软雅黑 14") a named font of that same name in the stand-in family,
-// so that every widget keeps its font text and shows an installed face with
-// sizes close to the intended ones. Gives every combobox's drop-down list
-// the font kListTextSize. Call it before the first window is built; a second
-// call changes nothing.
+// Makes each description of the type scale ("微软雅黑 14") a named font of
+// that same name, so that every widget keeps its font text and a change of
+// DPI realises them all anew. Where kFontFamily is not installed, their
+// family is the stand-in, which shows an installed face with sizes close to
+// the intended ones. Gives every combobox's drop-down list the font
+// kListTextSize. Call it before the first window is built; a second call
+// changes nothing.
 void settle_ui_font(tk::Interp& tcl,
                     const std::vector<std::string>& stand_ins = platform::ui_font_stand_ins());
 
@@ -104,13 +105,6 @@ Placement fit_to_screen(int width, int height, int screen_width, int screen_heig
 // within the area the desktop leaves to windows (see fit_to_screen). With a
 // size, writes "{size}+{x}+{y}" in one call (the main window's form).
 void center_window(tk::Interp& tcl, const std::string& window, const std::string& size = {});
-
-// How much larger than at 96 dpi a layout is drawn on this screen: the
-// desktop's scale in steps of a quarter (125 %, 150 %...), never below 1, so
-// a screen a little off 96 dpi keeps the sizes as written.
-double layout_scale(tk::Interp& tcl);
-// A size written in 96-dpi pixels, at that scale.
-inline int scaled(double scale, int pixels) { return static_cast<int>(pixels * scale + 0.5); }
 
 // Shows the application icon on a window; never fails and never reports.
 void apply_window_icon(tk::Interp& tcl, const std::string& window) noexcept;

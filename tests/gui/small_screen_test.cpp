@@ -6,10 +6,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -23,13 +19,13 @@
 #include "platform/services/file_names.hpp"
 #include "rename/ui/rename_dialog.hpp"
 #include "rules/core/rule_list.hpp"
+#include "support/layout_checks.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/interp.hpp"
 #include "ui/window_style.hpp"
 
-extern char** environ;
 
 namespace {
 
@@ -64,48 +60,9 @@ TEST(FitToScreen, KeepsWhatFitsAndClampsWhatDoesNot) {
     }
 }
 
-// An X server of its own with one screen of the given size, for the rest
-// of the test program: Tk keeps a display open until the process ends, so
-// the server ends with it (-terminate), never before.
-std::string start_screen(int width, int height) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-terminate"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char ch;
-    while (pid > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    close(fds[0]);
-    return number.empty() ? std::string() : ":" + number;
-}
-
-// Points DISPLAY at another display while it lives.
-class DisplaySwitch {
-public:
-    explicit DisplaySwitch(const std::string& display) {
-        if (const char* old = std::getenv("DISPLAY")) saved_ = old;
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-    ~DisplaySwitch() {
-        if (saved_) setenv("DISPLAY", saved_->c_str(), 1);
-        else unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
+using testsupport::DisplaySwitch;
+using testsupport::start_screen;
+using testsupport::visible_rows;
 
 // Publishes a work area as a desktop with panels does.
 void publish_work_area(const std::string& display, ScreenRect r) {
@@ -119,23 +76,7 @@ void publish_work_area(const std::string& display, ScreenRect r) {
 
 // Widgets of `window` that are managed but not shown, or that reach outside `area`.
 std::vector<std::string> lost_widgets(tk::Interp& tcl, const std::string& window, ScreenRect area) {
-    std::vector<std::string> lost;
-    std::function<void(const std::string&)> visit = [&](const std::string& w) {
-        for (const auto& child : tcl.call({"winfo", "children", w}).strings()) {
-            if (tcl.call({"winfo", "toplevel", child}).str() != window) continue;  // a dialog, a menu
-            const auto manager = tcl.call({"winfo", "manager", child}).str();
-            if (manager.empty()) continue;      // never shown by design
-            if (manager == "canvas") continue;  // scrolled into view
-            const auto x = tcl.call({"winfo", "rootx", child}).as_int(), y = tcl.call({"winfo", "rooty", child}).as_int();
-            if (!tcl.call({"winfo", "ismapped", child}).as_bool() || x < area.x || y < area.y ||
-                x + tcl.call({"winfo", "width", child}).as_int() > area.x + area.width ||
-                y + tcl.call({"winfo", "height", child}).as_int() > area.y + area.height)
-                lost.push_back(child);
-            visit(child);
-        }
-    };
-    visit(window);
-    return lost;
+    return testsupport::lost_widgets(tcl, window, area);
 }
 
 // The menu bar's top edge: the window's client top less the bar above it.
@@ -166,17 +107,6 @@ std::vector<std::string> cut_controls(tk::Interp& tcl, const std::string& window
     };
     visit(window);
     return cut;
-}
-
-// Rows of the table shown whole.
-int visible_rows(tk::Interp& tcl, const std::string& tree) {
-    const auto height = tcl.call({"winfo", "height", tree}).as_int();
-    int rows = 0;
-    for (const auto& item : tcl.call({tree, "children", ""}).strings()) {
-        const auto box = tcl.call({tree, "bbox", item}).strings();
-        if (box.size() == 4 && std::stoll(box[1]) >= 0 && std::stoll(box[1]) + std::stoll(box[3]) <= height) ++rows;
-    }
-    return rows;
 }
 
 struct Fit {

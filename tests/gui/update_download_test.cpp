@@ -139,7 +139,8 @@ TEST_F(UpdateDownloadTest, EveryLineOfTheWindowShowsWhileDownloadingAtNormalAndL
                    !progress_label(window, 1).empty();
         }));
         tcl.call({"update"});
-        EXPECT_EQ(tcl.call({"winfo", "width", window}).as_int(), 450);
+        // 450 pixels at 96 dpi, as much larger as the desktop's scale.
+        EXPECT_EQ(tcl.call({"winfo", "width", window}).as_int(), dpi == 96.0 ? 450 : 675);
         EXPECT_EQ(hidden_widgets(tcl, window), std::vector<std::string>{});
         ASSERT_TRUE(wait_box());
         EXPECT_EQ(boxes()[0].title, "下载完成");

@@ -10,7 +10,7 @@ namespace about {
 namespace {
 
 const char* const kWindowTitle = "关于 - 澄序·批量文件重命名工具";
-const char* const kSize = "680x650";
+constexpr int kWidth = 680, kHeight = 650;
 
 const char* const kDescription =
     "澄序·批量文件重命名工具是一款高效、易用的文件管理软件。\n"
@@ -35,7 +35,6 @@ const char* const kSlogan = "澄序更名一键忙  文件规整看着爽";
 
 std::string dialog_path(const std::string& parent) { return parent == "." ? ".about" : parent + ".about"; }
 
-tk::Obj pair(int a, int b) { return tk::Obj::list({a, b}); }
 
 }  // namespace
 
@@ -65,7 +64,7 @@ AboutDialog::AboutDialog(tk::Interp& tcl, std::string parent_, UrlOpener open_ur
       font_16(ui::font(16, "bold")),
       font_18(ui::font(18, "bold")) {
     tcl_.call({"wm", "title", dialog, kWindowTitle});
-    tcl_.call({"wm", "geometry", dialog, kSize});
+    tcl_.call({"wm", "geometry", dialog, std::to_string(window_.px(kWidth)) + "x" + std::to_string(window_.px(kHeight))});
     tcl_.call({"wm", "resizable", dialog, 0, 0});
     ui::apply_window_icon(tcl_, dialog);
     create_widgets();
@@ -91,8 +90,8 @@ void AboutDialog::create_widgets() {
 
     const std::string content_container = main_container + ".content";
     tcl_.call({"frame", content_container, "-background", ui::colour::dark});
-    tcl_.call({"pack", content_container, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", pair(0, 80)});
-    auto panel = ui::make_scroll_panel(window_, content_container, ui::colour::white, 630);
+    tcl_.call({"pack", content_container, "-fill", "both", "-expand", 1, "-padx", window_.px(25), "-pady", window_.px(0, 80)});
+    auto panel = ui::make_scroll_panel(window_, content_container, ui::colour::white, window_.px(630));
     w_.canvas = panel.canvas;
     w_.scrollbar = panel.scrollbar;
     w_.scrollable_frame = panel.inner;
@@ -108,18 +107,18 @@ void AboutDialog::create_widgets() {
 
 void AboutDialog::build_header(const std::string& container) {
     const std::string title_frame = container + ".title";
-    tcl_.call({"frame", title_frame, "-background", ui::colour::dark, "-height", 90});
-    tcl_.call({"pack", title_frame, "-fill", "x", "-pady", pair(0, 5)});
+    tcl_.call({"frame", title_frame, "-background", ui::colour::dark, "-height", window_.px(90)});
+    tcl_.call({"pack", title_frame, "-fill", "x", "-pady", window_.px(0, 5)});
     tcl_.call({"pack", "propagate", title_frame, 0});
 
     const std::string icon_label = title_frame + ".icon";
     tcl_.call({"label", icon_label, "-text", "🔄", "-font", ui::font("Arial", 30), "-foreground", ui::colour::accent,
                "-background", ui::colour::dark});
-    tcl_.call({"pack", icon_label, "-side", "left", "-padx", pair(30, 15), "-pady", 20});
+    tcl_.call({"pack", icon_label, "-side", "left", "-padx", window_.px(30, 15), "-pady", window_.px(20)});
 
     const std::string title_container = title_frame + ".text";
     tcl_.call({"frame", title_container, "-background", ui::colour::dark});
-    tcl_.call({"pack", title_container, "-side", "left", "-fill", "both", "-expand", 1, "-pady", 20});
+    tcl_.call({"pack", title_container, "-side", "left", "-fill", "both", "-expand", 1, "-pady", window_.px(20)});
 
     w_.title_label = title_container + ".title";
     tcl_.call({"label", w_.title_label, "-text", app::kProductTitle, "-font", font_18, "-foreground", ui::colour::white,
@@ -134,14 +133,14 @@ void AboutDialog::build_header(const std::string& container) {
 
 void AboutDialog::build_cards(const std::string& frame) {
     auto card = [&](const std::string& path, tk::Obj pady) {
-        tcl_.call({"frame", path, "-background", ui::colour::panel, "-relief", "raised", "-borderwidth", 1, "-padx",
-                   20, "-pady", 20});
-        tcl_.call({"pack", path, "-fill", "x", "-padx", 20, "-pady", pady});
+        tcl_.call({"frame", path, "-background", ui::colour::panel, "-relief", "raised", "-borderwidth", window_.px(1), "-padx",
+                   window_.px(20), "-pady", window_.px(20)});
+        tcl_.call({"pack", path, "-fill", "x", "-padx", window_.px(20), "-pady", pady});
     };
     auto card_title = [&](const std::string& path, const char* text) {
         tcl_.call({"label", path, "-text", text, "-font", font_16, "-foreground", ui::colour::dark, "-background",
                    ui::colour::panel});
-        tcl_.call({"pack", path, "-anchor", "w", "-pady", pair(0, 15)});
+        tcl_.call({"pack", path, "-anchor", "w", "-pady", window_.px(0, 15)});
     };
     auto body_label = [&](const std::string& path, const char* text, const char* colour) {
         tcl_.call({"label", path, "-text", text, "-font", font_12, "-foreground", colour, "-background",
@@ -149,30 +148,30 @@ void AboutDialog::build_cards(const std::string& frame) {
     };
 
     const std::string description_card = frame + ".description";
-    card(description_card, tk::Obj(15));
+    card(description_card, tk::Obj(window_.px(15)));
     card_title(description_card + ".title", "📝 软件描述");
     w_.desc_label = description_card + ".text";
     tcl_.call({"label", w_.desc_label, "-text", kDescription, "-font", font_12, "-foreground", ui::colour::body,
-               "-background", ui::colour::panel, "-justify", "left", "-wraplength", 570});
+               "-background", ui::colour::panel, "-justify", "left", "-wraplength", window_.px(570)});
     tcl_.call({"pack", w_.desc_label, "-anchor", "w"});
 
     w_.features_card = frame + ".features";
-    card(w_.features_card, pair(0, 15));
+    card(w_.features_card, window_.px(0, 15));
     card_title(w_.features_card + ".title", "✨ 核心特性");
     int i = 0;
     for (const char* feature : kFeatures) {
         std::string line = w_.features_card + ".line" + std::to_string(i++);
         body_label(line, feature, ui::colour::body);
-        tcl_.call({"pack", line, "-anchor", "w", "-pady", 2});
+        tcl_.call({"pack", line, "-anchor", "w", "-pady", window_.px(2)});
     }
 
     w_.contact_card = frame + ".contact";
-    card(w_.contact_card, pair(0, 15));
+    card(w_.contact_card, window_.px(0, 15));
     card_title(w_.contact_card + ".title", "📧 联系信息");
     auto row = [&](const char* name, const char* caption) {
         std::string path = w_.contact_card + "." + name;
         tcl_.call({"frame", path, "-background", ui::colour::panel});
-        tcl_.call({"pack", path, "-fill", "x", "-pady", 5});
+        tcl_.call({"pack", path, "-fill", "x", "-pady", window_.px(5)});
         tcl_.call({"label", path + ".caption", "-text", caption, "-font", font_12, "-foreground", ui::colour::body,
                    "-background", ui::colour::panel, "-width", 4, "-anchor", "w"});
         tcl_.call({"pack", path + ".caption", "-side", "left"});
@@ -192,7 +191,7 @@ void AboutDialog::build_cards(const std::string& frame) {
 
     w_.slogan_frame = frame + ".slogan";
     tcl_.call({"frame", w_.slogan_frame, "-background", ui::colour::white});
-    tcl_.call({"pack", w_.slogan_frame, "-fill", "x", "-pady", pair(0, 30)});
+    tcl_.call({"pack", w_.slogan_frame, "-fill", "x", "-pady", window_.px(0, 30)});
     w_.slogan_label = w_.slogan_frame + ".text";
     tcl_.call({"label", w_.slogan_label, "-text", kSlogan, "-font", ui::font(12), "-foreground", ui::colour::muted,
                "-background", ui::colour::white});
@@ -219,13 +218,13 @@ void AboutDialog::build_button_bar(const std::string& container) {
     // Laid over the bottom of the content: built after it, so it stands above.
     w_.button_frame = container + ".buttons";
     tcl_.call({"frame", w_.button_frame, "-background", ui::colour::dark});
-    tcl_.call({"place", w_.button_frame, "-x", 0, "-rely", 1.0, "-relwidth", 1.0, "-height", 100, "-anchor", "sw"});
+    tcl_.call({"place", w_.button_frame, "-x", 0, "-rely", 1.0, "-relwidth", 1.0, "-height", window_.px(100), "-anchor", "sw"});
     const std::string button_container = w_.button_frame + ".inner";
     tcl_.call({"frame", button_container, "-background", ui::colour::dark});
     tcl_.call({"pack", button_container, "-expand", 1});
 
     w_.ok_btn = button_container + ".ok";
-    ui::make_button(window_, w_.ok_btn, "确定", font_14, {ui::colour::green_button, ui::colour::green_hover, 40, 10},
+    ui::make_button(window_, w_.ok_btn, "确定", font_14, {ui::colour::green_button, ui::colour::green_hover, window_.px(40), window_.px(10)},
                     [this] { window_.close(); }, "about_ok");
     tcl_.call({"pack", w_.ok_btn});
 }

@@ -41,7 +41,7 @@ void FileRenameTool::setup_drop(bool wanted) {
     const std::string frame = tcl.call({"winfo", "parent", w_.file_tree}).str();
     auto highlight = [this, frame](bool on) {
         if (!tcl.widget_exists(frame)) return;
-        tcl.call({frame, "configure", "-highlightthickness", on ? 3 : 0, "-highlightbackground", ui::colour::accent,
+        tcl.call({frame, "configure", "-highlightthickness", on ? window_.px(3) : 0, "-highlightbackground", ui::colour::accent,
                   "-highlightcolor", ui::colour::accent});
     };
     drop_highlight_ = highlight;

@@ -31,7 +31,7 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_, const 
     // 1. The root window is the interpreter's ".".
     version_ = kVersion;
     tcl.call({"wm", "title", root, std::string(kProductTitle) + " - " + version_});
-    tcl.call({"wm", "geometry", root, "1200x900"});
+    tcl.call({"wm", "geometry", root, size_text()});
     tcl.call({"wm", "resizable", root, 0, 0});
     ui::apply_window_icon(tcl, root);
     ui::settle_ui_font(tcl);
@@ -60,7 +60,11 @@ const update::UpdateChecker& FileRenameTool::update_checker() const { return *up
 
 void FileRenameTool::run() { tcl.run(); }
 
-void FileRenameTool::center_window() { ui::center_window(tcl, root, "1200x900"); }
+std::string FileRenameTool::size_text() const {
+    return std::to_string(window_.px(1200)) + "x" + std::to_string(window_.px(900));
+}
+
+void FileRenameTool::center_window() { ui::center_window(tcl, root, size_text()); }
 
 void FileRenameTool::set_status(const std::string& text) {
     if (tcl.widget_exists(w_.status_bar)) tcl.call({w_.status_bar, "configure", "-text", text});
@@ -90,13 +94,13 @@ void FileRenameTool::create_menu_bar() {
 void FileRenameTool::create_widgets() {
     create_menu_bar();
     tcl.call({"ttk::style", "theme", "use", "clam"});
-    tcl.call({"ttk::style", "configure", "Treeview", "-font", font_13, "-rowheight", 32});
+    tcl.call({"ttk::style", "configure", "Treeview", "-font", font_13, "-rowheight", window_.px(32)});
     tcl.call({"ttk::style", "configure", "Treeview.Heading", "-font", font_13});
 
     const std::string main = ".main";
     const std::string strip = ".status";
     tcl.call({"frame", main, "-background", ui::colour::dark});
-    tcl.call({"frame", strip, "-background", ui::colour::dark, "-height", 30});
+    tcl.call({"frame", strip, "-background", ui::colour::dark, "-height", window_.px(30)});
     // The strip is packed first so that a window smaller than its content
     // (a small screen) shortens the panes, never the status line.
     tcl.call({"pack", strip, "-side", "bottom", "-fill", "x"});
@@ -107,17 +111,17 @@ void FileRenameTool::create_widgets() {
 
     const std::string content = main + ".content";
     tcl.call({"frame", content, "-background", ui::colour::white, "-relief", "flat"});
-    tcl.call({"pack", content, "-fill", "both", "-expand", 1, "-padx", 25, "-pady", tk::Obj::list({0, 1})});
+    tcl.call({"pack", content, "-fill", "both", "-expand", 1, "-padx", window_.px(25), "-pady", window_.px(0, 1)});
     const std::string paned = content + ".paned";
-    tcl.call({"panedwindow", paned, "-orient", "horizontal", "-background", ui::colour::white, "-sashwidth", 10,
+    tcl.call({"panedwindow", paned, "-orient", "horizontal", "-background", ui::colour::white, "-sashwidth", window_.px(10),
               "-sashrelief", "raised"});
     tcl.call({"pack", paned, "-fill", "both", "-expand", 1});
     const std::string left = paned + ".left";
     const std::string right = paned + ".right";
     tcl.call({"frame", left, "-background", ui::colour::panel});
     tcl.call({"frame", right, "-background", ui::colour::white});
-    tcl.call({paned, "add", left, "-minsize", 350});
-    tcl.call({paned, "add", right, "-minsize", 800});
+    tcl.call({paned, "add", left, "-minsize", window_.px(350)});
+    tcl.call({paned, "add", right, "-minsize", window_.px(800)});
     build_left_pane(left);
     build_right_pane(right);
     build_status_strip(strip);
@@ -128,23 +132,23 @@ void FileRenameTool::create_widgets() {
 void FileRenameTool::build_title_area(const std::string& parent) {
     const std::string title = parent + ".title";
     tcl.call({"frame", title, "-background", ui::colour::dark});
-    tcl.call({"pack", title, "-fill", "x", "-padx", 25, "-pady", 25});
+    tcl.call({"pack", title, "-fill", "x", "-padx", window_.px(25), "-pady", window_.px(25)});
     tcl.call({"label", title + ".big", "-text", "澄序·批量文件重命名", "-font", font_32, "-foreground", ui::colour::white,
               "-background", ui::colour::dark});
     tcl.call({"pack", title + ".big"});
     tcl.call({"label", title + ".slogan", "-text", kSlogan, "-font", ui::font(12), "-foreground",
               ui::colour::light_text, "-background", ui::colour::dark});
-    tcl.call({"pack", title + ".slogan", "-pady", tk::Obj::list({8, 0})});
+    tcl.call({"pack", title + ".slogan", "-pady", window_.px(8, 0)});
 }
 
 // The dark strip at the top of a pane, with the pane's title at its left.
 std::string FileRenameTool::build_pane_header(const std::string& pane, const std::string& title) {
     const std::string header = pane + ".header";
-    tcl.call({"frame", header, "-background", ui::colour::dark, "-height", 50});
-    tcl.call({"pack", header, "-fill", "x", "-pady", tk::Obj::list({0, 15})});
+    tcl.call({"frame", header, "-background", ui::colour::dark, "-height", window_.px(50)});
+    tcl.call({"pack", header, "-fill", "x", "-pady", window_.px(0, 15)});
     tcl.call({"label", header + ".title", "-text", title, "-font", font_16, "-foreground", ui::colour::white,
               "-background", ui::colour::dark});
-    tcl.call({"pack", header + ".title", "-side", "left", "-padx", 20, "-pady", 12});
+    tcl.call({"pack", header + ".title", "-side", "left", "-padx", window_.px(20), "-pady", window_.px(12)});
     return header;
 }
 
@@ -153,25 +157,27 @@ void FileRenameTool::build_left_pane(const std::string& pane) {
 
     const std::string area = pane + ".treearea";
     tcl.call({"frame", area, "-background", ui::colour::panel});
-    tcl.call({"pack", area, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", tk::Obj::list({0, 15})});
+    tcl.call({"pack", area, "-fill", "both", "-expand", 1, "-padx", window_.px(15), "-pady", window_.px(0, 15)});
     w_.folder_tree = area + ".tree";
     const std::string scroll = area + ".scroll";
     tcl.call({"scrollbar", scroll, "-orient", "vertical", "-command", tk::Obj::list({w_.folder_tree, "yview"})});
     tcl.call({"ttk::treeview", w_.folder_tree, "-show", "tree", "-height", 5, "-yscrollcommand",
               tk::Obj::list({scroll, "set"})});
+    // Tk's own first column is 200 pixels wide at any DPI.
+    tcl.call({w_.folder_tree, "column", "#0", "-width", window_.px(200), "-minwidth", window_.px(20)});
     tcl.call({"pack", scroll, "-side", "right", "-fill", "y"});
     tcl.call({"pack", w_.folder_tree, "-side", "left", "-fill", "both", "-expand", 1});
 
     const std::string buttons = pane + ".buttons";
     tcl.call({"frame", buttons, "-background", ui::colour::panel});
-    tcl.call({"pack", buttons, "-fill", "x", "-padx", 15, "-pady", tk::Obj::list({0, 15})});
-    ui::make_button(window_, buttons + ".browse", "📁 选择文件夹", font_14, {ui::colour::accent, nullptr, 30, 12},
+    tcl.call({"pack", buttons, "-fill", "x", "-padx", window_.px(15), "-pady", window_.px(0, 15)});
+    ui::make_button(window_, buttons + ".browse", "📁 选择文件夹", font_14, {ui::colour::accent, nullptr, window_.px(30), window_.px(12)},
                     [this] { browse_folder(); }, "browse");
-    tcl.call({"pack", buttons + ".browse", "-fill", "x", "-pady", 5});
+    tcl.call({"pack", buttons + ".browse", "-fill", "x", "-pady", window_.px(5)});
 
     const std::string tips = pane + ".tips";
-    tcl.call({"frame", tips, "-height", 200});
-    tcl.call({"pack", tips, "-fill", "x", "-padx", 15, "-pady", tk::Obj::list({0, 15})});
+    tcl.call({"frame", tips, "-height", window_.px(200)});
+    tcl.call({"pack", tips, "-fill", "x", "-padx", window_.px(15), "-pady", window_.px(0, 15)});
     tcl.call({"pack", "propagate", tips, 0});
     build_tips_panel(tips);
 }
@@ -185,13 +191,13 @@ void FileRenameTool::build_tips_panel(const std::string& parent) {
 
     const std::string& inner = panel.inner;
     tcl.call({"label", inner + ".title", "-text", "💡 操作提示", "-font", font_14, "-background", ui::colour::tips});
-    tcl.call({"pack", inner + ".title", "-anchor", "w", "-pady", tk::Obj::list({10, 8})});
+    tcl.call({"pack", inner + ".title", "-anchor", "w", "-pady", window_.px(10, 8)});
     int i = 0;
     for (const char* tip : kTips) {
         std::string label = inner + ".tip" + std::to_string(++i);
         tcl.call({"label", label, "-text", tip, "-font", font_13, "-background", ui::colour::tips, "-foreground",
                   ui::colour::body, "-anchor", "w", "-justify", "left"});
-        tcl.call({"pack", label, "-anchor", "w", "-padx", 20, "-pady", 3});
+        tcl.call({"pack", label, "-anchor", "w", "-padx", window_.px(20), "-pady", window_.px(3)});
     }
 
     // The window item follows the content frame's width; the canvas follows its holder's.
@@ -220,26 +226,26 @@ void FileRenameTool::build_right_pane(const std::string& pane) {
     w_.file_count_label = header + ".count";
     tcl.call({"label", w_.file_count_label, "-text", "0 个文件", "-font", font_14, "-foreground", ui::colour::light_text,
               "-background", ui::colour::dark});
-    tcl.call({"pack", w_.file_count_label, "-side", "right", "-padx", 20});
+    tcl.call({"pack", w_.file_count_label, "-side", "right", "-padx", window_.px(20)});
 
     const std::string area = pane + ".list";
     tcl.call({"frame", area, "-background", ui::colour::white});
-    tcl.call({"pack", area, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", tk::Obj::list({0, 15})});
+    tcl.call({"pack", area, "-fill", "both", "-expand", 1, "-padx", window_.px(15), "-pady", window_.px(0, 15)});
 
     const std::string toolbar = area + ".toolbar";
-    tcl.call({"frame", toolbar, "-background", ui::colour::panel, "-height", 50});
-    tcl.call({"pack", toolbar, "-fill", "x", "-pady", tk::Obj::list({0, 10})});
+    tcl.call({"frame", toolbar, "-background", ui::colour::panel, "-height", window_.px(50)});
+    tcl.call({"pack", toolbar, "-fill", "x", "-pady", window_.px(0, 10)});
     w_.select_all_var = window_.variable("select_all", 0);
     tcl.call({"checkbutton", toolbar + ".all", "-text", "全选", "-variable", w_.select_all_var, "-command",
               window_.command([this] { toggle_select_all(); }, "select_all"), "-font", font_14, "-background",
               ui::colour::panel, "-cursor", "hand2"});
-    tcl.call({"pack", toolbar + ".all", "-side", "left", "-padx", 20, "-pady", 12});
-    ui::make_button(window_, toolbar + ".refresh", "🔄 刷新", font_14, {ui::colour::grey_button, nullptr, 25, 8},
+    tcl.call({"pack", toolbar + ".all", "-side", "left", "-padx", window_.px(20), "-pady", window_.px(12)});
+    ui::make_button(window_, toolbar + ".refresh", "🔄 刷新", font_14, {ui::colour::grey_button, nullptr, window_.px(25), window_.px(8)},
                     [this] { refresh_files(); }, "refresh");
-    tcl.call({"pack", toolbar + ".refresh", "-side", "right", "-padx", 20});
+    tcl.call({"pack", toolbar + ".refresh", "-side", "right", "-padx", window_.px(20)});
     ui::make_button(window_, toolbar + ".rename", "✏️ 批量重名 (Ctrl+M)", font_14,
-                    {ui::colour::green_button, nullptr, 25, 8}, [this] { show_rename_dialog(); }, "rename");
-    tcl.call({"pack", toolbar + ".rename", "-side", "right", "-padx", 15});
+                    {ui::colour::green_button, nullptr, window_.px(25), window_.px(8)}, [this] { show_rename_dialog(); }, "rename");
+    tcl.call({"pack", toolbar + ".rename", "-side", "right", "-padx", window_.px(15)});
 
     const std::string frame = area + ".frame";
     tcl.call({"frame", frame, "-background", ui::colour::white});
@@ -254,7 +260,7 @@ void FileRenameTool::build_right_pane(const std::string& pane) {
         {"文件名", 300}, {"扩展名", 100}, {"大小", 120}, {"修改日期", 180}, {"完整路径", 400}};
     for (const auto& [column, width] : widths) {
         tcl.call({w_.file_tree, "heading", column, "-text", column});
-        tcl.call({w_.file_tree, "column", column, "-width", width});
+        tcl.call({w_.file_tree, "column", column, "-width", window_.px(width)});
     }
     tcl.call({"ttk::scrollbar", vsb, "-orient", "vertical", "-command", tk::Obj::list({w_.file_tree, "yview"})});
     tcl.call({"ttk::scrollbar", hsb, "-orient", "horizontal", "-command", tk::Obj::list({w_.file_tree, "xview"})});
@@ -270,9 +276,9 @@ void FileRenameTool::build_status_strip(const std::string& strip) {
     w_.status_bar = strip + ".text";
     const std::string notice = strip + ".notice";
     tcl.call({"label", w_.status_bar, "-text", "就绪 | 选择文件夹开始操作", "-anchor", "w", "-font", font_10,
-              "-foreground", ui::colour::white, "-background", ui::colour::dark, "-padx", 5, "-pady", 2});
+              "-foreground", ui::colour::white, "-background", ui::colour::dark, "-padx", window_.px(5), "-pady", window_.px(2)});
     tcl.call({"label", notice, "-text", kOwnershipNotice, "-anchor", "e", "-font", ui::font(9), "-foreground",
-              ui::colour::light_text, "-background", ui::colour::dark, "-padx", 5, "-pady", 2});
+              ui::colour::light_text, "-background", ui::colour::dark, "-padx", window_.px(5), "-pady", window_.px(2)});
     tcl.call({"pack", notice, "-side", "right"});
     tcl.call({"pack", w_.status_bar, "-side", "left", "-fill", "x", "-expand", 1});
 }

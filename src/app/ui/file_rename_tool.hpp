@@ -166,6 +166,8 @@ private:
     Widgets w_;
 
     // -- app/ui/file_rename_tool.cpp
+    // "{width}x{height}" of the window at its scale.
+    std::string size_text() const;
     void build_title_area(const std::string& parent);
     std::string build_pane_header(const std::string& pane, const std::string& title);
     void build_left_pane(const std::string& pane);

@@ -126,7 +126,7 @@ void DragSelect::scroll_step() {
     // Farther beyond the edge, faster: one more row per 20 pixels.
     const int height = static_cast<int>(tcl_.call({"winfo", "height", tree_}).as_int());
     const int beyond = scrolling_ < 0 ? std::max(-y_, 0) : std::max(y_ - height + 1, 0);
-    const int units = std::min(1 + beyond / 20, 20);
+    const int units = std::min(1 + beyond / window_.px(20), 20);
     tcl_.call({tree_, "yview", "scroll", scrolling_ * units, "units"});
     const auto view = tcl_.call({tree_, "yview"}).elements();
     const double n = static_cast<double>(rows_);

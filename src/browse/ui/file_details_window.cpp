@@ -12,7 +12,7 @@ namespace browse {
 
 namespace {
 
-const char* const kSize = "640x440";
+constexpr int kWidth = 640, kHeight = 440;
 
 std::string dialog_path(const std::string& parent) { return parent == "." ? ".details" : parent + ".details"; }
 
@@ -26,7 +26,7 @@ FileDetailsWindow::FileDetailsWindow(tk::Interp& tcl, const std::string& parent,
       font_16(ui::font(16, "bold")) {
     const std::string& dialog = w_.dialog;
     tcl_.call({"wm", "title", dialog, "文件详情"});
-    tcl_.call({"wm", "geometry", dialog, kSize});
+    tcl_.call({"wm", "geometry", dialog, std::to_string(window_.px(kWidth)) + "x" + std::to_string(window_.px(kHeight))});
     tcl_.call({"wm", "resizable", dialog, 0, 0});
     tcl_.call({dialog, "configure", "-background", ui::colour::dark});
     ui::apply_window_icon(tcl_, dialog);
@@ -42,19 +42,19 @@ FileDetailsWindow::~FileDetailsWindow() = default;
 void FileDetailsWindow::create_widgets(const std::vector<DetailLine>& lines) {
     const std::string& dialog = w_.dialog;
     const std::string header = dialog + ".header";
-    tcl_.call({"frame", header, "-background", ui::colour::dark, "-height", 60});
+    tcl_.call({"frame", header, "-background", ui::colour::dark, "-height", window_.px(60)});
     tcl_.call({"pack", header, "-fill", "x"});
     tcl_.call({"pack", "propagate", header, 0});
     tcl_.call({"label", header + ".title", "-text", "📄 文件详情", "-font", font_16, "-foreground", ui::colour::white,
                "-background", ui::colour::dark});
-    tcl_.call({"pack", header + ".title", "-side", "left", "-padx", 25});
+    tcl_.call({"pack", header + ".title", "-side", "left", "-padx", window_.px(25)});
 
     const std::string bar = dialog + ".buttons";
-    tcl_.call({"frame", bar, "-background", ui::colour::dark, "-height", 70});
+    tcl_.call({"frame", bar, "-background", ui::colour::dark, "-height", window_.px(70)});
     tcl_.call({"pack", bar, "-side", "bottom", "-fill", "x"});
     tcl_.call({"pack", "propagate", bar, 0});
     w_.close_btn = bar + ".close";
-    ui::make_button(window_, w_.close_btn, "关闭", font_12, {ui::colour::grey_button, ui::colour::muted, 35, 8},
+    ui::make_button(window_, w_.close_btn, "关闭", font_12, {ui::colour::grey_button, ui::colour::muted, window_.px(35), window_.px(8)},
                     [this] { window_.close(); }, "details_close");
     tcl_.call({"pack", w_.close_btn, "-expand", 1});
 
@@ -62,9 +62,9 @@ void FileDetailsWindow::create_widgets(const std::vector<DetailLine>& lines) {
     tcl_.call({"frame", content, "-background", ui::colour::white});
     tcl_.call({"pack", content, "-fill", "both", "-expand", 1});
     const std::string card = content + ".card";
-    tcl_.call({"frame", card, "-background", ui::colour::panel, "-relief", "raised", "-borderwidth", 1, "-padx", 20,
-               "-pady", 15});
-    tcl_.call({"pack", card, "-fill", "both", "-expand", 1, "-padx", 20, "-pady", 20});
+    tcl_.call({"frame", card, "-background", ui::colour::panel, "-relief", "raised", "-borderwidth", window_.px(1), "-padx", window_.px(20),
+               "-pady", window_.px(15)});
+    tcl_.call({"pack", card, "-fill", "both", "-expand", 1, "-padx", window_.px(20), "-pady", window_.px(20)});
     tcl_.call({"grid", "columnconfigure", card, 1, "-weight", 1});
     int row = 0;
     for (const auto& line : lines) {
@@ -77,9 +77,9 @@ void FileDetailsWindow::create_widgets(const std::vector<DetailLine>& lines) {
                    "-borderwidth", 0, "-highlightthickness", 0, "-readonlybackground", ui::colour::panel});
         tcl_.call({value, "insert", 0, line.value});
         tcl_.call({value, "configure", "-state", "readonly"});
-        tcl_.call({"grid", caption, "-row", row, "-column", 0, "-sticky", "w", "-pady", 4});
-        tcl_.call({"grid", value, "-row", row, "-column", 1, "-sticky", "we", "-padx", tk::Obj::list({12, 0}),
-                   "-pady", 4});
+        tcl_.call({"grid", caption, "-row", row, "-column", 0, "-sticky", "w", "-pady", window_.px(4)});
+        tcl_.call({"grid", value, "-row", row, "-column", 1, "-sticky", "we", "-padx", window_.px(12, 0),
+                   "-pady", window_.px(4)});
         w_.captions.push_back(caption);
         w_.values.push_back(value);
         ++row;
@@ -93,9 +93,7 @@ void FileDetailsWindow::center_over(const std::string& parent) {
     auto number = [&](const char* what, const std::string& window) {
         return static_cast<int>(tcl_.call({"winfo", what, window}).as_int());
     };
-    const std::string size = kSize;
-    const int w = std::stoi(size.substr(0, size.find('x')));
-    const int h = std::stoi(size.substr(size.find('x') + 1));
+    const int w = window_.px(kWidth), h = window_.px(kHeight);
     const ui::Offset within = ui::centre_offset(w, h, number("width", parent), number("height", parent));
     const ui::Offset at{number("rootx", parent) + within.x, number("rooty", parent) + within.y};
     tcl_.call({"wm", "geometry", w_.dialog, ui::position_text(at)});

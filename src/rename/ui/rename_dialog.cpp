@@ -98,7 +98,6 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
     });
     tcl.call({"wm", "title", dialog, "批量重命名"});
     ui::apply_window_icon(tcl, dialog);
-    scale_ = ui::layout_scale(tcl);
     tcl.call({"wm", "geometry", dialog, std::to_string(px(kDialogWidth)) + "x" + std::to_string(px(kDialogHeight))});
     tcl.call({"wm", "resizable", dialog, 0, 0});
     tcl.call({dialog, "configure", "-background", colour::dialog});
@@ -116,6 +115,11 @@ RenameDialog::RenameDialog(tk::Interp& tcl_, ui::Prompts& prompts_, const std::s
     create_widgets();
     setup_bindings();
     update_preview();
+    // Its width follows the rule list's column, which the general relayout only scales.
+    window_.on_rescale([this] {
+        const std::string size = dialog_size();
+        if (!size.empty()) tcl.call({"wm", "geometry", dialog, size});
+    });
 
     // Placement and modality wait until the window manager has shown the dialog.
     window_.after(100, [this] { center_window(); });

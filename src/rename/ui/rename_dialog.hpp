@@ -202,7 +202,7 @@ private:
     void create_advanced_panel(const std::string& body);
     void create_batch_options(const std::string& panel);
     void show_rules_error(const std::string& text);
-    // A size of the layout (96-dpi pixels) at the screen's scale.
+    // A size of the layout (96-dpi pixels) at the window's scale (ui::Window::px).
     int px(int size) const;
     std::string dialog_size();
     void rules_changed(RuleListView::Change how);
@@ -264,7 +264,6 @@ private:
     // Photo dates read for this dialog's previews: typing never reads a photo again.
     std::shared_ptr<PhotoDateCache> photo_dates_;
     bool advanced_shown_ = false;
-    double scale_ = 1.0;  // of the layout, from the screen's resolution
     std::unique_ptr<RuleListView> rule_list_;
     std::optional<platform::Path> presets_file_;
     std::vector<RenamePreset> presets_;

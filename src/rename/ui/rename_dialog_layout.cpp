@@ -30,7 +30,7 @@ std::string RenameDialog::frame(const std::string& parent_frame, const char* hin
 std::string RenameDialog::group(const std::string& parent_frame, const char* text) {
     std::string path = tcl.child(parent_frame, "g");
     tcl.call({"labelframe", path, "-text", text, "-font", font_bold_14, "-foreground", colour::text_dark,
-              "-background", colour::dialog, "-padx", 15, "-pady", 15});
+              "-background", colour::dialog, "-padx", px(15), "-pady", px(15)});
     return path;
 }
 
@@ -67,7 +67,7 @@ std::string RenameDialog::combobox(const std::string& parent_frame, const std::v
     return path;
 }
 
-int RenameDialog::px(int size) const { return ui::scaled(scale_, size); }
+int RenameDialog::px(int size) const { return window_.px(size); }
 
 // Created in the order the eye reads them, which Tab follows; packed so
 // that a short screen takes its height from the preview.
@@ -195,7 +195,7 @@ void RenameDialog::create_button_bar(const std::string& main) {
 void RenameDialog::create_advanced_panel(const std::string& body) {
     w_.advanced_panel = frame(body, "advanced");
     create_batch_options(w_.advanced_panel);
-    rule_list_ = std::make_unique<RuleListView>(window_, w_.advanced_panel, RuleListView::Look{font_13, font_bold_14, scale_},
+    rule_list_ = std::make_unique<RuleListView>(window_, w_.advanced_panel, RuleListView::Look{font_13, font_bold_14},
                                                 [this](RuleListView::Change how) { rules_changed(how); });
     // The list first in reading order, though packed after the options: on a
     // short screen the list's rows give up their height, never the options.

@@ -22,7 +22,7 @@ std::string row_id(std::size_t k) { return "b" + std::to_string(k); }
 RenameHistoryWindow::RenameHistoryWindow(tk::Interp& tcl, const std::string& parent, UndoBatch undo)
     : dialog(dialog_path(parent)), tcl_(tcl), parent_(parent), undo_(std::move(undo)), window_(tcl, dialog) {
     tcl_.call({"wm", "title", dialog, "重命名历史"});
-    tcl_.call({"wm", "geometry", dialog, "820x520"});
+    tcl_.call({"wm", "geometry", dialog, std::to_string(window_.px(820)) + "x" + std::to_string(window_.px(520))});
     tcl_.call({"wm", "resizable", dialog, 0, 0});
     ui::apply_window_icon(tcl_, dialog);
     tcl_.call({dialog, "configure", "-background", colour::dialog});
@@ -31,29 +31,29 @@ RenameHistoryWindow::RenameHistoryWindow(tk::Interp& tcl, const std::string& par
 
     const std::string main = dialog + ".main";
     tcl_.call({"frame", main, "-background", colour::dialog});
-    tcl_.call({"pack", main, "-fill", "both", "-expand", 1, "-padx", 20, "-pady", tk::Obj::list({15, 0})});
+    tcl_.call({"pack", main, "-fill", "both", "-expand", 1, "-padx", window_.px(20), "-pady", window_.px(15, 0)});
 
     const std::string caption = main + ".caption";
     tcl_.call({"label", caption, "-text", "最近的重命名记录（最新的在最上面），选中一条可以撤消：", "-font", font_13,
                "-foreground", colour::text_dark, "-background", colour::dialog, "-anchor", "w"});
-    tcl_.call({"pack", caption, "-fill", "x", "-pady", tk::Obj::list({0, 10})});
+    tcl_.call({"pack", caption, "-fill", "x", "-pady", window_.px(0, 10)});
 
     // The bar first, so that the table takes what is left.
     const std::string bar = dialog + ".bar";
-    tcl_.call({"frame", bar, "-background", colour::dialog, "-height", 70});
+    tcl_.call({"frame", bar, "-background", colour::dialog, "-height", window_.px(70)});
     tcl_.call({"pack", bar, "-side", "bottom", "-fill", "x"});
     tcl_.call({"pack", "propagate", bar, 0});
     const std::string buttons = bar + ".buttons";
     tcl_.call({"frame", buttons, "-background", colour::dialog});
     tcl_.call({"place", buttons, "-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
     w_.undo_button = buttons + ".undo";
-    ui::make_button(window_, w_.undo_button, "撤消所选", font_14, {colour::undo_red, nullptr, 30, 6},
+    ui::make_button(window_, w_.undo_button, "撤消所选", font_14, {colour::undo_red, nullptr, window_.px(30), window_.px(6)},
                     [this] { undo_selected(); }, "history_undo");
     w_.close_button = buttons + ".close";
-    ui::make_button(window_, w_.close_button, "关闭", font_14, {colour::slate_button, nullptr, 30, 6},
+    ui::make_button(window_, w_.close_button, "关闭", font_14, {colour::slate_button, nullptr, window_.px(30), window_.px(6)},
                     [this] { close(); }, "history_close");
-    tcl_.call({"pack", w_.undo_button, "-side", "left", "-padx", 5});
-    tcl_.call({"pack", w_.close_button, "-side", "left", "-padx", 5});
+    tcl_.call({"pack", w_.undo_button, "-side", "left", "-padx", window_.px(5)});
+    tcl_.call({"pack", w_.close_button, "-side", "left", "-padx", window_.px(5)});
 
     const std::string table = main + ".table";
     tcl_.call({"frame", table, "-background", colour::dialog});
@@ -74,7 +74,7 @@ RenameHistoryWindow::RenameHistoryWindow(tk::Interp& tcl, const std::string& par
     for (const Column& c : {Column{"time", "时间", 220, "w", 0}, Column{"folder", "文件夹", 320, "w", 1},
                             Column{"count", "文件数", 90, "center", 0}, Column{"state", "状态", 90, "center", 0}}) {
         tcl_.call({w_.tree, "heading", c.id, "-text", c.heading});
-        tcl_.call({w_.tree, "column", c.id, "-width", c.width, "-anchor", c.anchor, "-stretch", c.stretch});
+        tcl_.call({w_.tree, "column", c.id, "-width", window_.px(c.width), "-anchor", c.anchor, "-stretch", c.stretch});
     }
     tcl_.call({"pack", scroll, "-side", "right", "-fill", "y"});
     tcl_.call({"pack", w_.tree, "-side", "left", "-fill", "both", "-expand", 1});

@@ -65,7 +65,7 @@ RuleListView::RuleListView(ui::Window& window, const std::string& parent, Look l
     show_editor();
 }
 
-int RuleListView::px(int size) const { return ui::scaled(look_.scale, size); }
+int RuleListView::px(int size) const { return window_.px(size); }
 
 std::string RuleListView::build_buttons() {
     const std::string buttons = tcl.child(w_.group, "buttons");

@@ -19,7 +19,6 @@ class RuleListView {
 public:
     struct Look {
         tk::Obj text, title;  // fonts
-        double scale = 1.0;   // of the layout (ui::layout_scale)
     };
     // How a change of the list wants the preview recomputed: a key in an
     // entry schedules it, anything else recomputes at once.

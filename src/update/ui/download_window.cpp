@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char* kBarStyle = "custom.Horizontal.TProgressbar";
 
-tk::Obj pair(int before, int after) { return tk::Obj::list({before, after}); }
 
 }  // namespace
 
@@ -51,43 +50,43 @@ void DownloadWindow::create_widgets(const std::string& version) {
 
     w_.main_frame = w_.window + ".main";
     tcl_.call({"frame", w_.main_frame, "-background", ui::colour::dark});
-    tcl_.call({"pack", w_.main_frame, "-fill", "both", "-expand", 1, "-padx", 20, "-pady", 20});
+    tcl_.call({"pack", w_.main_frame, "-fill", "both", "-expand", 1, "-padx", window_.px(20), "-pady", window_.px(20)});
     w_.heading_label = w_.main_frame + ".heading";
     tcl_.call({"label", w_.heading_label, "-text", "⏬ 下载更新", "-font", ui::font(16, "bold"), "-foreground",
                ui::colour::white, "-background", ui::colour::dark});
-    tcl_.call({"pack", w_.heading_label, "-side", "top", "-pady", pair(0, 15)});
+    tcl_.call({"pack", w_.heading_label, "-side", "top", "-pady", window_.px(0, 15)});
     w_.version_label = w_.main_frame + ".version";
     tcl_.call({"label", w_.version_label, "-text", "正在下载版本 " + version + "...", "-font", ui::font(12),
                "-foreground", ui::colour::light_text, "-background", ui::colour::dark});
-    tcl_.call({"pack", w_.version_label, "-side", "top", "-pady", pair(0, 20)});
+    tcl_.call({"pack", w_.version_label, "-side", "top", "-pady", window_.px(0, 20)});
 
     // The button band keeps its height: packed from the bottom before the
     // card takes what is left.
     w_.button_frame = w_.main_frame + ".buttons";
-    tcl_.call({"frame", w_.button_frame, "-background", ui::colour::dark, "-height", 40});
+    tcl_.call({"frame", w_.button_frame, "-background", ui::colour::dark, "-height", window_.px(40)});
     tcl_.call({"pack", w_.button_frame, "-side", "bottom", "-fill", "x"});
     tcl_.call({"pack", "propagate", w_.button_frame, 0});
     w_.cancel_btn = w_.button_frame + ".cancel";
-    ui::make_button(window_, w_.cancel_btn, "取消", ui::font(11), {ui::colour::grey_button, ui::colour::muted, 25, 5},
+    ui::make_button(window_, w_.cancel_btn, "取消", ui::font(11), {ui::colour::grey_button, ui::colour::muted, window_.px(25), window_.px(5)},
                     counted([this] { on_cancel_(w_.window); }), "cancel_download");
     tcl_.call({"pack", w_.cancel_btn, "-side", "right"});
 
     w_.card = w_.main_frame + ".card";
     tcl_.call({"frame", w_.card, "-background", ui::colour::white, "-relief", "flat"});
-    tcl_.call({"pack", w_.card, "-side", "top", "-fill", "both", "-expand", 1, "-pady", pair(0, 20)});
+    tcl_.call({"pack", w_.card, "-side", "top", "-fill", "both", "-expand", 1, "-pady", window_.px(0, 20)});
     w_.progress_variable = window_.variable("download_progress", 0.0);
     w_.progress_bar = w_.card + ".bar";
     tcl_.call({"ttk::progressbar", w_.progress_bar, "-style", kBarStyle, "-orient", "horizontal", "-mode",
-               "determinate", "-maximum", 100, "-length", 350, "-variable", w_.progress_variable});
-    tcl_.call({"pack", w_.progress_bar, "-pady", 15, "-padx", 20});
+               "determinate", "-maximum", 100, "-length", window_.px(350), "-variable", w_.progress_variable});
+    tcl_.call({"pack", w_.progress_bar, "-pady", window_.px(15), "-padx", window_.px(20)});
     w_.status_label = w_.card + ".status";
     tcl_.call({"label", w_.status_label, "-text", "准备下载...", "-font", ui::font(11), "-foreground",
                ui::colour::dark, "-background", ui::colour::white});
-    tcl_.call({"pack", w_.status_label, "-pady", pair(5, 10)});
+    tcl_.call({"pack", w_.status_label, "-pady", window_.px(5, 10)});
     w_.speed_label = w_.card + ".speed";
     tcl_.call({"label", w_.speed_label, "-text", "", "-font", ui::font(10), "-foreground", ui::colour::muted,
                "-background", ui::colour::white});
-    tcl_.call({"pack", w_.speed_label, "-pady", pair(0, 10)});
+    tcl_.call({"pack", w_.speed_label, "-pady", window_.px(0, 10)});
 }
 
 void DownloadWindow::place() {
@@ -96,7 +95,8 @@ void DownloadWindow::place() {
     tcl_.call({"update", "idletasks"});
     if (closed()) return;
     const auto needed = tcl_.call({"winfo", "reqheight", w_.window}).as_int();
-    ui::center_window(tcl_, w_.window, "450x" + std::to_string(std::max<long long>(250, needed)));
+    ui::center_window(tcl_, w_.window,
+                      std::to_string(window_.px(450)) + "x" + std::to_string(std::max<long long>(window_.px(250), needed)));
     tcl_.call({"wm", "deiconify", w_.window});
 }
 

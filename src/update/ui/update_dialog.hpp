@@ -41,6 +41,8 @@ private:
     std::string changelog_text;
     std::string content;  // the frame that fills the window; holds the keyboard focus
     ui::Window window_;
+    // "{width}x{height}" at the window's scale.
+    std::string size_text() const;
 };
 
 }  // namespace update
