@@ -350,7 +350,10 @@ mingw_notices() {
       echo "error: the mingw-w64 source $version, for winpthreads' notice, cannot be had" >&2
       exit 1
     fi
-    tar -xf "$work"/mingw-w64_*.orig.tar.* -C "$work" --wildcards \
+    # The upstream tarball, not its signature beside it.
+    local tarball
+    tarball=$(find "$work" -maxdepth 1 -name 'mingw-w64_*.orig.tar.*' ! -name '*.asc' | head -n1)
+    tar -xf "$tarball" -C "$work" --wildcards \
       '*/mingw-w64-libraries/winpthreads/COPYING' '*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt'
     cp "$work"/*/mingw-w64-libraries/winpthreads/COPYING "$dir/winpthreads-COPYING.txt"
     cp "$work"/*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt "$dir/mingw-w64-runtime-COPYING.txt"
