@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <iostream>
-#include <map>
+#include <mutex>
 #include <memory>
 #include <streambuf>
+#include <thread>
+#include <unordered_map>
 
 #include "platform/services/file_system.hpp"
 
@@ -32,12 +34,19 @@ protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override {
         // Without a console the stream's own buffer fails; the log still gets the line.
         if (passed_on_) passed_on_->sputn(s, n);
-        std::string& line = pending();
-        line.append(s, static_cast<std::size_t>(n));
-        if (const std::size_t end = line.rfind('\n'); end != std::string::npos) {
-            log_.write(std::string_view(line).substr(0, end + 1));
-            line.erase(0, end + 1);
+        std::string whole;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const auto it = pending_.try_emplace(std::this_thread::get_id()).first;
+            std::string& line = it->second;
+            line.append(s, static_cast<std::size_t>(n));
+            if (const std::size_t end = line.rfind('\n'); end != std::string::npos) {
+                whole = line.substr(0, end + 1);
+                line.erase(0, end + 1);
+            }
+            if (line.empty()) pending_.erase(it);
         }
+        if (!whole.empty()) log_.write(whole);
         return n;
     }
 
@@ -47,13 +56,12 @@ protected:
     }
 
 private:
-    std::string& pending() {
-        thread_local std::map<const LoggingBuffer*, std::string> lines;
-        return lines[this];
-    }
-
     std::streambuf* passed_on_;
     DiagnosticLog& log_;
+    std::mutex mutex_;
+    // What each thread has written of its current line (no thread_local:
+    // its destructor would run on workers as they end).
+    std::unordered_map<std::thread::id, std::string> pending_;
 };
 
 bool has_handle(DWORD which) {
@@ -75,7 +83,7 @@ void start_diagnostic_log(const Path& state_folder) {
     static std::unique_ptr<LoggingBuffer> out, err;
     if (log) return;
     try {
-        create_directories(state_folder);
+        platform::create_directories(state_folder);
     } catch (const std::exception&) {
         return;  // no folder, no log; the streams stay as they are
     }

@@ -33,7 +33,7 @@ DWORD win32_of_errno(int error) {
         case EEXIST: return ERROR_ALREADY_EXISTS;
         case EINVAL: return ERROR_INVALID_PARAMETER;
         case ENOTDIR: return ERROR_DIRECTORY;
-        case EISDIR: return ERROR_DIRECTORY_NOT_SUPPORTED;
+        case EISDIR: return ERROR_ACCESS_DENIED;
         case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
         case ENOSPC: return ERROR_DISK_FULL;
         case EROFS: return ERROR_WRITE_PROTECT;
