@@ -344,7 +344,8 @@ TEST(UndoRenames, AFailedRenameBackIsAConsoleLineAndTheRestGoesOn) {
     std::ostringstream console;
     auto undone = renaming::undo_renames(files, {"a.txt", "b.txt"}, console, renamer);
     EXPECT_EQ(undone.success_count, 1u);
-    EXPECT_EQ(console.str(), "撤消失败: " + std::make_error_code(std::errc::permission_denied).message() + "\n");
+    EXPECT_EQ(console.str(),
+              "撤消失败: " + platform::error_text(std::make_error_code(std::errc::permission_denied)) + "\n");
     EXPECT_EQ(tree_of(dir.path()), (std::set<std::string>{"x.txt", "b.txt"}));
 }
 

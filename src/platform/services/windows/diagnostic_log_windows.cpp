@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
-#include <memory>
 #include <streambuf>
 #include <thread>
 #include <unordered_map>
@@ -79,19 +78,18 @@ std::wstring wide_of(std::string_view text) {
 }  // namespace
 
 void start_diagnostic_log(const Path& state_folder) {
-    static std::unique_ptr<DiagnosticLog> log;
-    static std::unique_ptr<LoggingBuffer> out, err;
+    // Never destroyed: the standard streams are flushed at exit, after
+    // every static object of the program has gone.
+    static DiagnosticLog* log = nullptr;
     if (log) return;
     try {
         platform::create_directories(state_folder);
     } catch (const std::exception&) {
         return;  // no folder, no log; the streams stay as they are
     }
-    log = std::make_unique<DiagnosticLog>(state_folder / kDiagnosticLogName);
-    out = std::make_unique<LoggingBuffer>(std::cout.rdbuf(), *log);
-    err = std::make_unique<LoggingBuffer>(std::cerr.rdbuf(), *log);
-    std::cout.rdbuf(out.get());
-    std::cerr.rdbuf(err.get());
+    log = new DiagnosticLog(state_folder / kDiagnosticLogName);
+    std::cout.rdbuf(new LoggingBuffer(std::cout.rdbuf(), *log));
+    std::cerr.rdbuf(new LoggingBuffer(std::cerr.rdbuf(), *log));
     // A stream that failed on a missing console before is usable again.
     std::cout.clear();
     std::cerr.clear();
