@@ -41,8 +41,8 @@ std::set<std::string> tree_of(const fs::path& root) {
 std::string no_such_file_text() { return platform::win32_error_code(ERROR_FILE_NOT_FOUND).message(); }
 std::string name_taken_text() { return platform::win32_error_code(ERROR_ALREADY_EXISTS).message(); }
 #else
-std::string no_such_file_text() { return std::make_error_code(std::errc::no_such_file_or_directory).message(); }
-std::string name_taken_text() { return std::make_error_code(std::errc::file_exists).message(); }
+std::string no_such_file_text() { return platform::error_text(std::make_error_code(std::errc::no_such_file_or_directory)); }
+std::string name_taken_text() { return platform::error_text(std::make_error_code(std::errc::file_exists)); }
 #endif
 
 struct Batch {
