@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils openssl python3 ca-certificates desktop-file-utils rename
   dosfstools fusefat
+  locales libc-l10n
   fonts-wqy-microhei fonts-noto-color-emoji fonts-symbola
   clang libclang-rt-14-dev
 )

@@ -4,6 +4,7 @@
 #include "app/core/command_line.hpp"
 #include "app/ui/file_rename_tool.hpp"
 #include "app/ui/startup.hpp"
+#include "platform/services/diagnostic_log.hpp"
 #include "platform/services/known_folders.hpp"
 #include "platform/services/command_line.hpp"
 #include "rename/services/preset_file.hpp"
@@ -16,14 +17,17 @@ int main(int argc, char** argv) {
     const auto command_line = app::parse_command_line(platform::command_line_args(argc, argv),
                                                       platform::current_dir_text());
     switch (command_line.action) {
-        case app::CommandLine::Action::help: std::cout << app::usage_text(); return 0;
-        case app::CommandLine::Action::version: std::cout << app::version_text(); return 0;
+        case app::CommandLine::Action::help: platform::write_console_text(app::usage_text(), false); return 0;
+        case app::CommandLine::Action::version: platform::write_console_text(app::version_text(), false); return 0;
         case app::CommandLine::Action::bad_option:
-            std::cerr << "filora: unknown option " << command_line.bad_option << "\n"
-                      << "Try 'filora --help' for more information." << std::endl;
+            platform::write_console_text("filora: unknown option " + command_line.bad_option + "\n" +
+                                             "Try 'filora --help' for more information.\n",
+                                         true);
             return 2;
         case app::CommandLine::Action::open: break;
     }
+    // Where no console shows them (Windows), the diagnostic lines go to a log too.
+    platform::start_diagnostic_log(platform::app_state_dir());
 
     // Before any thread starts, unless the first request may do it: the
     // window then shows without loading the TLS stack first.

@@ -3,6 +3,7 @@
 #include <tk.h>
 
 #include <cxxabi.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -54,6 +55,53 @@ int bgerror_cmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
     }
     std::cerr << "Background error: " << message << "\n" << info << std::endl;
     return TCL_OK;
+}
+
+// Tcl's standard output and error channels write through std::cout and
+// std::cerr, so what a script prints goes where the program's own lines go
+// (the diagnostic log too, where there is one), console or not.
+int stream_close(ClientData, Tcl_Interp*) { return 0; }
+int stream_input(ClientData, char*, int, int* error) {
+    *error = EINVAL;
+    return -1;
+}
+int stream_output(ClientData data, const char* bytes, int size, int*) {
+    std::ostream& out = *static_cast<std::ostream*>(static_cast<void*>(data));
+    out.write(bytes, size);
+    out.flush();
+    return size;
+}
+void stream_watch(ClientData, int) {}
+int stream_handle(ClientData, int, ClientData*) { return TCL_ERROR; }
+
+Tcl_ChannelType stream_channel_type = [] {
+    Tcl_ChannelType t{};
+    t.typeName = const_cast<char*>("filora_stream");
+    t.version = TCL_CHANNEL_VERSION_5;
+    t.closeProc = stream_close;
+    t.inputProc = stream_input;
+    t.outputProc = stream_output;
+    t.watchProc = stream_watch;
+    t.getHandleProc = stream_handle;
+    return t;
+}();
+
+// Once per thread, before its first interpreter takes the channels it finds.
+void use_stream_channels() {
+    thread_local bool done = false;
+    if (done) return;
+    done = true;
+    const std::pair<int, std::ostream*> streams[] = {{TCL_STDOUT, &std::cout}, {TCL_STDERR, &std::cerr}};
+    for (const auto& [which, stream] : streams) {
+        Tcl_Channel channel = Tcl_CreateChannel(&stream_channel_type, which == TCL_STDOUT ? "stdout" : "stderr",
+                                                static_cast<ClientData>(static_cast<void*>(stream)), TCL_WRITABLE);
+        Tcl_SetChannelOption(nullptr, channel, "-translation", "lf");
+        Tcl_SetChannelOption(nullptr, channel, "-encoding", "utf-8");
+        Tcl_SetChannelOption(nullptr, channel, "-buffering", "line");
+        // Held by the thread, not by an interpreter: deleting one must not close it.
+        Tcl_RegisterChannel(nullptr, channel);
+        Tcl_SetStdChannel(channel, which);
+    }
 }
 
 }  // namespace
@@ -123,6 +171,7 @@ Interp::Interp() {
         return true;
     }();
     (void)initialised;
+    use_stream_channels();
     interp_ = Tcl_CreateInterp();
     // A packed program brings its own Tcl library; name it before Tcl looks.
     if (std::string library = platform::bundled_tcl_library(); !library.empty())

@@ -20,8 +20,10 @@ TEST(CheckFailure, SortsWhatTheCheckThrewIntoItsBoxText) {
         std::string text;
     };
     const Case cases[] = {
-        {"not sent", std::make_exception_ptr(HttpsError(HttpsError::Kind::not_sent, "HTTP Error 404")),
-         "无法连接到更新服务器：HTTP Error 404\n请检查网络连接。"},
+        {"not sent", std::make_exception_ptr(HttpsError(HttpsError::Kind::not_sent, "服务器返回错误 404（找不到文件）")),
+         "无法连接到更新服务器：服务器返回错误 404（找不到文件）\n请检查网络连接。"},
+        {"no name lookup", std::make_exception_ptr(HttpsError(HttpsError::Kind::not_sent, "无法解析服务器地址")),
+         "无法连接到更新服务器：无法解析服务器地址\n请检查网络连接。"},
         {"failed after sent", std::make_exception_ptr(HttpsError(HttpsError::Kind::failed_after_sent, "t")),
          "检查更新时发生错误：t"},
         {"too large", std::make_exception_ptr(HttpsError(HttpsError::Kind::too_large, "big")),

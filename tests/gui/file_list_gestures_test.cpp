@@ -16,6 +16,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/services/error_text.hpp"
 #include "browse/ui/file_details_window.hpp"
 #include "support/main_window_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -194,7 +195,7 @@ TEST_F(FileListGesturesTest, AFileGoneBeforeTheDoubleClickGetsTheErrorBox) {
     EXPECT_EQ(prompts.boxes[0].text.rfind("gone.txt: ", 0), 0u) << prompts.boxes[0].text;
     EXPECT_GT(prompts.boxes[0].text.size(), std::string("gone.txt: ").size());
 #else
-    EXPECT_EQ(prompts.boxes[0].text, "gone.txt: " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+    EXPECT_EQ(prompts.boxes[0].text, "gone.txt: " + platform::error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
 #endif
 }
 

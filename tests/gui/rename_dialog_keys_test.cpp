@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_names.hpp"
 #include "rename/ui/rename_dialog.hpp"
 #include "support/failing_renames.hpp"
@@ -131,7 +132,7 @@ TEST_F(RenameDialogKeysTest, UndoTellsTheFilesItCouldNotBringBack) {
     EXPECT_EQ(prompts.boxes[1].title, "部分撤消");
     const std::string& text = prompts.boxes[1].text;
     EXPECT_EQ(text.rfind("已撤消 1 个文件的重命名，未能恢复 1 个:\n", 0), 0u) << text;
-    EXPECT_NE(text.find(std::error_code(EACCES, std::generic_category()).message()), std::string::npos) << text;
+    EXPECT_NE(text.find(platform::error_text(std::error_code(EACCES, std::generic_category()))), std::string::npos) << text;
     EXPECT_TRUE(fs::exists(dir.path() / "b.txt"));
     EXPECT_TRUE(fs::exists(dir.path() / "moved_a.txt"));
     EXPECT_EQ(refreshed, 1);

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
 #include "rename/core/preview_texts.hpp"
@@ -280,7 +281,7 @@ TEST_F(RenameDialogTest, FailuresAreSummarisedFiveLinesAtMost) {
          }));
     type(dlg->widgets().filename_entry, "new");
     tcl.call({dlg->widgets().apply_button, "invoke"});
-    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    const std::string denied = platform::error_text(std::make_error_code(std::errc::permission_denied));
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_TRUE(same_box(prompts.boxes[0], ui::BoxKind::warning, "部分成功",
                          "成功重命名 1 个文件，失败 6 个:\n1.txt: " + denied + "\n2.txt: " + denied +

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/error_text.hpp"
 #include "app/ui/file_rename_tool.hpp"
 #include "rename/core/journal_texts.hpp"
 #include "rename/ui/rename_dialog.hpp"
@@ -255,7 +256,7 @@ TEST_F(RenameHistoryTest, ABatchThatCannotBeRecordedIsAskedForFirst) {
     auto* dialog = tool->rename_dialog();
     ASSERT_NE(dialog, nullptr);
     type(dialog, "z");
-    const std::string question = "无法保存撤消记录：" + std::make_error_code(std::errc::not_a_directory).message() +
+    const std::string question = "无法保存撤消记录：" + platform::error_text(std::make_error_code(std::errc::not_a_directory)) +
                                  "。继续重命名的话，这次将无法撤消。是否继续？";
 
     // No: nothing renamed, the dialog stays.

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
 #include "rename/ui/rename_dialog.hpp"
@@ -154,7 +155,7 @@ TEST_F(RenameProgress, AStoppedBatchListsItsFailuresAndSurprises) {
     ASSERT_GE(renamed, 7u);  // five surprises to list
     EXPECT_EQ(renamed + std::stoul(m[2]), 120u);
     EXPECT_EQ(renamed_on_disk(), renamed);
-    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    const std::string denied = platform::error_text(std::make_error_code(std::errc::permission_denied));
     EXPECT_EQ(m.suffix().str(),
               "其中失败 1 个:\nf2.txt: " + denied + "\n其中 " + std::to_string(renamed - 2) +
                   " 个文件的名称与预览不同:\nf3.txt → new_2.txt（预览：new_3.txt）\nf4.txt → new_3.txt（预览：new_4.txt）"

@@ -162,6 +162,17 @@ TEST_F(TclBinding, BackgroundErrorsGoToStderrNotADialog) {
     EXPECT_FALSE(tcl.widget_exists(".bgerrorDialog"));
 }
 
+// What a script prints goes where the program's own lines go (and with them
+// into the Windows build's diagnostic log), console or not.
+TEST_F(TclBinding, TclsStandardChannelsWriteThroughTheProgramsStreams) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    tcl.call({"puts", "stdout", "输出 out"});
+    tcl.call({"puts", "stderr", "错误 err"});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "错误 err\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "输出 out\n");
+}
+
 TEST_F(TclBinding, CallbacksReceiveSubstitutedFieldsAsWords) {
     std::vector<std::string> got;
     auto cmd = tcl.command(tk::Callback([&](const tk::Args& args) {

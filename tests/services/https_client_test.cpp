@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -88,26 +89,28 @@ TEST_F(HttpsClientTest, RequestsThatCannotBeSentOrAreRefusedAreNotSent) {
         std::string url;
         std::string in_message;
     };
+    // Each in the channel's own words, never curl's English.
     const Case cases[] = {
-        {server_->url("/missing"), "404"},
-        {server_->url("/down"), "503"},
-        {server_->url("/304"), "304"},
-        {server_->url("/to-http"), ""},
-        {server_->url("/to-file"), ""},
-        {server_->url("/loop"), ""},
-        {"https://127.0.0.1:" + std::to_string(testsupport::unused_local_port()) + "/x", ""},
-        {"http://127.0.0.1:" + std::to_string(server_->port()) + "/rec", ""},
-        {"file:///etc/passwd", ""},
-        {"ftp://127.0.0.1/x", ""},
+        {server_->url("/missing"), "服务器返回错误 404（找不到文件）"},
+        {server_->url("/down"), "服务器返回错误 503（服务暂时不可用）"},
+        {server_->url("/304"), "服务器返回错误 304（内容未修改）"},
+        {server_->url("/to-http"), "只能使用 HTTPS 地址"},
+        {server_->url("/to-file"), "只能使用 HTTPS 地址"},
+        {server_->url("/loop"), "重定向次数过多"},
+        {"https://127.0.0.1:" + std::to_string(testsupport::unused_local_port()) + "/x", "连接被拒绝"},
+        {"http://127.0.0.1:" + std::to_string(server_->port()) + "/rec", "只能使用 HTTPS 地址"},
+        {"file:///etc/passwd", "只能使用 HTTPS 地址"},
+        {"ftp://127.0.0.1/x", "只能使用 HTTPS 地址"},
         {"not a url", ""},
-        {"https://nonexistent.invalid/version.json", ""},
+        {"https://nonexistent.invalid/version.json", "无法解析服务器地址"},
     };
     for (const auto& c : cases) {
         std::string what;
         EXPECT_EQ(failure_kind([&] { https_get(c.url, 1 << 20, options()); }, &what), Kind::not_sent)
             << c.url << ": " << what;
-        EXPECT_NE(what.find(c.in_message), std::string::npos) << what;
+        if (!c.in_message.empty()) EXPECT_EQ(what, c.in_message) << c.url;
         EXPECT_FALSE(what.empty());
+        EXPECT_FALSE(std::any_of(what.begin(), what.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; })) << what;
     }
     EXPECT_EQ(failure_kind([&] { https_get(server_->url("/missing"), 100, options()); }), Kind::not_sent);
     // The "/to-http" hop was asked for; its http: target never was.
@@ -123,7 +126,7 @@ TEST_F(HttpsClientTest, AnUntrustedCertificateIsRefused) {
     std::string what;
     EXPECT_EQ(failure_kind([&] { https_get(server_->url("/r"), 1 << 20, system_store); }, &what),
               Kind::not_sent);
-    EXPECT_NE(what.find("certificate"), std::string::npos) << what;
+    EXPECT_EQ(what, "服务器证书无效");
 
     // Trusting another CA does not help either.
     HttpsServer other;

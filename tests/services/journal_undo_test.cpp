@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
 #include "rename/core/journal_format.hpp"
@@ -88,7 +89,7 @@ TEST_F(JournalUndoTest, APartialUndoMarksWhatCameBackAndAnUndoAgainRetriesTheRes
     EXPECT_EQ(first.restored, 1u);
     ASSERT_EQ(first.not_restored.size(), 2u);
     EXPECT_EQ(first.not_restored[0], "c2.txt: 原名称 c.txt 已被占用");
-    EXPECT_EQ(first.not_restored[1], "b2.txt: " + std::make_error_code(std::errc::io_error).message());
+    EXPECT_EQ(first.not_restored[1], "b2.txt: " + platform::error_text(std::make_error_code(std::errc::io_error)));
     auto tally = only_batch().tally;
     EXPECT_EQ(tally.renamed, 3u);
     EXPECT_EQ(tally.back, 1u);

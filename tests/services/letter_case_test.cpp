@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
 #include "platform/services/rename_steps.hpp"
@@ -95,7 +96,7 @@ TEST(LetterCase, OnAFatDiskOnlyTheCaseChangesAndCollisionsIgnoreCase) {
     const auto result = renaming::apply_renames(files, {"A.txt"});
     platform::set_rename_step_fault(nullptr);
     EXPECT_EQ(result.failed_files,
-              std::vector<std::string>{"a.txt: " + std::make_error_code(std::errc::io_error).message()});
+              std::vector<std::string>{"a.txt: " + platform::error_text(std::make_error_code(std::errc::io_error))});
     EXPECT_EQ(names_in(dir), std::set<std::string>{"a.txt"});
     EXPECT_EQ(read_file(dir / "a.txt"), "a");
 

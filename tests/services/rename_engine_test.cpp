@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
 #include "rename/core/naming_rules.hpp"
@@ -40,8 +41,8 @@ std::set<std::string> tree_of(const fs::path& root) {
 std::string no_such_file_text() { return platform::win32_error_code(ERROR_FILE_NOT_FOUND).message(); }
 std::string name_taken_text() { return platform::win32_error_code(ERROR_ALREADY_EXISTS).message(); }
 #else
-std::string no_such_file_text() { return std::make_error_code(std::errc::no_such_file_or_directory).message(); }
-std::string name_taken_text() { return std::make_error_code(std::errc::file_exists).message(); }
+std::string no_such_file_text() { return platform::error_text(std::make_error_code(std::errc::no_such_file_or_directory)); }
+std::string name_taken_text() { return platform::error_text(std::make_error_code(std::errc::file_exists)); }
 #endif
 
 struct Batch {
@@ -197,8 +198,8 @@ TEST(ApplyRenames, FailuresAreListedWithTheSystemMessageAndTheRestGoesOn) {
     });
     auto result = renaming::apply_renames(files, new_names, {}, renamer);
     EXPECT_EQ(result.success_count, 2u);
-    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
-    const std::string busy = std::make_error_code(std::errc::device_or_resource_busy).message();
+    const std::string denied = platform::error_text(std::make_error_code(std::errc::permission_denied));
+    const std::string busy = "文件正被其他程序使用";
     EXPECT_EQ(result.failed_files,
               (std::vector<std::string>{"f0.txt: " + denied, "f1.txt: " + busy, "f3.txt: " + busy,
                                         "f4.txt: " + busy, "f6.txt: " + busy, "f7.txt: " + busy}));
@@ -246,6 +247,41 @@ TEST(ApplyRenames, AFileGoneSinceThePreviewFailsAlone) {
     auto result = renaming::apply_renames(files, {"x.txt", "y.txt"});
     EXPECT_EQ(result.success_count, 1u);
     EXPECT_EQ(result.failed_files, std::vector<std::string>{"gone.txt: 文件已不存在"});
+}
+
+// What the preview told of a file is what the summary tells: a refused name
+// with the preview's reason, a file gone (before the batch or just before its
+// own rename) with the tool's words, never the system's "no such file".
+TEST(ApplyRenames, RefusedAndVanishedFilesReachTheSummaryWithTheToolsReasons) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"AUXq.txt", "ab.txt", "gone.txt", "late.txt", "ok.txt"})
+        files.push_back(platform::path_to_text(dir.write(name, name)));
+    const std::vector<std::string> new_names{"AUX.txt", "a/b.txt", "x.txt", "y.txt", "fine.txt"};
+    renaming::ApplyControl control;
+#ifndef _WIN32
+    // A device name only Windows refuses: here the preview's judgement is handed over.
+    control.refused = {core::NameFault::reserved_name, core::NameFault::none, core::NameFault::none,
+                       core::NameFault::none, core::NameFault::none};
+#endif
+    control.identities = {std::nullopt, std::nullopt, platform::entry_identity(platform::text_to_path(files[2])),
+                          std::nullopt, std::nullopt};
+    fs::remove(dir.path() / "gone.txt");
+    const renaming::Renamer renamer = [&](const platform::Path& from, const platform::Path& to) {
+        if (from.filename() == "late.txt") fs::remove(from);
+        platform::rename_no_replace(from, to);
+    };
+    const auto result = renaming::apply_renames(files, new_names, control, renamer);
+    const auto summary = renaming::apply_summary(result, files.size(), {}, platform::display_text);
+    EXPECT_EQ(summary.kind, renaming::ApplySummary::Kind::warning);
+    EXPECT_EQ(summary.text,
+              "成功重命名 1 个文件，失败 4 个:\n"
+              "AUXq.txt: 名称是系统保留的设备名\n"
+              "ab.txt: 名称不能包含 /\n"
+              "gone.txt: 文件已不存在\n"
+              "late.txt: 文件已不存在");
+    EXPECT_TRUE(fs::exists(dir.path() / "AUXq.txt"));
+    EXPECT_TRUE(fs::exists(dir.path() / "fine.txt"));
 }
 
 TEST(ApplyRenames, BytesThatAreNotUtf8AreKeptWhereTheNameIsUntouched) {
@@ -308,7 +344,8 @@ TEST(UndoRenames, AFailedRenameBackIsAConsoleLineAndTheRestGoesOn) {
     std::ostringstream console;
     auto undone = renaming::undo_renames(files, {"a.txt", "b.txt"}, console, renamer);
     EXPECT_EQ(undone.success_count, 1u);
-    EXPECT_EQ(console.str(), "撤消失败: " + std::make_error_code(std::errc::permission_denied).message() + "\n");
+    EXPECT_EQ(console.str(),
+              "撤消失败: " + platform::error_text(std::make_error_code(std::errc::permission_denied)) + "\n");
     EXPECT_EQ(tree_of(dir.path()), (std::set<std::string>{"x.txt", "b.txt"}));
 }
 

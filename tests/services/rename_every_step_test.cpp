@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/services/error_text.hpp"
 #include "browse/services/folder_listing.hpp"
 #include "core/temporary_names.hpp"
 #include "platform/services/file_names.hpp"
@@ -247,7 +248,7 @@ TEST(EveryStep, ALetterCaseChangeOnAFatDiskIsTwoToldMovesThatFailSoundly) {
     testsupport::FatDisk disk;
     if (!disk.unavailable().empty()) GTEST_SKIP() << "no FAT disk: " << disk.unavailable();
     RecordProperty("mounted_with", disk.how());
-    const std::string io = std::make_error_code(std::errc::io_error).message();
+    const std::string io = platform::error_text(std::make_error_code(std::errc::io_error));
     const struct {
         const char* title;
         std::set<std::size_t> failing;

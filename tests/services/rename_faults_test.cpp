@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
 #include "platform/services/rename_steps.hpp"
@@ -34,7 +35,7 @@ struct HookGuard {
     ~HookGuard() { platform::set_rename_step_fault(nullptr); }
 };
 
-std::string message_of(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string message_of(int err) { return platform::error_text(std::error_code(err, std::generic_category())); }
 
 // Every file under a folder: relative path -> content.
 std::map<std::string, std::string> files_under(const fs::path& root) {

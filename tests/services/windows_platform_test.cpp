@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/failure_texts.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
@@ -134,20 +135,26 @@ TEST(WindowsFileSystem, ASubFolderCountsWhereverItIsListed) {
 // Failures read as the system words them in the user's language, as UTF-8
 // without the line break FormatMessageW ends with, whichever call failed.
 TEST(WindowsFileSystem, FailuresCarryTheSystemsOwnWords) {
-    for (DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_ALREADY_EXISTS, ERROR_SHARING_VIOLATION}) {
-        wchar_t* buffer = nullptr;
-        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-        ASSERT_GT(n, 0u) << code;
-        std::wstring words(buffer, n);
-        LocalFree(buffer);
-        while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' '))
-            words.pop_back();
+    for (DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_ALREADY_EXISTS, ERROR_INVALID_NAME}) {
+        // In the user's display language where the system has its messages in it.
+        const auto words_in = [code](DWORD language) {
+            wchar_t* buffer = nullptr;
+            const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                                           nullptr, code, language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+            std::wstring words = n && buffer ? std::wstring(buffer, n) : std::wstring();
+            if (buffer) LocalFree(buffer);
+            return words;
+        };
+        std::wstring words = words_in(GetUserDefaultUILanguage());
+        if (words.empty()) words = words_in(0);
+        ASSERT_FALSE(words.empty()) << code;
         const std::string message = platform::win32_error_code(code).message();
-        EXPECT_EQ(message, platform::native_name_to_text(words)) << code;
+        EXPECT_EQ(message, core::tidy_system_message(platform::native_name_to_text(words))) << code;
         EXPECT_EQ(message.find_first_of("\r\n"), std::string::npos) << code;
+        EXPECT_NE(message.back(), '.') << code;
     }
+    EXPECT_EQ(platform::win32_error_code(ERROR_SHARING_VIOLATION).message(), "文件正被其他程序使用");
     // A folder that cannot be made because a file holds its place.
     TempDir dir;
     make_file(dir.path(), "taken", "");
@@ -248,6 +255,23 @@ TEST(WindowsRenames, CollisionNumberingIgnoresLetterCase) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names_in(dir.path()), expected);
     }
+}
+
+// Held open by another program that does not share deleting: the rename
+// fails with the tool's words, and the file keeps its name.
+TEST(WindowsRenames, AFileAnotherProgramHoldsIsSaidToBeInUse) {
+    TempDir dir;
+    const Path held = make_file(dir.path(), "held.txt", "x");
+    make_file(dir.path(), "free.txt.keep", "");
+    HANDLE h = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<std::string> files{text_of(held)};
+    const auto result = renaming::apply_renames(files, {"free.txt"});
+    CloseHandle(h);
+    EXPECT_EQ(result.success_count, 0u);
+    EXPECT_EQ(result.failed_files, std::vector<std::string>{"held.txt: 文件正被其他程序使用"});
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"free.txt.keep", "held.txt"}));
 }
 
 TEST(WindowsDownloads, FollowsTheKnownFolderWhereverTheUserMovedIt) {

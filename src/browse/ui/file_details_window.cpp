@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/ui/file_rename_tool.hpp"
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_details_reading.hpp"
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
@@ -112,7 +113,7 @@ void FileRenameTool::show_file_details(std::size_t row) {
     try {
         details = platform::file_details(platform::text_to_path(path));
     } catch (const std::system_error& e) {
-        prompts.error(root, "错误", name + ": " + e.code().message());
+        prompts.error(root, "错误", name + ": " + platform::error_text(e.code()));
         return;
     }
     details_window_ = std::make_unique<browse::FileDetailsWindow>(

@@ -6,6 +6,7 @@
 #include "app/ui/file_rename_tool.hpp"
 #include "browse/core/file_rows.hpp"
 #include "browse/services/folder_listing.hpp"
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
 #include "rename/ui/rename_dialog.hpp"
@@ -61,7 +62,7 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         if (platform::is_access_denied(e.code()))
             prompts.error(root, "错误", "无法访问该文件夹：权限被拒绝");
         else
-            prompts.error(root, "错误", "无法加载文件夹: " + e.code().message());
+            prompts.error(root, "错误", "无法加载文件夹: " + platform::error_text(e.code()));
         show_count(0);
         return;
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/failure_texts.hpp"
 #include "core/name_fault.hpp"
 
 namespace renaming {
@@ -19,8 +20,8 @@ struct RenameOutcome {
 
 // Why a listed file cannot be renamed: it is no longer there, or another
 // entry has taken its place since it was listed.
-inline constexpr const char* kFileGoneText = "文件已不存在";
-inline constexpr const char* kFileReplacedText = "文件已被其他程序替换";
+inline constexpr const char* kFileGoneText = core::kFileGoneText;
+inline constexpr const char* kFileReplacedText = core::kFileReplacedText;
 
 // "名称过长" and the like.
 std::string name_fault_text(core::NameFault fault);

@@ -12,6 +12,7 @@
 
 #include "core/rename_order.hpp"
 #include "platform/services/file_names.hpp"
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_system.hpp"
 #include "platform/core/name_rules.hpp"
 #include "platform/services/parallel.hpp"
@@ -29,13 +30,24 @@ core::NameFault name_fault_of(const ApplyControl& control, const std::vector<std
     return new_name_fault(new_names[i]);
 }
 
-std::string error_text(const std::exception& e) {
-    if (auto* se = dynamic_cast<const std::system_error*>(&e)) return se->code().message();
-    return e.what();
-}
+std::string error_text(const std::exception& e) { return platform::error_text(e); }
 
 constexpr const char* kGone = kFileGoneText;
 constexpr const char* kReplaced = kFileReplacedText;
+
+// A rename that finds its file gone says so in the tool's words rather than
+// the system's "no such file": the file is asked to stay in its own folder,
+// so a missing entry at `from` is what failed. Other failures pass as they came.
+Renamer telling_gone(const Renamer& renamer) {
+    return [&renamer](const platform::Path& from, const platform::Path& to) {
+        try {
+            renamer(from, to);
+        } catch (const std::system_error& e) {
+            if (e.code() != std::errc::no_such_file_or_directory || platform::entry_exists(from)) throw;
+            throw std::runtime_error(kGone);
+        }
+    };
+}
 
 // A name in the file's own folder that no one picked and no one has. Not
 // built from the file's name, which may leave no room for more.
@@ -485,9 +497,10 @@ ApplyResult apply_in_order(std::vector<std::string>& files, const std::vector<st
 }  // namespace
 
 ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std::string>& new_names,
-                          const ApplyControl& control, const Renamer& renamer) {
+                          const ApplyControl& control, const Renamer& system_renamer) {
     if (files.size() != new_names.size())
         throw std::invalid_argument("apply_renames: one new name per file is needed");
+    const Renamer renamer = telling_gone(system_renamer);
     if (control.as_previewed) return apply_in_order(files, new_names, control, renamer);
     ApplyResult result;
     CandidateSearch search;
@@ -539,8 +552,9 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
 }
 
 std::vector<std::string> move_all(const std::vector<std::string>& from, const std::vector<std::string>& to,
-                                  const Renamer& renamer, const MoveHooks& hooks) {
+                                  const Renamer& system_renamer, const MoveHooks& hooks) {
     if (from.size() != to.size()) throw std::invalid_argument("move_all: one place per file is needed");
+    const Renamer renamer = telling_gone(system_renamer);
     std::vector<std::string> errors(from.size());
     std::vector<std::string> at = from;
     const auto hop = [&](std::size_t k, const std::string& path) {

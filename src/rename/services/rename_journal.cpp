@@ -8,6 +8,7 @@
 
 #include "platform/services/durable_file.hpp"
 #include "platform/services/file_reading.hpp"
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_system.hpp"
 
 namespace renaming {
@@ -38,10 +39,7 @@ std::string number_name(unsigned long n) {
 
 std::string last_component(const std::string& path) { return platform::file_name_text(platform::text_to_path(path)); }
 
-std::string error_text(const std::exception& e) {
-    if (auto* se = dynamic_cast<const std::system_error*>(&e)) return se->code().message();
-    return e.what();
-}
+std::string error_text(const std::exception& e) { return platform::error_text(e); }
 
 // The separators of a path and what else no name may hold (a stream name on Windows).
 std::string separators() { return std::string(1, platform::path_separator()) + "/"; }

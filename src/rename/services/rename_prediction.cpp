@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/rename_order.hpp"
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
 #include "rename/services/candidate_search.hpp"
@@ -53,7 +54,7 @@ struct ListedFolders::Pictures {
                 f.names.reserve(listed.names.size());
                 for (auto& name : listed.names) f.add(std::move(name));
             } catch (const std::system_error& e) {
-                f.error = e.code().message();
+                f.error = platform::error_text(e.code());
             }
         }
         return it->second;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/services/file_system.hpp"
+#include "platform/services/error_text.hpp"
 #include "update/core/download_naming.hpp"
 
 namespace update {
@@ -42,7 +43,7 @@ int open_exclusive(const platform::Path& path) {
 }
 
 [[noreturn]] void throw_file_error(int err, const platform::Path& path) {
-    throw std::system_error(err, std::generic_category(),
+    throw std::system_error(platform::errno_code(err),
                             platform::display_text(platform::path_to_text(path)));
 }
 

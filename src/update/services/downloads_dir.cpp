@@ -3,6 +3,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/services/error_text.hpp"
 #include "platform/services/file_system.hpp"
 #include "platform/services/known_folders.hpp"
 
@@ -17,7 +18,7 @@ platform::Path get_downloads_dir() {
         try {
             platform::create_directories(dir);
         } catch (const std::system_error& e) {
-            std::cout << "无法创建下载目录: " << e.code().message() << ": "
+            std::cout << "无法创建下载目录: " << platform::error_text(e.code()) << ": "
                       << platform::display_text(platform::path_to_text(dir)) << std::endl;
             return platform::temp_dir();
         }

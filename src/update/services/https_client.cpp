@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/services/shared_library.hpp"
+#include "update/services/curl_failures.hpp"
 
 namespace update {
 
@@ -22,12 +23,10 @@ struct CurlLibrary {
     decltype(&curl_easy_setopt) easy_setopt = nullptr;
     decltype(&curl_easy_perform) easy_perform = nullptr;
     decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-    decltype(&curl_easy_strerror) easy_strerror = nullptr;
     decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
 
     bool loaded() const {
-        return global_init && easy_init && easy_setopt && easy_perform && easy_getinfo && easy_strerror &&
-               easy_cleanup;
+        return global_init && easy_init && easy_setopt && easy_perform && easy_getinfo && easy_cleanup;
     }
 };
 
@@ -46,7 +45,6 @@ const CurlLibrary* curl_library() {
         resolve(library, l.easy_setopt, "curl_easy_setopt");
         resolve(library, l.easy_perform, "curl_easy_perform");
         resolve(library, l.easy_getinfo, "curl_easy_getinfo");
-        resolve(library, l.easy_strerror, "curl_easy_strerror");
         resolve(library, l.easy_cleanup, "curl_easy_cleanup");
         if (!l.loaded()) return nullptr;
         l.global_init(CURL_GLOBAL_DEFAULT);
@@ -111,7 +109,6 @@ struct Transfer {
     std::size_t max_bytes = 0;
 
     std::string body;
-    char errbuf[CURL_ERROR_SIZE] = {};
 
     // The response being read (reset at each status line).
     long status = 0;
@@ -294,7 +291,6 @@ void perform(const std::string& url, Transfer& t) {
     auto ms = [](std::chrono::milliseconds d) { return static_cast<long>(d.count()); };
 
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, t.errbuf);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     // https: only, for the request and for every redirect.
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
@@ -336,9 +332,7 @@ void perform(const std::string& url, Transfer& t) {
     case Stop::headers_done:
         return;
     case Stop::http_error:
-        throw HttpsError(HttpsError::Kind::not_sent,
-                         "HTTP Error " + std::to_string(t.status) +
-                             (t.reason.empty() ? std::string() : ": " + t.reason));
+        throw HttpsError(HttpsError::Kind::not_sent, http_status_text(t.status));
     case Stop::too_large:
         throw HttpsError(HttpsError::Kind::too_large,
                          "响应内容超过 " + std::to_string(t.max_bytes) + " 字节");
@@ -356,12 +350,15 @@ void perform(const std::string& url, Transfer& t) {
             throw HttpsError(HttpsError::Kind::failed_after_sent, "服务器没有返回响应");
         return;
     }
-    std::string description = t.errbuf[0] ? std::string(t.errbuf) : lib->easy_strerror(rc);
     if (rc == CURLE_HTTP_RETURNED_ERROR) {
         long code = 0;
         lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
-        throw HttpsError(HttpsError::Kind::not_sent, "HTTP Error " + std::to_string(code));
+        throw HttpsError(HttpsError::Kind::not_sent, http_status_text(code));
     }
+    // Our words, not curl's English.
+    long os_error = 0;
+    lib->easy_getinfo(c, CURLINFO_OS_ERRNO, &os_error);
+    std::string description = curl_failure_text(rc, platform::socket_failure(os_error));
     // Before the request went out (or while it went out), nothing was asked
     // of the server yet; after that, the server failed to answer in full.
     bool after_sent = t.request_sent && rc != CURLE_SEND_ERROR;

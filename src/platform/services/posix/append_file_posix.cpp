@@ -1,4 +1,5 @@
 #include "platform/services/append_file.hpp"
+#include "platform/services/error_text.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void throw_errno() { throw std::system_error(errno, std::generic_category()); }
+[[noreturn]] void throw_errno() { platform::throw_errno(errno); }
 
 int open_or_throw(const Path& path, int flags) {
     for (;;) {

@@ -1,4 +1,5 @@
 #include "platform/services/durable_file.hpp"
+#include "platform/services/error_text.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +13,6 @@
 namespace platform {
 
 namespace {
-
-[[noreturn]] void throw_errno(int err) { throw std::system_error(err, std::generic_category()); }
 
 // As many links as Linux follows before ELOOP.
 constexpr int kMaxLinks = 40;

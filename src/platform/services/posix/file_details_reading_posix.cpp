@@ -1,4 +1,5 @@
 #include "platform/services/file_details_reading.hpp"
+#include "platform/services/error_text.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,10 +21,10 @@ core::FileDetails file_details(const Path& path) {
         if (stx.stx_mask & STATX_BTIME) d.btime = stx.stx_btime.tv_sec;
         mode = stx.stx_mode;
     } else {
-        if (errno != ENOSYS) throw std::system_error(errno, std::generic_category());
+        if (errno != ENOSYS) throw_errno(errno);
         // A kernel or sandbox without statx: no birth time.
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category());
+        if (::stat(path.c_str(), &st) != 0) throw_errno(errno);
         d.size = static_cast<std::uint64_t>(st.st_size);
         d.mtime = st.st_mtim.tv_sec;
         d.atime = st.st_atim.tv_sec;

@@ -1,4 +1,5 @@
 #include "platform/services/file_reading.hpp"
+#include "platform/services/error_text.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +46,7 @@ SmallFile read_regular_file(const Path& path, std::uint64_t max_size, Links link
     SmallFile out;
     const auto unreadable = [&](int error) {
         out.status = SmallFile::Status::unreadable;
-        out.error = std::error_code(error, std::generic_category()).message();
+        out.error = error_text(errno_code(error));
         return out;
     };
     const int fd = ::open(path.c_str(),

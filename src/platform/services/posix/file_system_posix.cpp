@@ -1,4 +1,5 @@
 #include "platform/services/file_system.hpp"
+#include "platform/services/error_text.hpp"
 #include "platform/services/rename_steps.hpp"
 
 #include "core/temporary_names.hpp"
@@ -28,8 +29,6 @@
 namespace platform {
 
 namespace {
-
-[[noreturn]] void throw_errno(int err) { throw std::system_error(err, std::generic_category()); }
 
 FileStatus from_stat(const struct stat& st) {
     FileStatus s;

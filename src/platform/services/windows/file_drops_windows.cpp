@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 
 #include "platform/services/file_names.hpp"
 
@@ -43,7 +44,7 @@ LRESULT CALLBACK drop_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
         try {
             if (!paths.empty()) state->on_drop(std::move(paths));
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "filora: a drop was lost: %s\n", e.what());
+            std::cerr << "filora: a drop was lost: " << e.what() << std::endl;
         }
         return 0;
     }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <iostream>
 
 #include "platform/services/stack_trace.hpp"
 
@@ -26,9 +27,12 @@ void write_stack_trace_to_stderr() noexcept {
             }
         }
         auto offset = reinterpret_cast<const char*>(frames[i]) - reinterpret_cast<const char*>(module);
-        std::fprintf(stderr, "  %s+0x%llx\n", name, static_cast<unsigned long long>(offset));
+        // Through std::cerr, so the trace reaches the diagnostic log too.
+        char line[MAX_PATH + 48];
+        std::snprintf(line, sizeof line, "  %s+0x%llx\n", name, static_cast<unsigned long long>(offset));
+        std::cerr << line;
     }
-    std::fflush(stderr);
+    std::cerr.flush();
 }
 
 }  // namespace platform

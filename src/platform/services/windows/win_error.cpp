@@ -10,20 +10,7 @@ class Win32Category : public std::error_category {
 public:
     const char* name() const noexcept override { return "win32"; }
 
-    std::string message(int code) const override {
-        wchar_t* buffer = nullptr;
-        DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-                                 nullptr);
-        std::string text;
-        if (n && buffer) text = utf8_of_wide(buffer, n);
-        if (buffer) LocalFree(buffer);
-        // The system ends its messages with a line break (and sometimes a blank).
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-        if (text.empty()) text = "Windows error " + std::to_string(code);
-        return text;
-    }
+    std::string message(int code) const override { return win32_error_text(static_cast<DWORD>(code)); }
 
     std::error_condition default_error_condition(int code) const noexcept override {
         switch (static_cast<DWORD>(code)) {
