@@ -1,15 +1,43 @@
+#include <system_error>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/core/command_line.hpp"
 #include "app/ui/file_rename_tool.hpp"
 #include "app/ui/startup.hpp"
+#include "platform/services/append_file.hpp"
+#include "platform/services/gather.hpp"
 #include "platform/services/known_folders.hpp"
 #include "platform/services/command_line.hpp"
 #include "rename/services/preset_file.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 #include "update/services/https_client.hpp"
+
+namespace {
+
+// The test seam of platform::opened_paths_record: a file of its own for each
+// process, "1.txt" onwards, so processes started together never share one.
+int record_opened(const platform::Path& folder, const std::vector<std::string>& paths) {
+    std::string text;
+    for (const auto& path : paths) text += path + "\n";
+    for (int n = 1;; ++n) {
+        try {
+            auto file = platform::AppendFile::create_new(folder / platform::text_to_path(std::to_string(n) + ".txt"));
+            file.append(text);
+            return 0;
+        } catch (const std::system_error& e) {
+            if (e.code() != std::errc::file_exists || n >= 10000) {
+                std::cerr << "filora: " << e.what() << std::endl;
+                return 1;
+            }
+        }
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const auto command_line = app::parse_command_line(platform::command_line_args(argc, argv),
@@ -23,6 +51,12 @@ int main(int argc, char** argv) {
             return 2;
         case app::CommandLine::Action::open: break;
     }
+    std::vector<std::string> paths = command_line.paths;
+    if (command_line.gather && !paths.empty()) {
+        paths = platform::gather_paths(paths);
+        if (paths.empty()) return 0;  // another process of the selection opens them
+    }
+    if (const auto record = platform::opened_paths_record()) return record_opened(*record, paths);
 
     // Before any thread starts, unless the first request may do it: the
     // window then shows without loading the TLS stack first.
@@ -46,7 +80,7 @@ int main(int argc, char** argv) {
         settings.journal_folder = platform::app_state_dir();
         settings.presets_file = renaming::default_presets_file();
         app::FileRenameTool tool(*tcl, prompts, settings);
-        tool.open_paths_when_shown(command_line.paths);
+        tool.open_paths_when_shown(paths);
         tool.run();
     });
 }
