@@ -7,6 +7,8 @@
 # opener, in place of its window.
 #   gather_test.sh FILORA_EXE      (in the WINEPREFIX of the environment)
 set -euo pipefail
+# A command that stops the script says which.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 exe=$1
 export WINEDEBUG=-all LANG=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

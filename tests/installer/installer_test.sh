@@ -8,6 +8,8 @@
 # and presets, /PURGE removing those too, and a per-machine install.
 #   installer_test.sh INSTALLER STAGED_FOLDER
 set -euo pipefail
+# A command that stops the script says which.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 installer=$1
 stage=$2
 if [ ! -f "$installer" ] || [ ! -f "$stage/filora.exe" ]; then
