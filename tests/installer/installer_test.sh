@@ -35,7 +35,17 @@ wait_until() {
   return 1
 }
 absent() { [ ! -e "$1" ]; }
-winvar() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
+# A variable of the prefix's environment; asked again when a fresh prefix
+# is still settling and cmd answers nothing.
+winvar() {
+  local value i
+  for i in 1 2 3 4 5; do
+    value=$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r') || true
+    [ -n "$value" ] && [ "$value" != "%$1%" ] && { printf '%s' "$value"; return 0; }
+  done
+  echo "FAIL: %$1% cannot be read in the prefix" >&2
+  return 1
+}
 unix() { winepath -u "$1" 2>/dev/null; }
 
 local_w=$(winvar LOCALAPPDATA)
