@@ -44,7 +44,7 @@ install_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     wine wine64 cmake make patch dpkg-dev zip unzip googletest nlohmann-json3-dev xvfb xauth
-    fonts-symbola
+    fonts-symbola nsis
   )
   local missing=()
   for p in "${packages[@]}"; do
@@ -445,6 +445,7 @@ main() {
   [ "${1:-}" = deps ] && return 0
   build_program
   pack
+  "$root/scripts/make-installer.sh" "$build/dist/filora" "$root/dist"
   report_older_sources
 }
 

@@ -1,10 +1,15 @@
+#include <system_error>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/core/command_line.hpp"
 #include "app/ui/file_rename_tool.hpp"
 #include "app/ui/startup.hpp"
 #include "platform/services/diagnostic_log.hpp"
+#include "platform/services/append_file.hpp"
+#include "platform/services/gather.hpp"
 #include "platform/services/known_folders.hpp"
 #include "platform/services/command_line.hpp"
 #include "rename/services/preset_file.hpp"
@@ -12,6 +17,29 @@
 #include "ui/prompts.hpp"
 #include "ui/window.hpp"
 #include "update/services/https_client.hpp"
+
+namespace {
+
+// The test seam of platform::opened_paths_record: a file of its own for each
+// process, "1.txt" onwards, so processes started together never share one.
+int record_opened(const platform::Path& folder, const std::vector<std::string>& paths) {
+    std::string text;
+    for (const auto& path : paths) text += path + "\n";
+    for (int n = 1;; ++n) {
+        try {
+            auto file = platform::AppendFile::create_new(folder / platform::text_to_path(std::to_string(n) + ".txt"));
+            file.append(text);
+            return 0;
+        } catch (const std::system_error& e) {
+            if (e.code() != std::errc::file_exists || n >= 10000) {
+                std::cerr << "filora: " << e.what() << std::endl;
+                return 1;
+            }
+        }
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const auto command_line = app::parse_command_line(platform::command_line_args(argc, argv),
@@ -28,6 +56,13 @@ int main(int argc, char** argv) {
     }
     // Where no console shows them (Windows), the diagnostic lines go to a log too.
     platform::start_diagnostic_log(platform::app_state_dir());
+
+    std::vector<std::string> paths = command_line.paths;
+    if (command_line.gather && !paths.empty()) {
+        paths = platform::gather_paths(paths);
+        if (paths.empty()) return 0;  // another process of the selection opens them
+    }
+    if (const auto record = platform::opened_paths_record()) return record_opened(*record, paths);
 
     // Before any thread starts, unless the first request may do it: the
     // window then shows without loading the TLS stack first.
@@ -56,7 +91,7 @@ int main(int argc, char** argv) {
         settings.journal_folder = platform::app_state_dir();
         settings.presets_file = renaming::default_presets_file();
         app::FileRenameTool tool(*tcl, prompts, settings);
-        tool.open_paths_when_shown(command_line.paths);
+        tool.open_paths_when_shown(paths);
         tool.run();
     });
 }

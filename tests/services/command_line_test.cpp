@@ -23,6 +23,7 @@ struct Case {
     Action action;
     std::vector<std::string> paths;  // relative to the case's current folder, "" for itself
     std::string bad_option;
+    bool gather = false;
 };
 
 #ifdef _WIN32
@@ -52,6 +53,10 @@ TEST(CommandLine, ReadsFoldersFilesAndOptions) {
         {"unknown short option", {"-x"}, Action::bad_option, {}, "-x"},
         {"a lone dash", {"-"}, Action::bad_option, {}, "-"},
         {"an empty word", {"", "a.jpg"}, Action::open, {here("a.jpg")}, ""},
+        {"gathering", {"--gather", kElsewhere}, Action::open, {kElsewhere}, "", true},
+        {"gathering after a path", {"a.jpg", "--gather"}, Action::open, {here("a.jpg")}, "", true},
+        {"a path named like the option", {"--", "--gather"}, Action::open, {here("--gather")}, ""},
+        {"help wins over gathering", {"--gather", "--help"}, Action::help, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,6 +64,7 @@ TEST(CommandLine, ReadsFoldersFilesAndOptions) {
         EXPECT_EQ(got.action, c.action);
         EXPECT_EQ(got.paths, c.paths);
         EXPECT_EQ(got.bad_option, c.bad_option);
+        EXPECT_EQ(got.gather, c.gather);
     }
 }
 

@@ -16,6 +16,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
                 return CommandLine{CommandLine::Action::help, {}, {}};
             } else if (arg == "--version") {
                 return CommandLine{CommandLine::Action::version, {}, {}};
+            } else if (arg == "--gather") {
+                out.gather = true;
             } else {
                 return CommandLine{CommandLine::Action::bad_option, {}, arg};
             }
@@ -31,10 +33,13 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
 }
 
 std::string usage_text() {
-    return "Usage: filora [--] [FOLDER | FILE...]\n"
+    return "Usage: filora [--gather] [--] [FOLDER | FILE...]\n"
            "Opens 澄序·批量文件重命名工具 (Filora), a batch file renamer.\n"
            "  FOLDER     list this folder\n"
            "  FILE...    list the folder of the files, with these files selected\n"
+           "  --gather   open these paths in one window with those of the other\n"
+           "             --gather processes started at about the same time\n"
+           "             (Explorer starts its menu entry once per selected item)\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n";
 }

@@ -1,5 +1,6 @@
 #include "platform/services/command_line.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +18,12 @@ std::string current_dir_text() {
     std::error_code ec;
     auto dir = std::filesystem::current_path(ec);
     return ec ? std::string("/") : path_to_text(dir);
+}
+
+std::optional<Path> opened_paths_record() {
+    const char* file = std::getenv("FILORA_RECORD_OPENED");
+    if (!file || !*file) return std::nullopt;
+    return Path(file);
 }
 
 }  // namespace platform

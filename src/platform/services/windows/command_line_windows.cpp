@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +25,12 @@ std::string current_dir_text() {
     std::error_code ec;
     auto dir = std::filesystem::current_path(ec);
     return ec ? std::string("C:\\") : path_to_text(dir);
+}
+
+std::optional<Path> opened_paths_record() {
+    const wchar_t* file = _wgetenv(L"FILORA_RECORD_OPENED");
+    if (!file || !*file) return std::nullopt;
+    return Path(file);
 }
 
 }  // namespace platform
