@@ -1,6 +1,7 @@
 #include "platform/services/gather.hpp"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <string>
@@ -58,12 +59,15 @@ std::wstring user_sid() {
     return out;
 }
 
-// Only the user who made the pipe may open it.
+// Only the user who made the pipe may open it. The owner is named outright
+// (an elevated process would otherwise give its objects to Administrators),
+// so a sender can tell the pipe is its user's: another user cannot name
+// someone else as the owner of what they create.
 class PipeSecurity {
 public:
     explicit PipeSecurity(const std::wstring& sid) {
         if (sid.empty()) return;
-        const std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")";
+        const std::wstring sddl = L"O:" + sid + L"D:P(A;;GA;;;" + sid + L")";
         if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr))
             attributes_.lpSecurityDescriptor = descriptor_;
     }
@@ -171,9 +175,24 @@ std::vector<std::string> take_others(Handle server, const std::wstring& name, Pi
     return paths;
 }
 
+// Whether the pipe a sender opened belongs to its own user: paths are never
+// handed to a pipe another user made first under the expected name.
+bool owned_by(HANDLE pipe, const std::wstring& sid) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    LPWSTR text = nullptr;
+    const bool same = owner && ConvertSidToStringSidW(owner, &text) && sid == text;
+    if (text) LocalFree(text);
+    LocalFree(descriptor);
+    return same;
+}
+
 enum class HandOver { taken, try_again, impossible };
 
-HandOver hand_over(const std::wstring& name, const std::string& message) {
+HandOver hand_over(const std::wstring& name, const std::wstring& sid, const std::string& message) {
     Handle pipe(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
     if (!pipe.valid()) {
@@ -186,6 +205,7 @@ HandOver hand_over(const std::wstring& name, const std::string& message) {
         if (error == ERROR_FILE_NOT_FOUND) return HandOver::try_again;
         return HandOver::impossible;
     }
+    if (sid.empty() || !owned_by(pipe.get(), sid)) return HandOver::impossible;
     DWORD done = 0;
     if (!WriteFile(pipe.get(), message.data(), static_cast<DWORD>(message.size()), &done, nullptr) ||
         done != message.size())
@@ -221,7 +241,7 @@ std::vector<std::string> gather_paths(const std::vector<std::string>& own, std::
             return paths;
         }
         if (waited != WAIT_TIMEOUT) return own;
-        switch (hand_over(name, message)) {
+        switch (hand_over(name, sid, message)) {
             case HandOver::taken: return {};
             case HandOver::impossible: return own;
             case HandOver::try_again: break;
