@@ -310,7 +310,10 @@ copy_json() {
 
 build_program() {
   log "cross-building filora"
+  # The linker flags come from the toolchain file, which sets them only where
+  # the cache has none: a build folder configured with older ones forgets them.
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -UCMAKE_EXE_LINKER_FLAGS -UCMAKE_SHARED_LINKER_FLAGS \
     -DFILORA_WIN_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
     -DFILORA_BUILD_TESTS="$with_tests" -DFILORA_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" -j"$jobs"
