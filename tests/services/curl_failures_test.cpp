@@ -38,7 +38,7 @@ TEST(CurlFailures, EachInTheChannelsOwnWords) {
         {CURLE_UNSUPPORTED_PROTOCOL, SocketFailure::other, "只能使用 HTTPS 地址"},
         {CURLE_URL_MALFORMAT, SocketFailure::other, "地址格式不正确"},
         {CURLE_OUT_OF_MEMORY, SocketFailure::other, "内存不足"},
-        {static_cast<CURLcode>(9999), SocketFailure::other, "网络请求失败（错误代码 9999）"},
+        {CURLE_TFTP_NOSUCHUSER, SocketFailure::other, "网络请求失败（错误代码 74）"},
     };
     for (const auto& c : cases) EXPECT_EQ(curl_failure_text(c.code, c.socket), c.text) << c.code;
     // A name lookup that fails says so whatever the socket said.
