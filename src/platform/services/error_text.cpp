@@ -4,6 +4,25 @@
 
 namespace platform {
 
+namespace {
+
+class ErrnoCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "errno"; }
+    std::string message(int code) const override { return errno_text(code); }
+    std::error_condition default_error_condition(int code) const noexcept override {
+        return std::error_condition(code, std::generic_category());
+    }
+};
+
+}  // namespace
+
+const std::error_category& errno_category() {
+    static const ErrnoCategory category;
+    return category;
+}
+
+
 std::string error_text(const std::exception& error) {
     const auto* system = dynamic_cast<const std::system_error*>(&error);
     if (!system) return error.what();

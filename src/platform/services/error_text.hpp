@@ -21,6 +21,9 @@ std::string error_text(const std::error_code& code);
 // was thrown with ("{context}: {text}"); any other exception as its what().
 std::string error_text(const std::exception& error);
 
+// The user's words for an errno value of the C library (each system's own).
+std::string errno_text(int error);
+
 // errno values of the C library as error codes whose message() is
 // error_text: what the platform layer throws for a failed POSIX or CRT call.
 // They compare equal to the std::errc of the same value.

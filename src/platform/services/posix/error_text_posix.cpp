@@ -27,28 +27,14 @@ locale_t user_messages_locale() {
     return locale;
 }
 
+}  // namespace
+
 std::string errno_text(int error) {
     if (error == EBUSY || error == ETXTBSY) return core::kFileInUseText;
     std::string text;
     if (const locale_t locale = user_messages_locale()) text = core::tidy_system_message(strerror_l(error, locale));
     if (text.empty()) text = core::tidy_system_message(std::generic_category().message(error));
     return text;
-}
-
-class ErrnoCategory : public std::error_category {
-public:
-    const char* name() const noexcept override { return "errno"; }
-    std::string message(int code) const override { return errno_text(code); }
-    std::error_condition default_error_condition(int code) const noexcept override {
-        return std::error_condition(code, std::generic_category());
-    }
-};
-
-}  // namespace
-
-const std::error_category& errno_category() {
-    static const ErrnoCategory category;
-    return category;
 }
 
 std::string error_text(const std::error_code& code) {

@@ -52,22 +52,13 @@ DWORD win32_of_errno(int error) {
     }
 }
 
+}  // namespace
+
 std::string errno_text(int error) {
     if (const DWORD code = win32_of_errno(error)) return win32_error_text(code);
     std::string text = core::tidy_system_message(std::generic_category().message(error));
     return text.empty() ? "系统错误 " + std::to_string(error) : text;
 }
-
-class ErrnoCategory : public std::error_category {
-public:
-    const char* name() const noexcept override { return "errno"; }
-    std::string message(int code) const override { return errno_text(code); }
-    std::error_condition default_error_condition(int code) const noexcept override {
-        return std::error_condition(code, std::generic_category());
-    }
-};
-
-}  // namespace
 
 std::string win32_error_text(DWORD code) {
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return core::kFileInUseText;
@@ -77,11 +68,6 @@ std::string win32_error_text(DWORD code) {
     if (const LANGID language = GetUserDefaultUILanguage()) text = format_message(code, language);
     if (text.empty()) text = format_message(code, 0);
     return text.empty() ? "系统错误 " + std::to_string(code) : text;
-}
-
-const std::error_category& errno_category() {
-    static const ErrnoCategory category;
-    return category;
 }
 
 std::string error_text(const std::error_code& code) {

@@ -4,11 +4,11 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <cstdio>
 #include <exception>
 #include <iostream>
 
 #include "platform/services/file_names.hpp"
+#include "platform/services/windows/native_window.hpp"
 
 namespace platform {
 
@@ -77,14 +77,9 @@ FileDropTarget::~FileDropTarget() { detach(*state_); }
 bool FileDropTarget::available() { return true; }
 
 bool FileDropTarget::attach(const std::string& native_window) {
-    HWND window = nullptr;
-    try {
-        window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(native_window, nullptr, 16)));
-    } catch (const std::exception&) {
-        return false;
-    }
+    HWND window = window_of(native_window);
+    if (!window) return false;
     if (window == state_->window) return true;
-    if (!IsWindow(window)) return false;
     detach(*state_);
     auto* hold = static_cast<Hold*>(state_.get());
     if (!SetWindowSubclass(window, drop_proc, kSubclassId, reinterpret_cast<DWORD_PTR>(hold))) return false;

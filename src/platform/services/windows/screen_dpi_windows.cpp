@@ -3,8 +3,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdio>
 #include <exception>
+#include <iostream>
+
+#include "platform/services/windows/native_window.hpp"
 
 namespace platform {
 
@@ -51,7 +53,7 @@ LRESULT CALLBACK dpi_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
         try {
             if (state->on_change) state->on_change(HIWORD(wparam));
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "filora: a change of DPI was not followed: %s\n", e.what());
+            std::cerr << "filora: a change of DPI was not followed: " << e.what() << std::endl;
         }
         // The system's suggestion keeps the window on the monitor it moved to.
         if (const auto* suggested = reinterpret_cast<const RECT*>(lparam))
@@ -81,14 +83,9 @@ DpiWatch::~DpiWatch() { detach(*state_); }
 bool DpiWatch::available() { return true; }
 
 bool DpiWatch::attach(const std::string& native_window) {
-    HWND window = nullptr;
-    try {
-        window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(native_window, nullptr, 16)));
-    } catch (const std::exception&) {
-        return false;
-    }
+    HWND window = window_of(native_window);
+    if (!window) return false;
     if (window == state_->window) return true;
-    if (!IsWindow(window)) return false;
     detach(*state_);
     if (!SetWindowSubclass(window, dpi_proc, kSubclassId, reinterpret_cast<DWORD_PTR>(state_.get()))) return false;
     state_->window = window;
