@@ -57,14 +57,14 @@ const std::set<std::string> kPixelBoxes{"Frame", "Labelframe", "Canvas", "Panedw
 
 void rescale_options(tk::Interp& tcl, const std::string& w, const std::string& kind, double from, double to) {
     std::vector<tk::Obj> changes{w, "configure"};
-    for (const auto& spec : tcl.call({w, "configure"}).elements()) {
-        const auto parts = spec.elements();
-        if (parts.size() != 5) continue;  // an alias such as -bd
-        const std::string name = parts[0].str();
+    for (const auto& option : tcl.call({w, "configure"}).elements()) {
+        const auto fields = option.elements();
+        if (fields.size() != 5) continue;  // an alias such as -bd
+        const std::string name = fields[0].str();
         const bool pixels = kPixelOptions.count(name) || (kPixelBoxes.count(kind) && (name == "-width" || name == "-height"));
         // A default is the toolkit's own and was never scaled.
-        if (!pixels || parts[4].str() == parts[3].str()) continue;
-        if (auto v = rescaled_value(parts[4], from, to)) changes.insert(changes.end(), {name, *v});
+        if (!pixels || fields[4].str() == fields[3].str()) continue;
+        if (auto v = rescaled_value(fields[4], from, to)) changes.insert(changes.end(), {name, *v});
     }
     if (changes.size() > 2) tcl.call(changes);
 }

@@ -248,18 +248,7 @@ TEST(DpiLayouts, WmDpiChangedLaysTheMainWindowOutAgain) {
     tk::Interp tcl;
     if (ui::layout_scale(tcl) != 1.0)
         GTEST_SKIP() << "needs a 96-dpi prefix, not " << tcl.call({"tk", "scaling"}).as_double() * 72;
-    // Tk keeps the scaling with the display, for every later interpreter of
-    // this process: it is put back however the test ends.
-    struct RestoreScaling {
-        tk::Interp& tcl;
-        const double scaling;
-        ~RestoreScaling() {
-            try {
-                tcl.call({"tk", "scaling", scaling});
-            } catch (...) {
-            }
-        }
-    } restore{tcl, tcl.call({"tk", "scaling"}).as_double()};
+    const testsupport::ScalingRestorer restore(tcl);
     testsupport::PromptRecorder prompts;
     auto tool = std::make_unique<app::FileRenameTool>(tcl, prompts, testsupport::offline_settings());
     ASSERT_TRUE(pump_until(tcl, [&] { return tcl.call({"winfo", "ismapped", "."}).as_bool(); }));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/layout_checks.hpp"
 #include "update_test_support.hpp"
 
 #ifndef _WIN32
@@ -116,18 +117,7 @@ TEST_F(UpdateDownloadTest, EveryLineOfTheWindowShowsWhileDownloadingAtNormalAndL
     slow.chunk = 8192;
     slow.delay = 0.05;
     serve_archive("Filora_Tool_v1.0.8.zip", slow);
-    // Tk keeps the scaling with the display, for every later interpreter of
-    // this process: it is put back however the test ends.
-    struct RestoreScaling {
-        tk::Interp& tcl;
-        const double scaling;
-        ~RestoreScaling() {
-            try {
-                tcl.call({"tk", "scaling", scaling});
-            } catch (...) {
-            }
-        }
-    } restore{tcl, tcl.call({"tk", "scaling"}).as_double()};
+    const testsupport::ScalingRestorer restore(tcl);
     for (double dpi : {96.0, 144.0}) {
         SCOPED_TRACE(dpi);
         recorder.boxes.clear();

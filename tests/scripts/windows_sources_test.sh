@@ -29,8 +29,8 @@ apt-cache() {
 }
 apt-get() {
   [ "$1" = source ] || return 1
-  local spec=${*: -1} v
-  local name=${spec%%=*} version=${spec#*=}
+  local wanted=${*: -1} v
+  local name=${wanted%%=*} version=${wanted#*=}
   for v in "${downloadable[@]}"; do
     if [ "$v" = "$version" ]; then
       local upstream=${version#*:}

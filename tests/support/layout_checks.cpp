@@ -101,4 +101,14 @@ EnvSwitch::EnvSwitch(std::string name, const char* value) : name_(std::move(name
 
 EnvSwitch::~EnvSwitch() { set_env(name_, saved_ ? saved_->c_str() : nullptr); }
 
+ScalingRestorer::ScalingRestorer(tk::Interp& tcl)
+    : tcl_(tcl), scaling_(tcl.call({"tk", "scaling"}).as_double()) {}
+
+ScalingRestorer::~ScalingRestorer() {
+    try {
+        tcl_.call({"tk", "scaling", scaling_});
+    } catch (...) {
+    }
+}
+
 }  // namespace testsupport

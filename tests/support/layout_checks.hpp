@@ -49,4 +49,18 @@ private:
     std::optional<std::string> saved_;
 };
 
+// Tk keeps `tk scaling` with the display, for every later interpreter of
+// the process: it is put back as it was when this ends, however a test ends.
+class ScalingRestorer {
+public:
+    explicit ScalingRestorer(tk::Interp& tcl);
+    ~ScalingRestorer();
+    ScalingRestorer(const ScalingRestorer&) = delete;
+    ScalingRestorer& operator=(const ScalingRestorer&) = delete;
+
+private:
+    tk::Interp& tcl_;
+    double scaling_;
+};
+
 }  // namespace testsupport
