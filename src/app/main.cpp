@@ -13,6 +13,7 @@
 #include "platform/services/known_folders.hpp"
 #include "platform/services/command_line.hpp"
 #include "rename/services/preset_file.hpp"
+#include "rules/services/lexicons.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
 #include "ui/window.hpp"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
         if (paths.empty()) return 0;  // another process of the selection opens them
     }
     if (const auto record = platform::opened_paths_record()) return record_opened(*record, paths);
+    // Only offered here; each dictionary is read when a rule first asks.
+    rules::provide_lexicons(&rules::service_lexicons());
 
     // Before any thread starts, unless the first request may do it: the
     // window then shows without loading the TLS stack first.

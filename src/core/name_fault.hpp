@@ -19,6 +19,8 @@ enum class NameFault {
     // Not the file system's: the name could not be computed, an expression
     // having run out of its match budget.
     too_complex,
+    // Nor is this: a dictionary a rule reads could not be read.
+    no_dictionary,
 };
 
 }  // namespace core

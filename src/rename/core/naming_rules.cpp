@@ -312,9 +312,15 @@ std::string compose_new_name(std::string_view current_name, std::size_t index, c
         parts.suffix.assign(base, base.size() - suffix_size);
     }
     const rules::Context context{index, &stamps, &scratch.steps};
-    if (rules::run_list(*rules.prepared, parts, context) == rules::StepResult::too_complex) {
+    switch (rules::run_list(*rules.prepared, parts, context)) {
+    case rules::StepResult::too_complex:
         if (fault) *fault = core::NameFault::too_complex;
         return std::string(current_name);
+    case rules::StepResult::no_dictionary:
+        if (fault) *fault = core::NameFault::no_dictionary;
+        return std::string(current_name);
+    case rules::StepResult::done:
+    case rules::StepResult::past_bound: break;
     }
     std::string result;
     result.reserve(parts.stem.size() + parts.suffix.size());

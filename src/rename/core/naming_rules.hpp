@@ -103,7 +103,7 @@ std::uint64_t read_number_text(std::string_view text, std::uint64_t max = kMaxCo
 // turn a cut text into a name that seems valid.
 //
 // A name whose expression ran out of its budget stays as it is and `fault`,
-// when given, says core::NameFault::too_complex (else none).
+// when given, says core::NameFault::too_complex or no_dictionary (else none).
 std::string compose_new_name(std::string_view current_name, std::size_t index, const RenameRules& rules,
                              const rules::Stamps& stamps, core::NameFault* fault = nullptr);
 

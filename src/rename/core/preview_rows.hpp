@@ -51,7 +51,7 @@ struct PreviewRows {
         // The rules asked for the photo's date and the file has none: its
         // modification time stands in.
         bool taken_missing = false;
-        // too_complex: the name could not be computed and stays as it is.
+        // too_complex, no_dictionary: the name could not be computed and stays as it is.
         core::NameFault fault = core::NameFault::none;
     };
     std::vector<Row> rows;

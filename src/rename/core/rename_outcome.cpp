@@ -13,6 +13,7 @@ std::string name_fault_text(core::NameFault fault) {
         case core::NameFault::slash: return "名称不能包含 /";
         case core::NameFault::backslash: return "名称不能包含 \\";
         case core::NameFault::too_complex: return "表达式过于复杂";
+        case core::NameFault::no_dictionary: return "无法读取词典";
         case core::NameFault::nul_character: return "名称不能包含空字符";
         case core::NameFault::dot_name: return "名称不能是 . 或 ..";
     }

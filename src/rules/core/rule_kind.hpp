@@ -93,6 +93,8 @@ enum class StepResult {
     past_bound,
     // A match ran out of its budget: the name cannot be computed ("表达式过于复杂").
     too_complex,
+    // A dictionary the step reads could not be read: the name cannot be computed.
+    no_dictionary,
 };
 
 // A rule made ready from its settings (an expression compiled once); shared

@@ -1,0 +1,7 @@
+#include "rules/services/lexicons.hpp"
+
+namespace rules {
+
+std::unique_ptr<TextConversion> open_conversion(std::string_view) { return nullptr; }
+
+}  // namespace rules
