@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program on Debian 12 and packs it:
 #   1. installs the MinGW-w64 compiler, Wine and the build tools if missing;
-#   2. builds Tcl/Tk 8.6, libcurl (Schannel), PCRE2, libexif and GoogleTest for Windows
-#      from Debian's own sources into a cache folder, skipping what is already there;
+#   2. builds Tcl/Tk 8.6, libcurl (Schannel), PCRE2, libexif, OpenCC (with
+#      marisa-trie) and GoogleTest for Windows from Debian's own sources into a
+#      cache folder, skipping what is already there;
 #   3. cross-builds filora.exe and the tests into build-win;
 #   4. writes dist/filora-windows-x64.zip (program, DLLs, lib/tcl8.6, lib/tk8.6,
-#      icon, LICENSE.txt, the dependencies' licences and their versions in licenses/).
+#      OpenCC's data in share/opencc, icon, LICENSE.txt, the dependencies'
+#      licences and their versions in licenses/).
 # Each source is exactly the newest version Debian offers; the build stops
 # when it cannot be had.
 # Options through the environment:
@@ -44,7 +46,7 @@ install_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     wine wine64 cmake make patch dpkg-dev zip unzip googletest nlohmann-json3-dev xvfb xauth
-    fonts-symbola nsis
+    fonts-symbola nsis libopencc-data
   )
   local missing=()
   for p in "${packages[@]}"; do
@@ -296,6 +298,100 @@ build_libexif() {
   mark_built "$(basename "$dir")"
 }
 
+# Compiles each of the sources named by the array `list` into an object in
+# `out`, `jobs` at a time, with the compiler command line that follows.
+compile_sources() {
+  local out=$1 f running=0 failed=0
+  local -n files=$2
+  shift 2
+  for f in "${files[@]}"; do
+    if [ $running -ge "$jobs" ]; then wait -n || failed=1; running=$((running - 1)); fi
+    "$@" -c "$f" -o "$out/$(basename "${f%.*}").o" &
+    running=$((running + 1))
+  done
+  while [ $running -gt 0 ]; do wait -n || failed=1; running=$((running - 1)); done
+  return $failed
+}
+
+# marisa-trie, the trie that OpenCC's .ocd2 dictionaries are, as a static
+# library: it is offered under the BSD 2-clause licence or the LGPL, and the
+# BSD terms let it be linked in. Compiled directly, as the source package
+# carries no configure script.
+build_marisa() {
+  local dir b=$deps/marisa-build sources
+  dir=$(unpack_source marisa)
+  is_built "$(basename "$dir")" && return 0
+  log "building marisa-trie (static) for Windows from $(basename "$dir")"
+  rm -rf "$b" && mkdir -p "$b"
+  mapfile -t sources < <(find "$dir/lib/marisa" -name '*.cc' | LC_ALL=C sort)
+  compile_sources "$b" sources $cxx -O2 -DNDEBUG -I"$dir/include" -I"$dir/lib"
+  mkdir -p "$prefix/lib" "$prefix/include/marisa"
+  rm -f "$prefix/lib/libmarisa.a"
+  $host-ar rcs "$prefix/lib/libmarisa.a" "$b"/*.o
+  cp "$dir/include/marisa.h" "$prefix/include/"
+  cp "$dir"/include/marisa/*.h "$prefix/include/marisa/"
+  mark_built "$(basename "$dir")"
+}
+
+# OpenCC as a static library, only the library (no tools, tests, docs or
+# Python module), built as Debian builds it: against marisa-trie, Darts (the
+# darts package, dual BSD/LGPL like marisa, taken under BSD) and RapidJSON
+# (MIT), both header-only and used from their sources here. Its sources are
+# compiled directly: its CMake project also wants Python and its tools for
+# the dictionaries, which come ready-made from libopencc-data instead.
+# Consumers define Opencc_BUILT_AS_STATIC. The stamp names the sources, so a
+# new revision of any builds it again.
+
+build_opencc() {
+  local dir marisa darts rapidjson key b=$deps/opencc-build sources f
+  dir=$(unpack_source opencc)
+  marisa=$(unpack_source marisa)
+  darts=$(unpack_source darts)
+  rapidjson=$(unpack_source rapidjson)
+  key="$(basename "$dir")+$(basename "$marisa")+$(basename "$darts")+$(basename "$rapidjson")"
+  is_built "$key" && return 0
+  log "building OpenCC (static) for Windows from $(basename "$dir")"
+  rm -rf "$b" && mkdir -p "$b/obj" "$b/include"
+  cp -r "$dir/src" "$b/src"
+  printf '#pragma once\n\n#define OPENCC_ENABLE_DARTS\n' >"$b/src/opencc_config.h"
+  cp "$darts/darts.h" "$b/include/"
+  cp -r "$rapidjson/include/rapidjson" "$b/include/"
+  mapfile -t sources < <(find "$b/src" -maxdepth 1 -name '*.cpp' ! -name '*Test.cpp' ! -name 'py_*' | LC_ALL=C sort)
+  # No PKGDATADIR: the program names each configuration by its full path, and
+  # no folder of the build machine is looked in.
+  compile_sources "$b/obj" sources $cxx -std=c++14 -O2 -DNDEBUG -DENABLE_DARTS -DOpencc_BUILT_AS_STATIC \
+    -I"$b/src" -I"$b/include" -I"$prefix/include"
+  mkdir -p "$prefix/lib" "$prefix/include/opencc"
+  rm -f "$prefix/lib/libopencc.a" "$prefix"/include/opencc/*
+  $host-ar rcs "$prefix/lib/libopencc.a" "$b"/obj/*.o
+  # The headers Debian's libopencc-dev installs.
+  for f in "$b"/src/*.hpp "$b"/src/*.h; do
+    case $(basename "$f") in *Test*.hpp | TestUtils*.hpp | CmdLineOutput.hpp) continue ;; esac
+    cp "$f" "$prefix/include/opencc/"
+  done
+  mark_built "$key"
+}
+
+# The conversions the program offers and the data each needs: OpenCC's
+# configurations and the dictionaries they name, from Debian's
+# libopencc-data (architecture-independent: the very files the Linux build
+# reads, so both give the same names), into the prefix's share/opencc.
+opencc_configurations=(s2t t2s s2tw s2twp s2hk tw2s tw2sp hk2s)
+
+copy_opencc_data() {
+  local key from=/usr/share/opencc to=$prefix/share/opencc c f
+  key=libopencc-data_$(package_version libopencc-data)+$(printf '%s ' "${opencc_configurations[@]}" | sha256sum | cut -c1-12)
+  is_built "$key" && return 0
+  rm -rf "$to" && mkdir -p "$to"
+  for c in "${opencc_configurations[@]}"; do
+    cp "$from/$c.json" "$to/"
+    for f in $(sed -n 's/.*"file": *"\([^"]*\)".*/\1/p' "$from/$c.json"); do
+      [ -f "$to/$f" ] || cp "$from/$f" "$to/"
+    done
+  done
+  mark_built "$key"
+}
+
 # nlohmann-json is header-only: its headers and CMake package are copied into
 # the prefix so the cross build never searches the host's /usr/include.
 copy_json() {
@@ -327,6 +423,8 @@ pack() {
   $host-strip "$stage/filora.exe"
   cp "$prefix"/bin/tcl86*.dll "$prefix"/bin/tk86*.dll "$prefix"/bin/libcurl.dll "$prefix"/bin/libexif-12.dll "$stage/"
   cp -r "$prefix/lib/tcl8.6" "$prefix/lib/tk8.6" "$stage/lib/"
+  mkdir -p "$stage/share"
+  cp -r "$prefix/share/opencc" "$stage/share/"
   # What a running program never reads: demos, images of the demos, docs.
   rm -rf "$stage/lib/tk8.6/demos" "$stage/lib/tk8.6/images"
   cp "$root/resources/filora.ico" "$stage/"
@@ -372,12 +470,16 @@ version_of_folder() { local v=${1##*/}; v=${v#*_}; echo "${v//%/:}"; }
 # The licences of everything built into the program or travelling with it,
 # and licenses/VERSIONS.txt naming the version of each.
 write_licenses() {
-  local out=$1 tcl tk curl pcre2 libexif notices gcc_package=g++-mingw-w64-x86-64-posix
+  local out=$1 tcl tk curl pcre2 libexif opencc marisa darts rapidjson notices gcc_package=g++-mingw-w64-x86-64-posix
   tcl=$(unpack_source tcl8.6)
   tk=$(unpack_source tk8.6)
   curl=$(unpack_source curl)
   pcre2=$(unpack_source pcre2)
   libexif=$(unpack_source libexif)
+  opencc=$(unpack_source opencc)
+  marisa=$(unpack_source marisa)
+  darts=$(unpack_source darts)
+  rapidjson=$(unpack_source rapidjson)
   notices=$(mingw_notices)
   mkdir -p "$out"
   cp "$tcl/license.terms" "$out/tcl-license.txt"
@@ -386,6 +488,15 @@ write_licenses() {
   # PCRE2 (BSD) is linked in statically, libexif (LGPL 2.1) travels as its DLL.
   cp "$pcre2/LICENCE" "$out/pcre2-LICENCE.txt"
   cp "$libexif/COPYING" "$out/libexif-COPYING.txt"
+  # OpenCC and its data (Apache 2.0), linked in statically with marisa-trie
+  # (BSD 2-clause, of its BSD-or-LGPL choice), Darts (BSD 3-clause, of its
+  # BSD-or-LGPL choice) and RapidJSON (MIT; its JSON-licensed checker is not
+  # in Debian's source).
+  cp "$opencc/LICENSE" "$out/opencc-LICENSE.txt"
+  cp "$marisa/COPYING.md" "$out/marisa-COPYING.txt"
+  { sed -n '1,/\*\//p' "$darts/darts.h"; echo; echo "Used under the BSD licence of the two it is offered under:"; echo; cat "$darts/BSD"; } \
+    >"$out/darts-BSD.txt"
+  cp "$rapidjson/license.txt" "$out/rapidjson-license.txt"
   # zlib is compiled into tcl86.dll from Tcl's own copy; its licence is the
   # opening comment of zlib.h.
   sed -n '1,/\*\//p' "$tcl/compat/zlib/zlib.h" >"$out/zlib-license.txt"
@@ -408,6 +519,11 @@ write_licenses() {
       libcurl "$(version_of_folder "$curl") (curl, Schannel)" \
       PCRE2 "$(version_of_folder "$pcre2") (pcre2, static)" \
       libexif "$(version_of_folder "$libexif") (libexif)" \
+      OpenCC "$(version_of_folder "$opencc") (opencc, static)" \
+      "OpenCC data" "$(dpkg-query -W -f='${Version}' libopencc-data) (libopencc-data: ${opencc_configurations[*]})" \
+      marisa-trie "$(version_of_folder "$marisa") (marisa, static)" \
+      Darts "$(version_of_folder "$darts") (darts, header only)" \
+      RapidJSON "$(version_of_folder "$rapidjson") (rapidjson, header only)" \
       zlib "$zlib_version (Tcl's compat/zlib, inside tcl86.dll)" \
       libtommath "Tcl's copy, inside tcl86.dll (public domain: Unlicense)"
     echo
@@ -443,6 +559,9 @@ main() {
   build_curl
   build_pcre2
   build_libexif
+  build_marisa
+  build_opencc
+  copy_opencc_data
   copy_json
   [ "$with_tests" = ON ] && build_gtest
   [ "${1:-}" = deps ] && return 0
