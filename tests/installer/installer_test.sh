@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a prefix of its own (the suite's
-# prefix is in use by other tests): a silent install per user, its files,
+# prefix is in use by other tests): a silent install per user, its files
+# (OpenCC's data among them),
 # registry entries and shortcuts, the shortcuts and the context-menu command
 # starting the program with their arguments (the program's test seam
 # FILORA_RECORD_OPENED writes what it would open), a second install over the
@@ -96,6 +97,15 @@ check_installed() {
        <(cd "$dir_u" && find . -type f ! -path ./uninstall.exe | LC_ALL=C sort) >/dev/null \
     || fail "$what: the installed files are not the staged ones"
   [ -f "$dir_u/uninstall.exe" ] || fail "$what: no uninstall.exe"
+  # The staged folder itself could lack them: each conversion's
+  # configuration and every dictionary it names.
+  local conversion dictionary
+  for conversion in s2t t2s s2tw s2twp s2hk tw2s tw2sp hk2s; do
+    [ -f "$dir_u/share/opencc/$conversion.json" ] || { fail "$what: no share\\opencc\\$conversion.json"; continue; }
+    for dictionary in $(sed -n 's/.*"file": *"\([^"]*\)".*/\1/p' "$dir_u/share/opencc/$conversion.json"); do
+      [ -f "$dir_u/share/opencc/$dictionary" ] || fail "$what: $conversion.json names $dictionary, which is not installed"
+    done
+  done
   local name value
   while IFS='|' read -r name value; do
     [ "$(reg_value "$key" "$name")" = "$value" ] || fail "$what: $name is '$(reg_value "$key" "$name")', not '$value'"
