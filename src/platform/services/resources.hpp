@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/file_names.hpp"
+
 namespace platform {
 
 // The application icon's file: in the installed program's resource folder
@@ -25,5 +27,10 @@ bool show_program_icon(std::uintptr_t frame);
 // the executable on Windows), as a path text for Tcl's tcl_library; empty
 // when Tcl's own search applies (the installed Tcl on Linux).
 std::string bundled_tcl_library();
+
+// OpenCC's data (its configurations such as s2t.json and their .ocd2
+// dictionaries): the system's on Linux (libopencc-data), share\opencc beside
+// the executable on Windows. The folder may be missing.
+Path opencc_data_folder();
 
 }  // namespace platform

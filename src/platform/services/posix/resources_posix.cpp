@@ -38,4 +38,6 @@ bool show_program_icon(std::uintptr_t) { return false; }
 
 std::string bundled_tcl_library() { return {}; }
 
+Path opencc_data_folder() { return "/usr/share/opencc"; }
+
 }  // namespace platform
