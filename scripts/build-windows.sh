@@ -339,12 +339,8 @@ build_marisa() {
 # (MIT), both header-only and used from their sources here. Its sources are
 # compiled directly: its CMake project also wants Python and its tools for
 # the dictionaries, which come ready-made from libopencc-data instead.
-# Consumers define Opencc_BUILT_AS_STATIC. The patch opens OpenCC's files by
-# their UTF-16 paths, as its MSVC build does: MinGW's narrow fopen would read
-# a UTF-8 path in the ANSI code page, so a program folder with Chinese
-# characters in its path would lose every conversion. The stamp names the
-# patch and the sources, so a change to any builds it again.
-opencc_patch=$root/scripts/patches/opencc-windows-wide-paths.patch
+# Consumers define Opencc_BUILT_AS_STATIC. The stamp names the sources, so a
+# new revision of any builds it again.
 
 build_opencc() {
   local dir marisa darts rapidjson key b=$deps/opencc-build sources f
@@ -352,13 +348,11 @@ build_opencc() {
   marisa=$(unpack_source marisa)
   darts=$(unpack_source darts)
   rapidjson=$(unpack_source rapidjson)
-  key="$(basename "$dir")+patch-$(sha256sum "$opencc_patch" | cut -c1-12)+$(basename "$marisa")+$(basename "$darts")+$(basename "$rapidjson")"
+  key="$(basename "$dir")+$(basename "$marisa")+$(basename "$darts")+$(basename "$rapidjson")"
   is_built "$key" && return 0
   log "building OpenCC (static) for Windows from $(basename "$dir")"
-  # A patched copy: the unpacked source stays as Debian has it.
   rm -rf "$b" && mkdir -p "$b/obj" "$b/include"
   cp -r "$dir/src" "$b/src"
-  patch -d "$b" -p1 -s <"$opencc_patch"
   printf '#pragma once\n\n#define OPENCC_ENABLE_DARTS\n' >"$b/src/opencc_config.h"
   cp "$darts/darts.h" "$b/include/"
   cp -r "$rapidjson/include/rapidjson" "$b/include/"
@@ -525,7 +519,7 @@ write_licenses() {
       libcurl "$(version_of_folder "$curl") (curl, Schannel)" \
       PCRE2 "$(version_of_folder "$pcre2") (pcre2, static)" \
       libexif "$(version_of_folder "$libexif") (libexif)" \
-      OpenCC "$(version_of_folder "$opencc") (opencc, static, with scripts/patches/$(basename "$opencc_patch"))" \
+      OpenCC "$(version_of_folder "$opencc") (opencc, static)" \
       "OpenCC data" "$(dpkg-query -W -f='${Version}' libopencc-data) (libopencc-data: ${opencc_configurations[*]})" \
       marisa-trie "$(version_of_folder "$marisa") (marisa, static)" \
       Darts "$(version_of_folder "$darts") (darts, header only)" \
