@@ -25,10 +25,11 @@ program="$dest/filora"
 [ -f "$program/share/opencc/s2t.json" ] || { echo "FAIL: the zip has no share/opencc/s2t.json"; exit 1; }
 cp "$tests" "$program/"
 
+# Into a file, not a pipe: a Wine service this starts would hold a pipe open.
 status=0
-out=$(wine "$program/$(basename "$tests")" --gtest_filter='ChineseScriptRule.*' 2>&1) || status=$?
-echo "$out" | tr -d '\r'
+wine "$program/$(basename "$tests")" --gtest_filter='ChineseScriptRule.*' >"$work/out.txt" 2>&1 || status=$?
+tr -d '\r' <"$work/out.txt"
 [ $status -eq 0 ] || { echo "FAIL: the conversions failed in $program"; exit 1; }
 # A filter that matched nothing would pass as well.
-grep -q '\[  PASSED  \] [1-9]' <<<"$(tr -d '\r' <<<"$out")" || { echo "FAIL: no conversion test ran"; exit 1; }
+tr -d '\r' <"$work/out.txt" | grep -q '\[  PASSED  \] [1-9]' || { echo "FAIL: no conversion test ran"; exit 1; }
 echo "conversions from a Chinese program folder: passed"
