@@ -701,6 +701,48 @@ TEST_F(RenameAdvancedTest, PhotoDatesAndNaturalOrderMakeTheNamesAndTheTipSaysWhi
     EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"P1.jpg", "P2.jpg", "P3.jpg"}));
 }
 
+// "全角半角" and "数字" through the dialog: a full-width slash turns into a
+// name that fails as any name with a slash does, never into a path, and
+// "重新编号" gives the last digit run the counter's value in its order.
+TEST_F(RenameAdvancedTest, WidthAndNumberRulesNameTheFilesAndASlashNeverMakesAPath) {
+    open({"IMG_0120.jpg", "IMG_0005.jpg", "IMG_0009.jpg", "ａ／ｂ.txt", "第十二集.mp4"});
+    toggle(w().advanced);
+    dlg->rule_list().add("width");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str(), rules::find_kind("width")->example(view().rules()[0].settings));
+    EXPECT_EQ(dlg->preview_names()[3], "a/b.txt");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return dlg->outcomes().size() == 5; }));
+    EXPECT_EQ(dlg->outcomes()[3].kind, renaming::RenameOutcome::Kind::fails);
+    EXPECT_EQ(dlg->outcomes()[3].fault, core::NameFault::slash);
+    EXPECT_EQ(tcl.call({w().preview_tree, "item", "r3", "-tags"}).str(), "fails");
+
+    dlg->rule_list().add("numbers");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    EXPECT_EQ(dlg->preview_names()[4], "第12集.mp4");
+    choose(view().editor_widget("mode"), "重新编号");
+    choose(view().editor_widget("target"), "最后一个");
+    set_entry(view().editor_widget("digits"), "4");
+    choose(w().counter_order_box, "自然顺序");
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str(), rules::find_kind("numbers")->example(view().rules()[1].settings));
+    EXPECT_EQ(list_rows().at(1)[3], rules::rule_summary(view().rules()[1]).substr(std::string("数字 ").size()));
+    const std::vector<std::string> names = {"IMG_0003.jpg", "IMG_0001.jpg", "IMG_0002.jpg", "a/b.txt", "第十二集.mp4"};
+    EXPECT_EQ(dlg->preview_names(), names);
+
+    tcl.call({w().apply_button, "invoke"});
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 3 个文件，失败 1 个:\nａ／ｂ.txt: 名称不能包含 /");
+    auto content = [&](const std::string& name) {
+        std::ifstream in(dir.path() / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(content("IMG_0001.jpg"), "IMG_0005.jpg");
+    EXPECT_EQ(content("IMG_0002.jpg"), "IMG_0009.jpg");
+    EXPECT_EQ(content("IMG_0003.jpg"), "IMG_0120.jpg");
+    EXPECT_TRUE(fs::exists(dir.path() / "ａ／ｂ.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "a"));
+}
+
 // 1 → 2 and 2 → 3: as previewed, each file ends under its preview name and
 // keeps its content; without it the first would have been numbered.
 TEST_F(RenameAdvancedTest, AChainAppliedAsPreviewedEndsUnderThePreviewNames) {
