@@ -76,7 +76,7 @@ std::size_t digit_at(std::string_view t, std::size_t i, int& value) {
 // The size of the digit that ends at byte `end` (after `from`), 0 for none.
 std::size_t digit_before(std::string_view t, std::size_t end, std::size_t from) {
     if (end > from && t[end - 1] >= '0' && t[end - 1] <= '9') return 1;
-    int value;
+    int value = 0;
     if (end >= from + 3 && digit_at(t, end - 3, value) == 3) return 3;
     return 0;
 }
@@ -363,7 +363,7 @@ private:
     }
 
     static bool next_digits(std::string_view text, std::size_t pos, Run& run) {
-        int value;
+        int value = 0;
         for (std::size_t i = pos; i < text.size(); ++i) {
             std::size_t n = digit_at(text, i, value);
             if (n == 0) continue;
@@ -445,7 +445,7 @@ private:
 
     // Whether the numeral at [begin, end) is a number rather than part of a word.
     static bool stands_as_number(std::string_view text, std::size_t begin, std::size_t end) {
-        int value;
+        int value = 0;
         char32_t right = 0;
         const bool has_right = end < text.size();
         if (has_right) {
@@ -475,7 +475,7 @@ private:
         if (mode_ == Mode::to_chinese) return write_chinese(out, run);
         if (mode_ == Mode::pad) {
             std::uint64_t length = 0;
-            int value;
+            int value = 0;
             for (std::size_t i = 0; i < run.size(); i += digit_at(run, i, value)) ++length;
             for (; length < digits_; ++length) out += full ? "０" : "0";
             out += run;
@@ -498,7 +498,7 @@ private:
     }
 
     void write_chinese(std::string& out, std::string_view run) const {
-        int value;
+        int value = 0;
         if (by_digit_) {
             for (std::size_t i = 0; i < run.size(); i += digit_at(run, i, value)) {
                 digit_at(run, i, value);
