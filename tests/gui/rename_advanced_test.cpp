@@ -40,13 +40,13 @@ protected:
     }
 
     void open(const std::vector<std::string>& names = {"a.txt", "b.jpg"}) {
-        for (const auto& n : names) dir.write(n, n);
+        for (const auto& n : names) dir.write(platform::text_to_path(n), n);
         open_written(names);
     }
     // Files already in the folder, listed in this order.
     void open_written(const std::vector<std::string>& names) {
         std::vector<std::string> paths;
-        for (const auto& n : names) paths.push_back(platform::path_to_text(dir.path() / n));
+        for (const auto& n : names) paths.push_back(platform::path_to_text(dir.path() / platform::text_to_path(n)));
         dlg.reset();
         tcl.pump();
         dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [] {});
@@ -739,7 +739,7 @@ TEST_F(RenameAdvancedTest, WidthAndNumberRulesNameTheFilesAndASlashNeverMakesAPa
     EXPECT_EQ(content("IMG_0001.jpg"), "IMG_0005.jpg");
     EXPECT_EQ(content("IMG_0002.jpg"), "IMG_0009.jpg");
     EXPECT_EQ(content("IMG_0003.jpg"), "IMG_0120.jpg");
-    EXPECT_TRUE(fs::exists(dir.path() / "ａ／ｂ.txt"));
+    EXPECT_TRUE(fs::exists(dir.path() / platform::text_to_path("ａ／ｂ.txt")));
     EXPECT_FALSE(fs::exists(dir.path() / "a"));
 }
 
