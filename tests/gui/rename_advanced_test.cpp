@@ -15,7 +15,9 @@
 #include "rename/core/naming_rules.hpp"
 #include "rename/services/preset_file.hpp"
 #include "rename/ui/rename_dialog.hpp"
+#include "rules/core/lexicons.hpp"
 #include "rules/core/rule_list.hpp"
+#include "rules/services/lexicons.hpp"
 #include "support/photo_fixtures.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
@@ -38,13 +40,13 @@ protected:
     }
 
     void open(const std::vector<std::string>& names = {"a.txt", "b.jpg"}) {
-        for (const auto& n : names) dir.write(n, n);
+        for (const auto& n : names) dir.write(platform::text_to_path(n), n);
         open_written(names);
     }
     // Files already in the folder, listed in this order.
     void open_written(const std::vector<std::string>& names) {
         std::vector<std::string> paths;
-        for (const auto& n : names) paths.push_back(platform::path_to_text(dir.path() / n));
+        for (const auto& n : names) paths.push_back(platform::path_to_text(dir.path() / platform::text_to_path(n)));
         dlg.reset();
         tcl.pump();
         dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [] {});
@@ -437,6 +439,38 @@ TEST_F(RenameAdvancedTest, ARuleThatCannotBeUsedSaysWhyAndApplyingWaits) {
     EXPECT_TRUE(fs::exists(dir.path() / "x.txt"));
 }
 
+// "简繁转换" as a user adds it: its dictionary read off the GUI thread, the
+// preview showing the converted names, and applying giving them.
+TEST_F(RenameAdvancedTest, TheChineseScriptsAreConvertedInThePreviewAndOnApplying) {
+    rules::provide_lexicons(&rules::service_lexicons());
+    open({"头发.txt", "后来的软件.文档", "IMG_0001.jpg"});
+    toggle(w().advanced);
+    const auto kinds = rules::rule_kinds();
+    std::size_t index = 0;
+    while (index < kinds.size() && std::string(kinds[index]->key) != "chinese_script") ++index;
+    ASSERT_LT(index, kinds.size());
+    add_from_menu(index);
+    EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"頭髮.txt", "後來的軟件.文档", "IMG_0001.jpg"}));
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str(), "示例：头发 → 頭髮");
+
+    choose(view().editor_widget("mode"), "简体→繁体（台湾）");
+    toggle({view().editor_widget("regional_words"),
+            tcl.call({view().editor_widget("regional_words"), "cget", "-variable"}).str()});
+    toggle({view().editor_widget("extension"), tcl.call({view().editor_widget("extension"), "cget", "-variable"}).str()});
+    // The region's words reach the extension too: 文档 is 文件 in Taiwan.
+    EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"頭髮.txt", "後來的軟體.文件", "IMG_0001.jpg"}));
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str(), "示例：软件 → 軟體");
+    EXPECT_EQ(list_rows().at(0).at(3), "简体→繁体（台湾），含地区词汇，含扩展名");
+
+    tcl.call({w().apply_button, "invoke"});
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 2 个文件！");
+    EXPECT_EQ(testsupport::folder_contents(dir.path()),
+              (std::map<std::string, std::string>{
+                  {"頭髮.txt", "头发.txt"}, {"後來的軟體.文件", "后来的软件.文档"}, {"IMG_0001.jpg", "IMG_0001.jpg"}}));
+}
+
 // presets.json as the fixed panel wrote it loads as the equivalent list.
 TEST_F(RenameAdvancedTest, APresetsFileOfTheFixedPanelLoadsAsTheEquivalentList) {
     fs::create_directories(presets_file.parent_path());
@@ -665,6 +699,48 @@ TEST_F(RenameAdvancedTest, PhotoDatesAndNaturalOrderMakeTheNamesAndTheTipSaysWhi
     // Back in the plain mode the same inputs give the names they always gave.
     toggle(w().advanced);
     EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"P1.jpg", "P2.jpg", "P3.jpg"}));
+}
+
+// "全角半角" and "数字" through the dialog: a full-width slash turns into a
+// name that fails as any name with a slash does, never into a path, and
+// "重新编号" gives the last digit run the counter's value in its order.
+TEST_F(RenameAdvancedTest, WidthAndNumberRulesNameTheFilesAndASlashNeverMakesAPath) {
+    open({"IMG_0120.jpg", "IMG_0005.jpg", "IMG_0009.jpg", "ａ／ｂ.txt", "第十二集.mp4"});
+    toggle(w().advanced);
+    dlg->rule_list().add("width");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str(), rules::find_kind("width")->example(view().rules()[0].settings));
+    EXPECT_EQ(dlg->preview_names()[3], "a/b.txt");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return dlg->outcomes().size() == 5; }));
+    EXPECT_EQ(dlg->outcomes()[3].kind, renaming::RenameOutcome::Kind::fails);
+    EXPECT_EQ(dlg->outcomes()[3].fault, core::NameFault::slash);
+    EXPECT_EQ(tcl.call({w().preview_tree, "item", "r3", "-tags"}).str(), "fails");
+
+    dlg->rule_list().add("numbers");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    EXPECT_EQ(dlg->preview_names()[4], "第12集.mp4");
+    choose(view().editor_widget("mode"), "重新编号");
+    choose(view().editor_widget("target"), "最后一个");
+    set_entry(view().editor_widget("digits"), "4");
+    choose(w().counter_order_box, "自然顺序");
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str(), rules::find_kind("numbers")->example(view().rules()[1].settings));
+    EXPECT_EQ(list_rows().at(1)[3], rules::rule_summary(view().rules()[1]).substr(std::string("数字 ").size()));
+    const std::vector<std::string> names = {"IMG_0003.jpg", "IMG_0001.jpg", "IMG_0002.jpg", "a/b.txt", "第十二集.mp4"};
+    EXPECT_EQ(dlg->preview_names(), names);
+
+    tcl.call({w().apply_button, "invoke"});
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 3 个文件，失败 1 个:\nａ／ｂ.txt: 名称不能包含 /");
+    auto content = [&](const std::string& name) {
+        std::ifstream in(dir.path() / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(content("IMG_0001.jpg"), "IMG_0005.jpg");
+    EXPECT_EQ(content("IMG_0002.jpg"), "IMG_0009.jpg");
+    EXPECT_EQ(content("IMG_0003.jpg"), "IMG_0120.jpg");
+    EXPECT_TRUE(fs::exists(dir.path() / platform::text_to_path("ａ／ｂ.txt")));
+    EXPECT_FALSE(fs::exists(dir.path() / "a"));
 }
 
 // 1 → 2 and 2 → 3: as previewed, each file ends under its preview name and

@@ -8,7 +8,9 @@
     KIND(delete_rule)           \
     KIND(case_rule)             \
     KIND(date_rule)             \
-    KIND(chinese_script_rule)
+    KIND(chinese_script_rule)   \
+    KIND(width_rule)            \
+    KIND(number_rule)
 
 namespace rules {
 

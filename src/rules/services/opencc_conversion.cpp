@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -266,7 +267,15 @@ private:
         const platform::CStream stream = platform::open_c_stream(folder_ / platform::text_to_path(file));
         if (!stream) throw Unreadable("cannot open " + file);
         std::shared_ptr<opencc::Dict> dict;
-        if (type == "ocd2") dict = opencc::MarisaDict::NewFromFile(stream.get());
+        if (type == "ocd2") {
+            // Told apart here: OpenCC leaks its buffer when it refuses the header.
+            static constexpr std::string_view kHeader = "OPENCC_MARISA_0.2.5";
+            char header[kHeader.size()];
+            if (std::fread(header, 1, sizeof header, stream.get()) != sizeof header ||
+                std::string_view(header, sizeof header) != kHeader || std::fseek(stream.get(), 0, SEEK_SET) != 0)
+                throw Unreadable("not a dictionary: " + file);
+            dict = opencc::MarisaDict::NewFromFile(stream.get());
+        }
         else if (type == "ocd") dict = opencc::DartsDict::NewFromFile(stream.get());
         else if (type == "text") dict = opencc::TextDict::NewFromFile(stream.get());
         else throw Unreadable("unknown dictionary type " + type);

@@ -57,7 +57,11 @@ public:
         const TextConversion* conversion = this->conversion();
         if (!conversion) return StepResult::no_dictionary;
         if (stem) name.stem = conversion->convert(name.stem);
-        if (suffix) name.suffix = "." + conversion->convert(std::string_view(name.suffix).substr(1));
+        if (suffix) {
+            const std::string converted = conversion->convert(std::string_view(name.suffix).substr(1));
+            name.suffix.resize(1);  // its dot
+            name.suffix += converted;
+        }
         return StepResult::done;
     }
 
