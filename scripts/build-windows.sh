@@ -341,7 +341,6 @@ build_marisa() {
 # the dictionaries, which come ready-made from libopencc-data instead.
 # Consumers define Opencc_BUILT_AS_STATIC. The stamp names the sources, so a
 # new revision of any builds it again.
-
 build_opencc() {
   local dir marisa darts rapidjson key b=$deps/opencc-build sources f
   dir=$(unpack_source opencc)
