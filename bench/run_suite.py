@@ -41,7 +41,8 @@ def table_rows(out):
 
 def gbench(cmd, reps):
     out, rss = run_measured(cmd + ["--benchmark_format=json", f"--benchmark_repetitions={reps}"])
-    data = json.loads(out)
+    # A benchmark may print lines of its own (memory figures) before the JSON.
+    data = json.loads(out[out.index("{"):])
     by_name = {}
     for b in data["benchmarks"]:
         if b.get("run_type") == "iteration":
@@ -249,6 +250,59 @@ def main():
               f"{rate[1] / 1e6:.2f}-{rate[2] / 1e6:.2f}", "", "", "", f"≥ {floor / 1e6:g} M names/s",
               "yes" if rate[0] >= floor else "no")
 
+    # The rules that read or write Chinese forms: names per second, one rule in the list.
+    def name_rates(program, label_of, floor_of=None):
+        cmd = [f"{b}/{program}", "--benchmark_min_time=0.05" if tiny else "--benchmark_min_time=0.2"]
+        res, _ = gbench(cmd, reps)
+        out = run_measured([f"{b}/{program}", "--benchmark_list_tests=true"])[0] if program == "bench_chinese_script" else ""
+        for name, v in sorted(res.items()):
+            label = label_of(name)
+            if not label:
+                continue
+            rate = stats([x["items_per_second"] for x in v])
+            goal = 1e6 if "Ascii" in name else 3e5
+            floor = floor_of(name, res) if floor_of else None
+            peer, peer_rate = floor if floor else ("", None)
+            r.add(label + (", ASCII names" if "Ascii" in name else ", Chinese names of 10 characters"),
+                  f"{rate[0] / 1e6:.2f} M names/s", f"{rate[1] / 1e6:.2f}-{rate[2] / 1e6:.2f}", peer,
+                  f"{peer_rate / 1e6:.2f} M names/s" if peer_rate else "",
+                  f"{rate[0] / peer_rate:.2f}x" if peer_rate else "", f"≥ {goal / 1e6:g} M names/s",
+                  "yes" if rate[0] >= goal else "no")
+        return out
+
+    def median_rate(res, name):
+        return stats([x["items_per_second"] for x in res[name]])[0] if name in res else None
+
+    scripts = {"s2t": "简繁转换 简体→繁体", "s2twp": "简繁转换 简体→繁体（台湾）含地区词汇", "t2s": "简繁转换 繁体→简体"}
+    def script_label(name):
+        m = re.match(r"BM_ChineseScript_(\w+?)_(Ascii|Chinese)", name)
+        return scripts.get(m.group(1)) if m else None
+    def opencc_peer(name, res):
+        m = re.match(r"BM_ChineseScript_(\w+?)_Chinese", name)
+        rate = median_rate(res, f"BM_OpenccConverter_{m.group(1)}_Chinese") if m else None
+        return (f"OpenCC's own Converter, {m.group(1)}", rate) if rate else None
+    memory = name_rates("bench_chinese_script", script_label, opencc_peer)
+    found = re.search(r"memory added by reading s2t: ([\d.]+) MiB; s2twp after it: ([\d.]+) MiB more", memory)
+    early = re.search(r"read before the first name: (\w+)", memory)
+    if found:
+        r.add("  memory added by reading one conversion (s2t)", f"{float(found.group(1)):.1f} MiB", "",
+              "s2twp read after it", f"{float(found.group(2)):.1f} MiB more", "", "≤ 30 MiB",
+              "yes" if float(found.group(1)) <= 30 else "no")
+    if early:
+        r.add("  dictionaries read at start and by preparing a rule list", early.group(1), "", "", "", "", "none",
+              "yes" if early.group(1) == "none" else "no")
+
+    forms = {"ToHalfWidth": "全角→半角，含中文标点", "ToFullWidth": "半角→全角，含扩展名",
+             "ToArabic": "中文数字→阿拉伯数字", "ToChinese": "阿拉伯数字→中文数字", "ToChineseUpperByDigit":
+             "阿拉伯数字→中文数字，大写，逐位", "PadLast": "补零到 4 位，最后一个", "Renumber": "重新编号，4 位，最后一个"}
+    def form_label(name):
+        m = re.match(r"BM_(\w+)_(Ascii|Chinese)$", name)
+        return forms.get(m.group(1)) if m else None
+    def form_floor(name, res):
+        rate = median_rate(res, "BM_Floor_" + name.rsplit("_", 1)[1])
+        return ("same pipeline, 大小写 不变", rate) if rate else None
+    name_rates("bench_name_forms", form_label, form_floor)
+
     # Downloading.
     mib = 16 if tiny else 1024
     res, _ = gbench([f"{b}/bench_download", f"--download_mib={mib}"], reps)
@@ -273,12 +327,19 @@ def main():
     machine = (f"{cpu}, {os.cpu_count()} cores, {int(mem) // 1024 // 1024} GiB, Linux {platform.release()}, "
                f"{datetime.date.today().isoformat()}")
     table = "\n".join(head + r.lines)
+    # The written sections after the table (how the figures were made, where
+    # the time goes) stay as the file has them.
+    kept = ""
+    if a.out and os.path.exists(a.out):
+        written = open(a.out).read()
+        at = written.find("\n## ")
+        kept = written[at:] if at >= 0 else ""
     text = (
         "# Benchmarks\n\n"
         "Every figure stands beside its floor or peer, measured in the same run; times are medians of\n"
         "several runs with their spread. Reproduce with `scripts/bench.sh` (builds in Release and runs\n"
         "everything under Xvfb; `scripts/bench.sh --tiny` is the smoke run CI makes).\n\n"
-        + table + "\n\nMachine: " + machine + ("\n\n(tiny smoke run)" if tiny else "") + "\n")
+        + table + "\n\nMachine: " + machine + ("\n\n(tiny smoke run)" if tiny else "") + "\n" + kept)
     print(text)
     if a.out:
         with open(a.out, "w") as f:
