@@ -2,7 +2,10 @@
 // Where the program finds its data files, and how it opens links.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/services/file_names.hpp"
 
 namespace platform {
 
@@ -25,5 +28,12 @@ bool show_program_icon(std::uintptr_t frame);
 // the executable on Windows), as a path text for Tcl's tcl_library; empty
 // when Tcl's own search applies (the installed Tcl on Linux).
 std::string bundled_tcl_library();
+
+// A data file the program reads at run time (the pinyin readings): in
+// share/filora beside the executable when it is there (the build tree, the
+// Windows zip and installation), or one folder up (the build tree's tests,
+// an installation under a prefix); else the system's place on Linux,
+// /usr/share/filora. The path may name no file: reading it then fails.
+Path data_file_path(std::string_view name);
 
 }  // namespace platform

@@ -7,7 +7,8 @@
     KIND(insert_rule)           \
     KIND(delete_rule)           \
     KIND(case_rule)             \
-    KIND(date_rule)
+    KIND(date_rule)             \
+    KIND(pinyin_rule)
 
 namespace rules {
 

@@ -38,4 +38,13 @@ bool show_program_icon(std::uintptr_t) { return false; }
 
 std::string bundled_tcl_library() { return {}; }
 
+Path data_file_path(std::string_view name) {
+    std::error_code ec;
+    if (auto dir = executable_dir(); !dir.empty()) {
+        for (const auto& candidate : {dir / "share/filora" / name, dir.parent_path() / "share/filora" / name})
+            if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::filesystem::path("/usr/share/filora") / name;
+}
+
 }  // namespace platform
