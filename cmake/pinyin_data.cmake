@@ -10,8 +10,10 @@ find_program(FILORA_OPENCC opencc)
 set(FILORA_UNIHAN_DIR /usr/share/unicode CACHE PATH "Where unicode-data keeps Unihan")
 set(FILORA_TERRA_TABLE /usr/share/rime-data/build/terra_pinyin.table.txt CACHE FILEPATH
     "rime-data-terra-pinyin's built table")
+set(FILORA_TERRA_DICT /usr/share/rime-data/terra_pinyin.dict.yaml CACHE FILEPATH
+    "rime-data-terra-pinyin's curated words")
 foreach(input ${FILORA_UNIHAN_DIR}/Unihan_Readings.txt.bz2 ${FILORA_UNIHAN_DIR}/Unihan_IRGSources.txt.bz2
-              ${FILORA_TERRA_TABLE})
+              ${FILORA_TERRA_TABLE} ${FILORA_TERRA_DICT})
   if(NOT EXISTS ${input})
     message(FATAL_ERROR "${input} is missing: install unicode-data and rime-data-terra-pinyin (scripts/install-deps.sh)")
   endif()
@@ -28,12 +30,13 @@ add_custom_command(
           --unihan-readings ${FILORA_UNIHAN_DIR}/Unihan_Readings.txt.bz2
           --unihan-sources ${FILORA_UNIHAN_DIR}/Unihan_IRGSources.txt.bz2
           --terra ${FILORA_TERRA_TABLE}
+          --terra-dict ${FILORA_TERRA_DICT}
           --overrides ${PROJECT_SOURCE_DIR}/resources/pinyin_overrides.txt
           --opencc ${FILORA_OPENCC}
           --output ${FILORA_PINYIN_DATA}
   DEPENDS ${PROJECT_SOURCE_DIR}/scripts/gen_pinyin_data.py ${PROJECT_SOURCE_DIR}/resources/pinyin_overrides.txt
           ${FILORA_UNIHAN_DIR}/Unihan_Readings.txt.bz2 ${FILORA_UNIHAN_DIR}/Unihan_IRGSources.txt.bz2
-          ${FILORA_TERRA_TABLE}
+          ${FILORA_TERRA_TABLE} ${FILORA_TERRA_DICT}
   COMMENT "Generating pinyin.dat"
   VERBATIM)
 add_custom_target(filora_pinyin_data ALL DEPENDS ${FILORA_PINYIN_DATA})

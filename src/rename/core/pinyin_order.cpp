@@ -32,11 +32,8 @@ PinyinSortKey pinyin_sort_key(std::string_view name, const rules::PinyinReadings
         const char32_t c = text[k];
         if (syllables[k] != rules::PinyinReadings::kNone) {
             const rules::PinyinSyllable s = readings.syllable(syllables[k]);
-            key.letters.push_back(kHan);
-            key.letters.push_back(readings.letters_rank(syllables[k]));
-            key.tones.push_back(static_cast<std::uint8_t>(s.tone));
-            key.strokes.push_back(static_cast<std::uint8_t>(readings.strokes(c)));
-            key.han.push_back(c);
+            key.units.insert(key.units.end(), {kHan, readings.letters_rank(syllables[k]), std::uint32_t(s.tone),
+                                               std::uint32_t(readings.strokes(c)), std::uint32_t(c)});
             ++k;
             continue;
         }
@@ -48,23 +45,18 @@ PinyinSortKey pinyin_sort_key(std::string_view name, const rules::PinyinReadings
                 if (!d) break;
                 if (!(digits.empty() && *d == 0)) digits.push_back(static_cast<std::uint32_t>(*d));
             }
-            key.letters.push_back(kDigits);
-            key.letters.push_back(static_cast<std::uint32_t>(digits.size()));
-            key.letters.insert(key.letters.end(), digits.begin(), digits.end());
+            key.units.push_back(kDigits);
+            key.units.push_back(static_cast<std::uint32_t>(digits.size()));
+            key.units.insert(key.units.end(), digits.begin(), digits.end());
             continue;
         }
-        key.letters.push_back(kOther);
-        key.letters.push_back(core::fold_case(c));
+        key.units.push_back(kOther);
+        key.units.push_back(core::fold_case(c));
         ++k;
     }
     return key;
 }
 
-int compare(const PinyinSortKey& a, const PinyinSortKey& b) {
-    if (const int c = compare_rows(a.letters, b.letters)) return c;
-    if (const int c = compare_rows(a.tones, b.tones)) return c;
-    if (const int c = compare_rows(a.strokes, b.strokes)) return c;
-    return compare_rows(a.han, b.han);
-}
+int compare(const PinyinSortKey& a, const PinyinSortKey& b) { return compare_rows(a.units, b.units); }
 
 }  // namespace renaming

@@ -3,10 +3,11 @@
 // them. A name is read as a row of tokens: a run of decimal digits (by value,
 // as the natural order reads it), another character (by code point under
 // simple case folding), or a Chinese character (by its syllable, read by
-// word). Digits come first, then other characters, then Chinese ones. Names
-// compare by the syllables' letters first, then by their tones (1-4, then
-// the neutral tone), then by the characters' strokes, then by their code
-// points; equal keys are left to the caller (the bytes, the path).
+// word). Digits come first, then other characters, then Chinese ones, and
+// rows compare token by token. Chinese characters go as the Chinese locale's
+// collation orders them: by the syllable's letters, then its tone (1-4, then
+// the neutral tone), then by strokes, then by code point, so 八月 comes
+// before 拔河. Equal keys are left to the caller (the bytes, the path).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,11 +17,9 @@
 
 namespace renaming {
 
+// Compared lexicographically; the same key serves any sort of names.
 struct PinyinSortKey {
-    std::vector<std::uint32_t> letters;  // the tokens' first level, lexicographically
-    std::vector<std::uint8_t> tones;
-    std::vector<std::uint8_t> strokes;
-    std::u32string han;
+    std::vector<std::uint32_t> units;
 };
 
 // The key of a name (UTF-8, ill-formed bytes as stand-ins) under `readings`.
