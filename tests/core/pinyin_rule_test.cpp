@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/unicode_text.hpp"
+#include "platform/services/file_reading.hpp"
+#include "platform/services/resources.hpp"
 #include "rename/core/pinyin_order.hpp"
 #include "rename/core/preview_rows.hpp"
 #include "rules/core/lexicons.hpp"
@@ -262,12 +264,8 @@ TEST_F(PinyinRule, NoReadingsMeansNoDictionaryNotAnUnchangedName) {
 }
 
 std::string data_file() {
-    // The tests run one folder below the build tree's share/filora.
-    for (const char* at : {"share/filora/pinyin.dat", "../share/filora/pinyin.dat"}) {
-        std::ifstream in(at, std::ios::binary);
-        if (in) return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    return {};
+    const auto file = platform::read_regular_file(platform::data_file_path("pinyin.dat"), 64 << 20, platform::Links::follow);
+    return file.content;
 }
 
 TEST_F(PinyinRule, ADamagedFileReadsAsNone) {
