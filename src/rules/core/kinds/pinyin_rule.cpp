@@ -131,25 +131,28 @@ void append_cased(std::string& out, std::string_view run, Case letter_case) {
 
 bool is_stand_in(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
-struct Buffers {
-    std::u32string text;
-    std::vector<std::size_t> offsets;  // where each code point starts, then the end
-    std::vector<std::uint16_t> syllables;
-    PinyinScratch scratch;
-    std::string out;
-};
-
 class PinyinStep final : public Step {
 public:
     explicit PinyinStep(Style style) : style_(style) {}
 
-    StepResult apply(NameParts& name, const Context&) const override {
+    StepResult apply(NameParts& name, const Context& context) const override {
         const Lexicons* lexicons = rules::lexicons();
         const PinyinReadings* readings = lexicons ? lexicons->pinyin() : nullptr;
         if (!readings) return StepResult::no_dictionary;
         // Nothing to read and nothing else to change.
         if (style_.han_only && core::is_ascii(name.stem)) return StepResult::done;
-        thread_local Buffers b;
+        if (context.scratch) return apply(name, *readings, *context.scratch);
+        Scratch own;
+        return apply(name, *readings, own);
+    }
+
+private:
+    StepResult apply(NameParts& name, const PinyinReadings& readings, Scratch& scratch) const {
+        struct {
+            std::u32string& text;
+            std::vector<std::size_t>& offsets;  // where each code point starts, then the end
+            std::vector<std::uint16_t>& syllables;
+        } b{scratch.code_points, scratch.bounds, scratch.syllables};
         const std::string_view stem = name.stem;
         b.text.clear();
         b.offsets.clear();
@@ -161,14 +164,14 @@ public:
             at += n;
         }
         b.offsets.push_back(stem.size());
-        readings->read(b.text, b.syllables, b.scratch);
-        std::string& out = b.out;
+        readings.read(b.text, b.syllables, scratch.pinyin);
+        std::string& out = scratch.text;
         out.clear();
         bool after_token = false;  // the last thing written takes a separator after it
         for (std::size_t k = 0; k < b.text.size();) {
             if (b.syllables[k] != PinyinReadings::kNone) {
                 if (after_token) out += style_.separator;
-                append_syllable(out, readings->syllable(b.syllables[k]), style_);
+                append_syllable(out, readings.syllable(b.syllables[k]), style_);
                 after_token = true;
                 ++k;
                 continue;
@@ -193,7 +196,6 @@ public:
         return StepResult::done;
     }
 
-private:
     Style style_;
 };
 
