@@ -39,14 +39,15 @@ protected:
         tcl.pump();
     }
 
+    // Names are UTF-8 texts on either system.
     void open(const std::vector<std::string>& names = {"a.txt", "b.jpg"}) {
-        for (const auto& n : names) dir.write(n, n);
+        for (const auto& n : names) dir.write(platform::text_to_path(n), n);
         open_written(names);
     }
     // Files already in the folder, listed in this order.
     void open_written(const std::vector<std::string>& names) {
         std::vector<std::string> paths;
-        for (const auto& n : names) paths.push_back(platform::path_to_text(dir.path() / n));
+        for (const auto& n : names) paths.push_back(platform::path_to_text(dir.path() / platform::text_to_path(n)));
         dlg.reset();
         tcl.pump();
         dlg = std::make_unique<renaming::RenameDialog>(tcl, prompts, ".", paths, [] {});
@@ -720,7 +721,7 @@ TEST_F(RenameAdvancedTest, PinyinNamesTheFilesAndItsOrderNumbersThem) {
     dlg->apply_rename();
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
     for (const char* name : {"ChongQing.txt", "BeiJing.txt", "YinHang.txt"}) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
-    EXPECT_FALSE(fs::exists(dir.path() / "重庆.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / platform::text_to_path("重庆.txt")));
 }
 
 }  // namespace
