@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/unicode_text.hpp"
@@ -240,6 +241,34 @@ TEST_F(PinyinRule, BytesThatAreNotUtf8StayAsTheyAre) {
         EXPECT_EQ(pinyin(name, {.separator = "space", .letter_case = "upper", .han_only = "0"}).find("YIN"),
                   expected.find("yin"));
     }
+}
+
+// Preview workers share one set of readings; each keeps its own buffers.
+TEST_F(PinyinRule, SeveralThreadsReadAlike) {
+    const std::vector<std::string> names = {"银行行长", "長城長大", "IMG_重庆2024", "朝阳朝代", "音乐快乐", "第1集"};
+    std::vector<std::string> expected;
+    for (const auto& n : names) expected.push_back(pinyin(n, {.tone = "marks", .separator = "space"}));
+    rules::Rule rule = rules::make_rule(*rules::find_kind("pinyin"));
+    rule.settings["tone"] = "marks";
+    rule.settings["separator"] = "space";
+    rules::RuleList list;
+    list.push_back(rule);
+    const rules::PreparedList prepared = rules::prepare_list(list);
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([&, t] {
+            rules::Scratch scratch;
+            const rules::Stamps stamps{};
+            for (int round = 0; round < 200; ++round)
+                for (std::size_t k = 0; k < names.size(); ++k) {
+                    rules::NameParts name{names[k], ""};
+                    rules::run_list(prepared, name, {k, &stamps, &scratch});
+                    wrong[t] += name.stem != expected[k];
+                }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 // Lexicons without the readings, as when pinyin.dat is missing or damaged.
