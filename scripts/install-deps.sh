@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   tcl8.6-dev tk8.6-dev tk8.6 tkdnd libx11-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libpcre2-dev libexif-dev
+  libopencc-dev libopencc-data
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils openssl python3 ca-certificates desktop-file-utils rename
   dosfstools fusefat

@@ -440,6 +440,38 @@ TEST_F(RenameAdvancedTest, ARuleThatCannotBeUsedSaysWhyAndApplyingWaits) {
     EXPECT_TRUE(fs::exists(dir.path() / "x.txt"));
 }
 
+// "简繁转换" as a user adds it: its dictionary read off the GUI thread, the
+// preview showing the converted names, and applying giving them.
+TEST_F(RenameAdvancedTest, TheChineseScriptsAreConvertedInThePreviewAndOnApplying) {
+    rules::provide_lexicons(&rules::service_lexicons());
+    open({"头发.txt", "后来的软件.文档", "IMG_0001.jpg"});
+    toggle(w().advanced);
+    const auto kinds = rules::rule_kinds();
+    std::size_t index = 0;
+    while (index < kinds.size() && std::string(kinds[index]->key) != "chinese_script") ++index;
+    ASSERT_LT(index, kinds.size());
+    add_from_menu(index);
+    EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"頭髮.txt", "後來的軟件.文档", "IMG_0001.jpg"}));
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str(), "示例：头发 → 頭髮");
+
+    choose(view().editor_widget("mode"), "简体→繁体（台湾）");
+    toggle({view().editor_widget("regional_words"),
+            tcl.call({view().editor_widget("regional_words"), "cget", "-variable"}).str()});
+    toggle({view().editor_widget("extension"), tcl.call({view().editor_widget("extension"), "cget", "-variable"}).str()});
+    // The region's words reach the extension too: 文档 is 文件 in Taiwan.
+    EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"頭髮.txt", "後來的軟體.文件", "IMG_0001.jpg"}));
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str(), "示例：软件 → 軟體");
+    EXPECT_EQ(list_rows().at(0).at(3), "简体→繁体（台湾），含地区词汇，含扩展名");
+
+    tcl.call({w().apply_button, "invoke"});
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
+    ASSERT_EQ(prompts.boxes.size(), 1u);
+    EXPECT_EQ(prompts.boxes[0].text, "成功重命名 2 个文件！");
+    EXPECT_EQ(testsupport::folder_contents(dir.path()),
+              (std::map<std::string, std::string>{
+                  {"頭髮.txt", "头发.txt"}, {"後來的軟體.文件", "后来的软件.文档"}, {"IMG_0001.jpg", "IMG_0001.jpg"}}));
+}
+
 // presets.json as the fixed panel wrote it loads as the equivalent list.
 TEST_F(RenameAdvancedTest, APresetsFileOfTheFixedPanelLoadsAsTheEquivalentList) {
     fs::create_directories(presets_file.parent_path());

@@ -3,6 +3,8 @@
 // Windows side opens the wide path, so any name a folder holds can be read.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/services/file_names.hpp"
@@ -43,5 +45,14 @@ struct SmallFile {
 };
 enum class Links { follow, refuse };
 SmallFile read_regular_file(const Path& path, std::uint64_t max_size, Links links = Links::refuse);
+
+// A regular file as a C stream, for a library that reads from a FILE*: opened
+// by the wide path on Windows, so no code page decides which folders can be
+// read. Nothing when it cannot be opened or is no regular file.
+struct CStreamCloser {
+    void operator()(std::FILE* stream) const noexcept { std::fclose(stream); }
+};
+using CStream = std::unique_ptr<std::FILE, CStreamCloser>;
+CStream open_c_stream(const Path& path);
 
 }  // namespace platform

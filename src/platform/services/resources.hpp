@@ -29,6 +29,11 @@ bool show_program_icon(std::uintptr_t frame);
 // when Tcl's own search applies (the installed Tcl on Linux).
 std::string bundled_tcl_library();
 
+// OpenCC's data (its configurations such as s2t.json and their .ocd2
+// dictionaries): the system's on Linux (libopencc-data), share\opencc beside
+// the executable on Windows. The folder may be missing.
+Path opencc_data_folder();
+
 // A data file the program reads at run time (the pinyin readings): in
 // share/filora beside the executable when it is there (the build tree, the
 // Windows zip and installation), or one folder up (the build tree's tests,

@@ -8,6 +8,7 @@
     KIND(delete_rule)           \
     KIND(case_rule)             \
     KIND(date_rule)             \
+    KIND(chinese_script_rule)   \
     KIND(pinyin_rule)
 
 namespace rules {

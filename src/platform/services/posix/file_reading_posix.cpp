@@ -104,3 +104,21 @@ SmallFile read_regular_file(const Path& path, std::uint64_t max_size, Links link
 }
 
 }  // namespace platform
+
+namespace platform {
+
+CStream open_c_stream(const Path& path) {
+    // Not blocking: a named pipe put in its place would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd, "rb");
+    if (!stream) ::close(fd);
+    return CStream(stream);
+}
+
+}  // namespace platform

@@ -38,6 +38,8 @@ bool show_program_icon(std::uintptr_t) { return false; }
 
 std::string bundled_tcl_library() { return {}; }
 
+Path opencc_data_folder() { return "/usr/share/opencc"; }
+
 Path data_file_path(std::string_view name) {
     std::error_code ec;
     if (auto dir = executable_dir(); !dir.empty()) {

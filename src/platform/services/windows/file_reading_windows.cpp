@@ -1,6 +1,7 @@
 #include "platform/services/file_reading.hpp"
 
 #include <windows.h>
+#include <io.h>
 
 #include <algorithm>
 
@@ -112,6 +113,21 @@ SmallFile read_regular_file(const Path& path, std::uint64_t max_size, Links link
     out.content = std::move(content);
     out.status = SmallFile::Status::ok;
     return out;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+CStream open_c_stream(const Path& path) {
+    CStream stream(_wfopen(path.c_str(), L"rb"));
+    if (!stream) return nullptr;
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream.get())));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return nullptr;
+    return stream;
 }
 
 }  // namespace platform

@@ -89,6 +89,15 @@ std::string bundled_tcl_library() {
     return {};
 }
 
+Path opencc_data_folder() {
+    Path dir = executable_dir();
+    if (dir.empty()) return {};
+    // As for Tcl's library: the zip's layout, then the build tree's.
+    for (const Path& candidate : {dir / L"share" / L"opencc", dir.parent_path() / L"share" / L"opencc"})
+        if (is_file(candidate / L"s2t.json")) return candidate;
+    return dir / L"share" / L"opencc";
+}
+
 Path data_file_path(std::string_view name) {
     const Path file = text_to_path(name);
     const Path dir = executable_dir();
