@@ -6,8 +6,8 @@
 #      cache folder, skipping what is already there;
 #   3. cross-builds filora.exe and the tests into build-win;
 #   4. writes dist/filora-windows-x64.zip (program, DLLs, lib/tcl8.6, lib/tk8.6,
-#      OpenCC's data in share/opencc, icon, LICENSE.txt, the dependencies'
-#      licences and their versions in licenses/).
+#      OpenCC's data in share/opencc, share/filora/pinyin.dat, icon, LICENSE.txt,
+#      the dependencies' and the data's licences and their versions in licenses/).
 # Each source is exactly the newest version Debian offers; the build stops
 # when it cannot be had.
 # Options through the environment:
@@ -47,6 +47,7 @@ install_packages() {
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     wine wine64 cmake make patch dpkg-dev zip unzip googletest nlohmann-json3-dev xvfb xauth
     fonts-symbola nsis libopencc-data
+    python3 unicode-data rime-data-terra-pinyin opencc
   )
   local missing=()
   for p in "${packages[@]}"; do
@@ -427,6 +428,10 @@ pack() {
   # What a running program never reads: demos, images of the demos, docs.
   rm -rf "$stage/lib/tk8.6/demos" "$stage/lib/tk8.6/images"
   cp "$root/resources/filora.ico" "$stage/"
+  # The pinyin readings, generated on this host by the build; a file of its
+  # own, read at run time, so its LGPL data stays replaceable.
+  mkdir -p "$stage/share/filora"
+  cp "$build/share/filora/pinyin.dat" "$stage/share/filora/"
   cp "$root/LICENSE" "$stage/LICENSE.txt"
   write_licenses "$stage/licenses"
   mkdir -p "$root/dist"
@@ -506,6 +511,13 @@ write_licenses() {
   # exception, the GPL's text is beside it.
   cp /usr/share/doc/gcc-mingw-w64-base/copyright "$out/gcc-runtime-copyright.txt"
   cp /usr/share/common-licenses/GPL-3 "$out/GPL-3.txt"
+  # share/filora/pinyin.dat is made from Unihan (Unicode licence) and Rime's
+  # terra pinyin (LGPL 3), its words put in simplified script by OpenCC
+  # (Apache 2.0).
+  cp /usr/share/doc/unicode-data/copyright "$out/unicode-data-copyright.txt"
+  cp /usr/share/doc/rime-data-terra-pinyin/copyright "$out/rime-terra-pinyin-copyright.txt"
+  cp /usr/share/common-licenses/LGPL-3 "$out/LGPL-3.txt"
+  cp /usr/share/doc/libopencc-data/copyright "$out/opencc-copyright.txt"
   local zlib_version
   zlib_version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$tcl/compat/zlib/zlib.h")
   {
@@ -531,6 +543,12 @@ write_licenses() {
       winpthreads "$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev) (mingw-w64-x86-64-dev)" \
       MinGW-w64 "$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev) (mingw-w64-x86-64-dev: CRT start-up, headers)" \
       "GCC runtime" "$(dpkg-query -W -f='${Version}' $gcc_package) ($gcc_package: libstdc++ and libgcc of GCC $($cxx -dumpversion))"
+    echo
+    echo "Data in share/filora/pinyin.dat, generated from Debian's packages:"
+    printf '  %-12s %s\n' \
+      Unihan "$(dpkg-query -W -f='${Version}' unicode-data) (unicode-data: kMandarin, kXHC1983, kHanyuPinlu, kTotalStrokes)" \
+      "terra pinyin" "$(dpkg-query -W -f='${Version}' rime-data-terra-pinyin) (rime-data-terra-pinyin: word readings)" \
+      OpenCC "$(dpkg-query -W -f='${Version}' opencc) (opencc: t2s, for the words' simplified forms)"
     echo
     if [ -s "$older_sources_note" ]; then
       echo "Older than the newest Debian offers (FILORA_WIN_ALLOW_OLDER_SOURCES=1):"

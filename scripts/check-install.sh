@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a staging folder and checks that exactly the program,
-# its desktop entry and its hicolor icons arrive, and that the entry is valid.
+# its desktop entry, its hicolor icons and its pinyin data arrive, and that the
+# entry is valid.
 set -euo pipefail
 build=${1:?build directory}
 stage=$(mktemp -d)
@@ -9,6 +10,7 @@ cmake --install "$build" --prefix "$stage/usr" >/dev/null
 expected=$(cat <<'LIST'
 usr/bin/filora
 usr/share/applications/filora.desktop
+usr/share/filora/pinyin.dat
 usr/share/icons/hicolor/128x128/apps/filora.png
 usr/share/icons/hicolor/16x16/apps/filora.png
 usr/share/icons/hicolor/24x24/apps/filora.png

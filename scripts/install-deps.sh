@@ -13,6 +13,7 @@ packages=(
   locales libc-l10n
   fonts-wqy-microhei fonts-noto-color-emoji fonts-symbola
   clang libclang-rt-14-dev
+  unicode-data rime-data-terra-pinyin opencc
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -24,8 +24,9 @@ export TSAN_OPTIONS=suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock
 # The threaded tests: the update GUI tests, the HTTPS client and the archive
 # download, the rename dialog's batch and preview workers (and the preview
 # session alone), the Tcl binding's posting from other threads, the status
-# and photo-date reads shared among the cores, the script conversion on several threads.
-tsan_filter='^(RenameProgress|RenamePreviewAsync|RenamePreviewSlow|PreviewSessionTest|RenamePreviewMarks|RenameHistoryTest|UpdateGuiTest|UpdateDownloadTest|HostileUpdateTest|UpdateChannelTest|HttpsClientTest|ArchiveDownload[A-Za-z]*|TclBinding[A-Za-z]*|ForSlices|ReadFolder|ReadPreviewFiles|PhotoDateCache|RenameAdvancedTest|ChineseScriptRule)\.'
+# and photo-date reads shared among the cores, the script conversion and the
+# pinyin readings on several threads.
+tsan_filter='^(RenameProgress|RenamePreviewAsync|RenamePreviewSlow|PreviewSessionTest|RenamePreviewMarks|RenameHistoryTest|UpdateGuiTest|UpdateDownloadTest|HostileUpdateTest|UpdateChannelTest|HttpsClientTest|ArchiveDownload[A-Za-z]*|TclBinding[A-Za-z]*|ForSlices|ReadFolder|ReadPreviewFiles|PhotoDateCache|RenameAdvancedTest|ChineseScriptRule|PinyinRule)\.'
 
 build() {  # build dir, sanitizers
     cmake -S "$root" -B "$1" -DCMAKE_BUILD_TYPE=Debug -DFILORA_SANITIZE="$2" \

@@ -10,6 +10,7 @@
 #include "rename/core/naming_rules.hpp"
 #include "rename/core/panel_texts.hpp"
 #include "rename/core/rename_presets.hpp"
+#include "rename/ui/batch_options.hpp"
 
 namespace {
 
@@ -257,6 +258,12 @@ TEST(RenamePresets, EveryDeclaredValueRoundTrips) {
             }
     }
     EXPECT_EQ(renaming::presets_from_json(renaming::presets_to_json({p})), std::vector<RenamePreset>{p});
+}
+
+// Each order "编号顺序:" offers comes back from its preset key.
+TEST(RenamePresets, EveryCounterOrderReadsBackFromItsKey) {
+    for (const auto& choice : renaming::kCounterOrderChoices)
+        EXPECT_EQ(renaming::counter_order_of(choice.key), choice.value) << choice.key;
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ protected:
         tcl.pump();
     }
 
+    // Names are UTF-8 texts on either system.
     void open(const std::vector<std::string>& names = {"a.txt", "b.jpg"}) {
         for (const auto& n : names) dir.write(platform::text_to_path(n), n);
         open_written(names);
@@ -354,7 +355,7 @@ TEST_F(RenameAdvancedTest, TheBatchOptionsReachTheRulesAndHidingTheListKeepsIt) 
     EXPECT_FALSE(defaults.as_previewed);
     EXPECT_TRUE(defaults.rule_list.empty());
     EXPECT_EQ(tcl.call({w().counter_order_box, "cget", "-values"}).strings(),
-              (std::vector<std::string>{"列表顺序", "自然顺序", "修改时间", "拍摄时间"}));
+              (std::vector<std::string>{"列表顺序", "自然顺序", "修改时间", "拍摄时间", "拼音顺序"}));
     dir.write("a.txt", std::string(30, 'x'));
     choose(w().counter_order_box, "自然顺序");
     EXPECT_EQ(dlg->rules_snapshot().counter_order, CounterOrder::natural);
@@ -770,6 +771,31 @@ TEST_F(RenameAdvancedTest, AChainAppliedAsPreviewedEndsUnderThePreviewNames) {
     EXPECT_FALSE(fs::exists(dir.path() / "2_1.txt"));
     EXPECT_EQ(content("2.txt"), "1.txt");
     EXPECT_EQ(content("3.txt"), "2.txt");
+}
+
+// 拼音 through the dialog: the names read by word, numbered in pinyin
+// order, and applied to the files on disk.
+TEST_F(RenameAdvancedTest, PinyinNamesTheFilesAndItsOrderNumbersThem) {
+    rules::provide_lexicons(&rules::service_lexicons());
+    open({"重庆.txt", "北京.txt", "銀行.txt"});
+    toggle(w().advanced);
+    toggle(w().counter);
+    set_entry(w().filename_entry, "[C]");
+    choose(w().counter_order_box, "拼音顺序");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"2.txt", "1.txt", "3.txt"}));
+
+    set_entry(w().filename_entry, "N");
+    dlg->rule_list().add("pinyin");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->preview_pending(); }));
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str(), "示例：银行 → yinhang");
+    choose(view().editor_widget("case"), "首字母大写");
+    EXPECT_EQ(tcl.call({v().example, "cget", "-text"}).str(), "示例：银行 → YinHang");
+    ASSERT_EQ(dlg->preview_names(), (std::vector<std::string>{"ChongQing.txt", "BeiJing.txt", "YinHang.txt"}));
+    dlg->apply_rename();
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
+    for (const char* name : {"ChongQing.txt", "BeiJing.txt", "YinHang.txt"}) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+    EXPECT_FALSE(fs::exists(dir.path() / platform::text_to_path("重庆.txt")));
 }
 
 }  // namespace

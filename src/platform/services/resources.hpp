@@ -2,6 +2,7 @@
 // Where the program finds its data files, and how it opens links.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/services/file_names.hpp"
@@ -32,5 +33,12 @@ std::string bundled_tcl_library();
 // dictionaries): the system's on Linux (libopencc-data), share\opencc beside
 // the executable on Windows. The folder may be missing.
 Path opencc_data_folder();
+
+// A data file the program reads at run time (the pinyin readings): in
+// share/filora beside the executable when it is there (the build tree, the
+// Windows zip and installation), or one folder up (the build tree's tests,
+// an installation under a prefix); else the system's place on Linux,
+// /usr/share/filora. The path may name no file: reading it then fails.
+Path data_file_path(std::string_view name);
 
 }  // namespace platform

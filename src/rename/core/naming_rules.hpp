@@ -37,7 +37,7 @@ enum class LetterCase { keep, lower, upper, capitalized, words };
 enum class DateSource { modified, taken, now };
 enum class DatePosition { prefix, suffix };
 // "编号顺序:": the order in which the counter's values are given out.
-enum class CounterOrder { list, natural, modified, taken };
+enum class CounterOrder { list, natural, modified, taken, pinyin };
 
 // A snapshot of the rename dialog's inputs, taken once per recomputation.
 struct RenameRules {

@@ -5,7 +5,9 @@
 #include <numeric>
 
 #include "core/unicode_text.hpp"
+#include "rename/core/pinyin_order.hpp"
 #include "rename/core/preview_texts.hpp"
+#include "rules/core/lexicons.hpp"
 
 namespace renaming {
 
@@ -189,6 +191,26 @@ std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,
     };
     switch (by) {
     case CounterOrder::list: break;
+    case CounterOrder::pinyin:
+        if (const rules::Lexicons* lexicons = rules::lexicons()) {
+            if (const rules::PinyinReadings* readings = lexicons->pinyin()) {
+                std::vector<PinyinSortKey> keys(n);
+                for (std::size_t k = 0; k < n; ++k)
+                    if (there(static_cast<std::uint32_t>(k))) keys[k] = pinyin_sort_key(name_of(files[k]), *readings);
+                std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+                    if (there(a) != there(b)) return there(a);
+                    if (!there(a)) return false;
+                    const int c = compare(keys[a], keys[b]);
+                    if (c != 0) return c < 0;
+                    const std::string_view na = name_of(files[a]), nb = name_of(files[b]);
+                    if (na != nb) return na < nb;
+                    return files[a] < files[b];
+                });
+                break;
+            }
+        }
+        // Without the readings the names go in their natural order.
+        [[fallthrough]];
     case CounterOrder::natural: {
         std::vector<int> ra, rb;
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {

@@ -61,6 +61,7 @@ CounterOrder counter_order_of(std::string_view key) {
     if (key == "natural") return CounterOrder::natural;
     if (key == "modified") return CounterOrder::modified;
     if (key == "taken") return CounterOrder::taken;
+    if (key == "pinyin") return CounterOrder::pinyin;
     return CounterOrder::list;
 }
 

@@ -47,7 +47,7 @@ MigratedInputs migrate_panel_inputs(const Inputs& panel);
 // inputs with the first rule of each kind of its list in the panel's keys.
 Inputs panel_inputs(const RenamePreset& preset);
 
-// "编号顺序:" by its key ("list", "natural", "modified", "taken"); list for any other.
+// "编号顺序:" by its key ("list", "natural", "modified", "taken", "pinyin"); list for any other.
 CounterOrder counter_order_of(std::string_view key);
 
 // A presets text that cannot be read; what() says why.

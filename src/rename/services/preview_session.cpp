@@ -15,11 +15,18 @@
 #include "platform/services/file_system.hpp"
 #include "rename/services/preview_files.hpp"
 #include "rename/services/rename_prediction.hpp"
+#include "rules/core/lexicons.hpp"
 
 namespace renaming {
 
 bool rules_may_be_slow(const RenameRules& rules) {
-    return rules.advanced && rules.prepared && rules.prepared->may_be_slow;
+    if (!rules.advanced) return false;
+    // The pinyin order's first use reads the readings' file.
+    if (rules.counter_order == CounterOrder::pinyin) {
+        const rules::Lexicons* lexicons = rules::lexicons();
+        if (lexicons && !lexicons->ready("pinyin")) return true;
+    }
+    return rules.prepared && rules.prepared->may_be_slow;
 }
 
 namespace {

@@ -15,7 +15,8 @@ struct CounterOrderChoice {
 inline constexpr CounterOrderChoice kCounterOrderChoices[] = {{"list", "列表顺序", CounterOrder::list},
                                                               {"natural", "自然顺序", CounterOrder::natural},
                                                               {"modified", "修改时间", CounterOrder::modified},
-                                                              {"taken", "拍摄时间", CounterOrder::taken}};
+                                                              {"taken", "拍摄时间", CounterOrder::taken},
+                                                              {"pinyin", "拼音顺序", CounterOrder::pinyin}};
 
 // The choice of a key or of a text; the list's order for any other.
 inline const CounterOrderChoice& counter_order_by_key(std::string_view key) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "rules/core/find_expression.hpp"
+#include "rules/core/pinyin_readings.hpp"
 
 namespace rules {
 
@@ -78,6 +79,9 @@ struct Scratch {
     std::vector<std::size_t> bounds;
     SearchScratch search;
     MatchScratch match;
+    std::u32string code_points;
+    std::vector<std::uint16_t> syllables;
+    PinyinScratch pinyin;
 };
 
 struct Context {

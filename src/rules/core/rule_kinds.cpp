@@ -9,6 +9,7 @@
     KIND(case_rule)             \
     KIND(date_rule)             \
     KIND(chinese_script_rule)   \
+    KIND(pinyin_rule)           \
     KIND(width_rule)            \
     KIND(number_rule)
 

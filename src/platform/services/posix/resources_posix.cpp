@@ -40,4 +40,13 @@ std::string bundled_tcl_library() { return {}; }
 
 Path opencc_data_folder() { return "/usr/share/opencc"; }
 
+Path data_file_path(std::string_view name) {
+    std::error_code ec;
+    if (auto dir = executable_dir(); !dir.empty()) {
+        for (const auto& candidate : {dir / "share/filora" / name, dir.parent_path() / "share/filora" / name})
+            if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::filesystem::path("/usr/share/filora") / name;
+}
+
 }  // namespace platform

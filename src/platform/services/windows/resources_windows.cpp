@@ -98,4 +98,15 @@ Path opencc_data_folder() {
     return dir / L"share" / L"opencc";
 }
 
+Path data_file_path(std::string_view name) {
+    const Path file = text_to_path(name);
+    const Path dir = executable_dir();
+    if (dir.empty()) return Path(L"share") / L"filora" / file;
+    const Path beside = dir / L"share" / L"filora" / file;
+    if (is_file(beside)) return beside;
+    // The build tree's tests run one folder below the program.
+    if (const Path up = dir.parent_path() / L"share" / L"filora" / file; is_file(up)) return up;
+    return beside;
+}
+
 }  // namespace platform
