@@ -303,6 +303,22 @@ def main():
         return ("same pipeline, 大小写 不变", rate) if rate else None
     name_rates("bench_name_forms", form_label, form_floor)
 
+    pinyin = {"Pinyin_Ascii": "拼音 全拼", "Pinyin_AsciiAllText": "拼音 全拼，不仅汉字",
+              "Pinyin_Chinese10": "拼音 全拼"}
+    def pinyin_label(name):
+        return pinyin.get(name[3:]) if name.startswith("BM_") else None
+    def pinyin_floor(name, res):
+        rate = median_rate(res, "BM_Floor_EmptyList_" + ("Chinese10" if "Chinese" in name else "Ascii"))
+        return ("same pipeline, empty rule list", rate) if rate else None
+    name_rates("bench_pinyin", pinyin_label, pinyin_floor)
+    loaded = run_measured([f"{b}/bench_pinyin", "--load"])[0]
+    found = re.search(r"first load: ([\d.]+) ms, memory added ([\d.]+) MiB", loaded)
+    if found:
+        r.add("  拼音: reading the readings file the first time", f"{float(found.group(1)):.1f} ms", "", "", "", "",
+              "lazily, off the GUI thread", "yes")
+        r.add("  拼音: memory the readings add", f"{float(found.group(2)):.1f} MiB", "", "", "", "", "≤ 30 MiB",
+              "yes" if float(found.group(2)) <= 30 else "no")
+
     # Downloading.
     mib = 16 if tiny else 1024
     res, _ = gbench([f"{b}/bench_download", f"--download_mib={mib}"], reps)
