@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compose_loop.hpp"
 #include "rename/core/naming_rules.hpp"
 
 namespace {
@@ -36,16 +37,7 @@ renaming::RenameRules with_rule(const char* kind, const rules::Settings& setting
 }
 
 void run(benchmark::State& state, bool ascii, const renaming::RenameRules& rules) {
-    const auto names = make_names(ascii);
-    const rules::Stamps stamps{};
-    renaming::NameScratch scratch;  // as the preview's loop: one set of buffers for every name
-    std::size_t i = 0;
-    for (auto _ : state) {
-        auto name = renaming::compose_new_name(names[i % names.size()], i, rules, stamps, scratch);
-        benchmark::DoNotOptimize(name);
-        ++i;
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    bench::compose_names(state, make_names(ascii), rules);
 }
 
 #define NAME_FORM(name, kind, ...)                                                                          \

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compose_loop.hpp"
 #include "rename/core/naming_rules.hpp"
 
 namespace {
@@ -44,16 +45,7 @@ void run(benchmark::State& state, bool ascii, renaming::RenameRules rules) {
     stamp.tm_year = 125;
     stamp.tm_mon = 2;
     stamp.tm_mday = 7;
-    const rules::Stamps stamps{stamp, std::nullopt, stamp};
-    // As the preview's loop: one set of buffers for every name.
-    renaming::NameScratch scratch;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        auto name = renaming::compose_new_name(names[i % names.size()], i, rules, stamps, scratch);
-        benchmark::DoNotOptimize(name);
-        ++i;
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    bench::compose_names(state, names, rules, {stamp, std::nullopt, stamp});
 }
 
 void BM_ComposeAllOptions_Ascii(benchmark::State& state) { run(state, true, all_options()); }

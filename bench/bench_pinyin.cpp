@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.hpp"
+#include "compose_loop.hpp"
 #include "platform/services/file_reading.hpp"
 #include "platform/services/resources.hpp"
 #include "rename/core/naming_rules.hpp"
@@ -63,17 +65,7 @@ void run(benchmark::State& state, bool ascii, bool pinyin, const char* han_only 
         state.SkipWithError("pinyin.dat not found");
         return;
     }
-    const auto names = make_names(ascii);
-    const auto rules = rules_with(pinyin, han_only);
-    const rules::Stamps stamps{};
-    renaming::NameScratch scratch;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        auto name = renaming::compose_new_name(names[i % names.size()], i, rules, stamps, scratch);
-        benchmark::DoNotOptimize(name);
-        ++i;
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    bench::compose_names(state, make_names(ascii), rules_with(pinyin, han_only));
 }
 
 void BM_Pinyin_Ascii(benchmark::State& state) { run(state, true, true); }
@@ -99,24 +91,11 @@ void BM_PinyinSortKey_Chinese10(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-double rss_mib() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    double mib = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        long kb;
-        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) mib = kb / 1024.0;
-    }
-    std::fclose(f);
-    return mib;
-}
-
 // The load, once per process (as the program does it) and then again for
 // the median: the time to read and parse, beside reading the bytes alone.
 int load() {
     const platform::Path path = platform::data_file_path("pinyin.dat");
-    const double before = rss_mib();
+    const double before = bench::rss_mib();
     const auto t0 = std::chrono::steady_clock::now();
     auto first = rules::read_pinyin_readings();
     const auto t1 = std::chrono::steady_clock::now();
@@ -124,7 +103,7 @@ int load() {
         std::fprintf(stderr, "pinyin.dat not found\n");
         return 1;
     }
-    const double added = rss_mib() - before;
+    const double added = bench::rss_mib() - before;
     std::vector<double> parse, bytes;
     for (int k = 0; k < 7; ++k) {
         const auto a = std::chrono::steady_clock::now();
