@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The zip unpacked into a folder whose path holds Chinese characters and a
 # space, as a user might put it: the script conversions still read OpenCC's
-# data from share\opencc beside the program. The unit test program is put
-# beside filora.exe and runs the conversion table there, so the data it
-# reads is the zip's own and nothing of the build tree.
+# data from share\opencc and the pinyin rule its readings from share\filora
+# beside the program. The unit test program is put beside filora.exe and runs
+# both rules' tables there, so the data they read is the zip's own and
+# nothing of the build tree.
 #   chinese_folder_test.sh ZIP UNIT_TESTS_EXE    (in the WINEPREFIX of the environment)
 set -euo pipefail
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
@@ -27,7 +28,7 @@ cp "$tests" "$program/"
 
 # Into a file, not a pipe: a Wine service this starts would hold a pipe open.
 status=0
-wine "$program/$(basename "$tests")" --gtest_filter='ChineseScriptRule.*' >"$work/out.txt" 2>&1 || status=$?
+wine "$program/$(basename "$tests")" --gtest_filter='ChineseScriptRule.*:PinyinRule.*' >"$work/out.txt" 2>&1 || status=$?
 tr -d '\r' <"$work/out.txt"
 [ $status -eq 0 ] || { echo "FAIL: the conversions failed in $program"; exit 1; }
 # A filter that matched nothing would pass as well.
