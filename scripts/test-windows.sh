@@ -65,6 +65,10 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot >/dev/null 2>&1 || true
 wine cmd /c exit >/dev/null 2>&1 || true
 "$root/scripts/build-windows.sh"
+# Again after the build, which can outlast Wine's idle services: the first
+# test must find them running, not start them under its own output.
+wineboot >/dev/null 2>&1 || true
+wine cmd /c exit >/dev/null 2>&1 || true
 
 cd "$build"
 status=0

@@ -1,13 +1,16 @@
 // A long batch through the real rename dialog: its progress shows, the
 // windows keep answering, it cannot start twice, and it can be stopped.
-// Each rename is slowed by the renamer the dialog is given.
+// Each rename is slowed by the renamer the dialog is given, which can also
+// hold the batch midway until the test has looked or pressed "停止".
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <system_error>
 #include <thread>
@@ -32,6 +35,11 @@ protected:
         dlg = std::make_unique<renaming::RenameDialog>(
             tcl, prompts, ".", paths, [&] { ++refreshed; }, [this](const fs::path& from, const fs::path& to) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms.load()));
+                if (++renames == kHeldAfter && holding) {
+                    std::unique_lock lock(gate_mutex);
+                    held = true;
+                    gate.wait_for(lock, std::chrono::seconds(60), [this] { return released; });
+                }
                 if (from.filename() == failing) throw std::system_error(std::make_error_code(std::errc::permission_denied));
                 platform::rename_no_replace(from, to);
             });
@@ -47,9 +55,29 @@ protected:
         dlg.reset();
         tcl.pump();
     }
-    // Runs `fn` once, from the event loop, `ms` after the batch starts.
-    void during_batch(int ms, std::function<void()> fn) {
-        probes.push_back(tcl.call({"after", ms, tcl.command(std::move(fn), "probe")}).str());
+    // Runs `fn` once, from the event loop, while the batch is held after its
+    // first kHeldAfter renames and `ready` holds: midway, however fast or
+    // slow the machine. The batch goes on once `fn` has run.
+    void midway(std::function<void()> fn, std::function<bool()> ready = [] { return true; }) {
+        holding = true;
+        poll(std::make_shared<std::function<void()>>(std::move(fn)), std::move(ready));
+    }
+    void poll(std::shared_ptr<std::function<void()>> fn, std::function<bool()> ready) {
+        probes.push_back(tcl.call({"after", 5, tcl.command([this, fn, ready] {
+                                       bool now;
+                                       {
+                                           const std::lock_guard lock(gate_mutex);
+                                           now = held;
+                                       }
+                                       if (!now || !ready()) return poll(fn, ready);
+                                       (*fn)();
+                                       {
+                                           const std::lock_guard lock(gate_mutex);
+                                           released = true;
+                                       }
+                                       gate.notify_all();
+                                   }, "probe")})
+                             .str());
     }
     std::size_t renamed_on_disk() const {
         std::size_t n = 0;
@@ -68,6 +96,12 @@ protected:
     std::vector<std::string> paths;
     // Each rename waits this long first, on the batch's worker thread.
     std::atomic<int> pause_ms{0};
+    static constexpr int kHeldAfter = 20;
+    std::atomic<int> renames{0};
+    std::atomic<bool> holding{false};
+    std::mutex gate_mutex;
+    std::condition_variable gate;
+    bool held = false, released = false;
     fs::path failing;  // the name of a file whose rename fails, set before applying
     std::unique_ptr<renaming::RenameDialog> dlg;
     std::vector<std::string> probes;
@@ -78,13 +112,14 @@ protected:
 TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
     pause_ms = 10;
     bool probed = false;
-    during_batch(800, [&] {
+    const auto progress_label = [&] { return tcl.call({dlg->widgets().progress_label, "cget", "-text"}).str(); };
+    midway([&] {
         probed = true;
         EXPECT_TRUE(dlg->applying());
         EXPECT_TRUE(tcl.call({"winfo", "ismapped", dlg->widgets().progress_row}).as_bool());
         EXPECT_TRUE(tcl.call({"winfo", "ismapped", dlg->widgets().progress_bar}).as_bool());
         EXPECT_FALSE(tcl.call({"winfo", "ismapped", dlg->widgets().apply_button}).as_bool());
-        const std::string text = tcl.call({dlg->widgets().progress_label, "cget", "-text"}).str();
+        const std::string text = progress_label();
         std::smatch m;
         ASSERT_TRUE(std::regex_match(text, m, std::regex("(\\d+)/120"))) << text;
         const int done = std::stoi(m[1]);
@@ -100,6 +135,12 @@ TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
         dlg->undo_rename();
         EXPECT_TRUE(dlg->is_open());
         EXPECT_TRUE(prompts.boxes.empty());
+    }, [&] {
+        // The progress has come up (after its delay) with what the worker did.
+        std::smatch m;
+        const std::string text = progress_label();
+        return tcl.call({"winfo", "ismapped", dlg->widgets().progress_bar}).as_bool() &&
+               std::regex_match(text, m, std::regex("(\\d+)/120")) && std::stoi(m[1]) > 0;
     });
     tcl.call({dlg->widgets().apply_button, "invoke"});
     EXPECT_TRUE(probed) << "the event loop did not run while the batch did";
@@ -115,7 +156,7 @@ TEST_F(RenameProgress, ALongBatchShowsItsProgressAndCannotStartTwice) {
 
 TEST_F(RenameProgress, AStoppedBatchReportsWhatItDid) {
     pause_ms = 10;
-    during_batch(700, [&] { tcl.call({dlg->widgets().stop_button, "invoke"}); });
+    midway([&] { tcl.call({dlg->widgets().stop_button, "invoke"}); });
     tcl.call({dlg->widgets().apply_button, "invoke"});
     ASSERT_EQ(prompts.boxes.size(), 1u);
     std::smatch m;
@@ -142,7 +183,7 @@ TEST_F(RenameProgress, AStoppedBatchReportsWhatItDid) {
 TEST_F(RenameProgress, AStoppedBatchListsItsFailuresAndSurprises) {
     pause_ms = 10;
     failing = "f2.txt";
-    during_batch(700, [&] { tcl.call({dlg->widgets().stop_button, "invoke"}); });
+    midway([&] { tcl.call({dlg->widgets().stop_button, "invoke"}); });
     tcl.call({dlg->widgets().apply_button, "invoke"});
     ASSERT_EQ(prompts.boxes.size(), 1u);
     const std::string& text = prompts.boxes[0].text;
