@@ -24,18 +24,7 @@ const char* const kTips[] = {
     "7. 使用全选功能批量操作", "8. 支持拖拽选择文件",  "9. 支持多种命名规则",
 };
 
-// The columns a header click sorts by, and their titles.
-constexpr std::pair<const char*, browse::SortColumn> kSortColumns[] = {{"文件名", browse::SortColumn::name},
-                                                                     {"扩展名", browse::SortColumn::extension},
-                                                                     {"大小", browse::SortColumn::size},
-                                                                     {"修改日期", browse::SortColumn::modified}};
-
 }  // namespace
-
-void FileRenameTool::show_sort_headings() {
-    for (const auto& [column, by] : kSortColumns)
-        tcl.call({w_.file_tree, "heading", column, "-text", browse::heading_text(column, by, sort_)});
-}
 
 FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_, const Settings& settings)
     : tcl(interp), prompts(prompts_), window_(interp, root) {
@@ -276,9 +265,7 @@ void FileRenameTool::build_right_pane(const std::string& pane) {
         tcl.call({w_.file_tree, "heading", column, "-text", column});
         tcl.call({w_.file_tree, "column", column, "-width", window_.px(width)});
     }
-    for (const auto& [column, by] : kSortColumns)
-        tcl.call({w_.file_tree, "heading", column, "-command",
-                  window_.command([this, by = by] { sort_files(by); }, "sort_files")});
+    setup_sort_headings();
     tcl.call({"ttk::scrollbar", vsb, "-orient", "vertical", "-command", tk::Obj::list({w_.file_tree, "yview"})});
     tcl.call({"ttk::scrollbar", hsb, "-orient", "horizontal", "-command", tk::Obj::list({w_.file_tree, "xview"})});
     tcl.call({w_.file_tree, "configure", "-yscrollcommand", tk::Obj::list({vsb, "set"}), "-xscrollcommand",

@@ -195,6 +195,7 @@ private:
     // -- browse/ui/file_list.cpp
     // Puts the rows in sort_'s order and the arrow on its header.
     void show_file_order();
+    void setup_sort_headings();
     void show_sort_headings();
     // The readings "拼音顺序" needs, if they are read; else none, and they are
     // read on a worker that sorts the list again when they are.

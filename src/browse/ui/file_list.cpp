@@ -15,6 +15,27 @@
 
 namespace app {
 
+namespace {
+
+// The columns a header click sorts by, under their titles.
+constexpr std::pair<const char*, browse::SortColumn> kSortColumns[] = {{"文件名", browse::SortColumn::name},
+                                                                     {"扩展名", browse::SortColumn::extension},
+                                                                     {"大小", browse::SortColumn::size},
+                                                                     {"修改日期", browse::SortColumn::modified}};
+
+}  // namespace
+
+void FileRenameTool::setup_sort_headings() {
+    for (const auto& [column, by] : kSortColumns)
+        tcl.call({w_.file_tree, "heading", column, "-command",
+                  window_.command([this, by = by] { sort_files(by); }, "sort_files")});
+}
+
+void FileRenameTool::show_sort_headings() {
+    for (const auto& [column, by] : kSortColumns)
+        tcl.call({w_.file_tree, "heading", column, "-text", browse::heading_text(column, by, sort_)});
+}
+
 // Texts the rows share are one Tcl object each; a row's own objects are made
 // just before it goes in, straight from the listing, so the table alone holds
 // them.
