@@ -231,7 +231,8 @@ TEST_F(RenameAdvancedTest, EveryKindIsAddedAndEveryOneOfItsSettingsEdited) {
             EXPECT_NE(summary.find(list_rows().at(k)[3]), std::string::npos) << summary;
         }
     }
-    // The whole summary over a row, however narrow its column.
+    // The whole summary over a row, however narrow its column (and short the list).
+    tcl.call({v().list, "see", "rule0"});
     tcl.call({"update"});
     const auto box = tcl.call({v().list, "bbox", "rule0", "summary"}).strings();
     ASSERT_EQ(box.size(), 4u);
