@@ -14,8 +14,11 @@
 
 #include "app/ui/file_rename_tool.hpp"
 #include "bench_util.hpp"
+#include "browse/core/file_order.hpp"
 #include "browse/services/folder_listing.hpp"
 #include "main_window_settings.hpp"
+#include "rules/core/lexicons.hpp"
+#include "rules/services/lexicons.hpp"
 #include "ui/interp.hpp"
 
 namespace {
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
         ::close(fd);
     }
 
+    rules::provide_lexicons(&rules::service_lexicons());
+    rules::lexicons()->pinyin();  // read once beforehand: the sorts time sorting alone
     tk::Interp tcl;
     SilentPrompts prompts;
     app::FileRenameTool tool(tcl, prompts, bench::main_window_settings());
@@ -81,6 +86,9 @@ int main(int argc, char** argv) {
     // Every round times each piece once, one after another, so that a figure
     // and its floor see the same load of the machine.
     std::vector<double> t_floor_read, t_read, t_plain, t_whole, t_fill, t_floor;
+    const browse::SortColumn columns[] = {browse::SortColumn::name, browse::SortColumn::extension,
+                                          browse::SortColumn::size, browse::SortColumn::modified};
+    std::vector<double> t_sort[4], t_refill;
     for (int i = 0; i < runs; ++i) {
         t_floor_read.push_back(bench::measure(1, nullptr, floor_read).median_ms);
         t_read.push_back(bench::measure(1, nullptr, [&] { browse::read_folder(folder); }).median_ms);
@@ -91,6 +99,17 @@ int main(int argc, char** argv) {
         t_fill.push_back(
             bench::measure(1, clear, [&] { app::append_file_rows(tcl, tool.widgets().file_tree, listing); }).median_ms);
         t_floor.push_back(t_floor_read.back() + t_plain.back());
+        // A header click on the loaded list: the new order and the items moved to it.
+        tool.load_files(folder);
+        for (int c = 0; c < 4; ++c)
+            t_sort[c].push_back(bench::measure(1, nullptr, [&] { tool.sort_files(columns[c]); }).median_ms);
+        // The other way to sort: every row written again in the new order.
+        browse::FolderListing sorted = browse::read_folder(folder);
+        browse::in_display_order(sorted);
+        t_refill.push_back(bench::measure(1, clear, [&] {
+                               sorted.order = browse::sorted_order(sorted, {browse::SortColumn::size, false}, nullptr);
+                               app::append_file_rows(tcl, tool.widgets().file_tree, sorted);
+                           }).median_ms);
     }
     auto stats = [](std::vector<double> ms) {
         std::sort(ms.begin(), ms.end());
@@ -103,6 +122,13 @@ int main(int argc, char** argv) {
     bench::print_row("read + stat + sort (read_folder)", read_rows, "plain readdir+stat loop", &floor_read_s);
     bench::print_row("fill the rows (append_file_rows)", fill, "plain Tcl insert loop", &plain_insert);
     bench::print_row("whole load_files", whole_load, "readdir+stat + Tcl insert loop", &floor_total);
+    const char* titles[] = {"文件名 (拼音顺序)", "扩展名", "大小", "修改日期"};
+    for (int c = 0; c < 4; ++c) {
+        const bench::Stats sort = stats(t_sort[c]);
+        bench::print_row(("sort by " + std::string(titles[c]) + " (sort_files)").c_str(), sort,
+                         "fill the rows (append_file_rows)", &fill);
+    }
+    bench::print_row("sort by 大小, rows written anew", stats(t_refill), "fill the rows (append_file_rows)", &fill);
     std::printf("peak RSS: %.0f MiB\n", bench::peak_rss_mib());
 
     std::filesystem::remove_all(dir);

@@ -100,6 +100,14 @@ def listing_rows(r, b, tiny):
             r.add(f"  time per file, {n:,} files", f"{per_file[n]:.2f} µs", "", f"time per file, {base:,} files",
                   f"{per_file[base]:.2f} µs", f"{growth:.2f}x", "≤ 1.5x", "yes" if growth <= 1.5 else "no")
         if n == 100000 or (tiny and n == list_sizes[-1]):
+            # A header click: the new order and the items moved to it, beside filling the list.
+            for title in ["文件名 (拼音顺序)", "扩展名", "大小", "修改日期"]:
+                s = t[f"sort by {title} (sort_files)"]
+                r.add(f"  sorting the {n:,} rows by {title}", fmt_ms(s[0]), fmt_spread(s[1], s[2]),
+                      "filling the rows", fmt_ms(fill[0]), f"{s[4]:.2f}x", "≤ 1.5x", "yes" if s[4] <= 1.5 else "no")
+            s = t["sort by 大小, rows written anew"]
+            r.add(f"  sorting by 大小 with every row written anew (not used)", fmt_ms(s[0]), fmt_spread(s[1], s[2]),
+                  "filling the rows", fmt_ms(fill[0]), f"{s[4]:.2f}x", "", "")
             r.add(f"  peak memory, whole process ({n:,} files listed)", f"{rss:.0f} MiB", "", "", "", "", "< 200 MiB",
                   "yes" if rss < 200 else "no")
 

@@ -231,7 +231,8 @@ TEST_F(RenameAdvancedTest, EveryKindIsAddedAndEveryOneOfItsSettingsEdited) {
             EXPECT_NE(summary.find(list_rows().at(k)[3]), std::string::npos) << summary;
         }
     }
-    // The whole summary over a row, however narrow its column.
+    // The whole summary over a row, however narrow its column (and short the list).
+    tcl.call({v().list, "see", "rule0"});
     tcl.call({"update"});
     const auto box = tcl.call({v().list, "bbox", "rule0", "summary"}).strings();
     ASSERT_EQ(box.size(), 4u);
@@ -796,6 +797,54 @@ TEST_F(RenameAdvancedTest, PinyinNamesTheFilesAndItsOrderNumbersThem) {
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
     for (const char* name : {"ChongQing.txt", "BeiJing.txt", "YinHang.txt"}) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
     EXPECT_FALSE(fs::exists(dir.path() / platform::text_to_path("重庆.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+// "冲突编号格式:" with its digits and start: the preview's marks and the
+// batch give the same numbered names, and a preset brings the choice back.
+TEST_F(RenameAdvancedTest, TheConflictFormatNumbersThePreviewAndTheBatchAndPresetsKeepIt) {
+    dir.write("photo.jpg", "bystander");
+    dir.write("photo (3).jpg", "bystander 3");
+    open({"x1.jpg", "x2.jpg"});
+    set_entry(w().filename_entry, "photo");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return dlg->outcomes().size() == 2; }));
+    EXPECT_EQ(dlg->outcomes()[0].final_name, "photo_1.jpg");  // the default, as before
+
+    toggle(w().advanced);
+    EXPECT_EQ(tcl.call({w().conflict_style_box, "cget", "-values"}).strings(),
+              (std::vector<std::string>{"_{n}", " ({n})", "-{n}"}));
+    choose(w().conflict_style_box, " ({n})");
+    set_entry(w().conflict_start_entry, "3");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return dlg->outcomes().size() == 2; }));
+    EXPECT_EQ(dlg->outcomes()[0].final_name, "photo (4).jpg");
+    EXPECT_EQ(dlg->outcomes()[1].final_name, "photo (5).jpg");
+    EXPECT_EQ(dlg->outcomes()[1].kind, renaming::RenameOutcome::Kind::numbered);
+
+    prompts.texts = {"copies"};
+    tcl.call({w().save_preset_button, "invoke"});
+    choose(w().conflict_style_box, "-{n}");
+    set_entry(w().conflict_digits_entry, "2");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return dlg->outcomes().size() == 2; }));
+    EXPECT_EQ(dlg->outcomes()[0].final_name, "photo-03.jpg");
+
+    // From the file, in a dialog opened anew.
+    open_written({"x1.jpg", "x2.jpg"});
+    choose(w().preset_box, "copies");
+    EXPECT_EQ(tcl.call({w().conflict_style_box, "get"}).str(), " ({n})");
+    EXPECT_EQ(tcl.call({w().conflict_digits_entry, "get"}).str(), "1");
+    EXPECT_EQ(tcl.call({w().conflict_start_entry, "get"}).str(), "3");
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return dlg->outcomes().size() == 2; }));
+    EXPECT_EQ(dlg->outcomes()[1].final_name, "photo (5).jpg");
+
+    dlg->apply_rename();
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !dlg->is_open(); }));
+    EXPECT_EQ(testsupport::read_file(dir.path() / "photo (4).jpg"), "x1.jpg");
+    EXPECT_EQ(testsupport::read_file(dir.path() / "photo (5).jpg"), "x2.jpg");
+    EXPECT_EQ(testsupport::read_file(dir.path() / "photo (3).jpg"), "bystander 3");
+    EXPECT_EQ(testsupport::read_file(dir.path() / "photo.jpg"), "bystander");
 }
 
 }  // namespace

@@ -106,8 +106,9 @@ TEST_F(RenameDialogKeysTest, TabFollowsTheVisualOrder) {
     ASSERT_GT(chain.size(), at);
     while (at < chain.size() && chain[at].rfind(view.editor, 0) == 0) expected.push_back(chain[at++]);
     EXPECT_GT(at, base.size() + 5) << "no editor widget in the Tab order";
-    for (const auto* s : {&w().counter_order_box, &w().as_previewed.button, &w().preset_box, &w().save_preset_button,
-                          &w().delete_preset_button})
+    for (const auto* s : {&w().counter_order_box, &w().as_previewed.button, &w().conflict_style_box,
+                          &w().conflict_digits_entry, &w().conflict_start_entry, &w().preset_box,
+                          &w().save_preset_button, &w().delete_preset_button})
         expected.push_back(*s);
     expected.insert(expected.end(), buttons.begin(), buttons.end());
     EXPECT_EQ(chain, expected);

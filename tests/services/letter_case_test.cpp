@@ -12,6 +12,7 @@
 #include "platform/services/file_system.hpp"
 #include "platform/services/rename_steps.hpp"
 #include "rename/services/rename_engine.hpp"
+#include "rename/services/rename_prediction.hpp"
 #include "support/fat_disk.hpp"
 #include "support/temp_dir.hpp"
 
@@ -104,6 +105,32 @@ TEST(LetterCase, OnAFatDiskOnlyTheCaseChangesAndCollisionsIgnoreCase) {
     EXPECT_TRUE(platform::spelled_as(dir / "a.txt"));
     EXPECT_FALSE(platform::spelled_as(dir / "A.TXT"));
     EXPECT_FALSE(platform::spelled_as(dir / "nothing.txt"));
+}
+
+// A conflict format of one's own on a case-ignoring disk: "a (1).txt" is
+// taken by "A (1).TXT", and the prediction says what applying does.
+TEST(LetterCase, OnAFatDiskTheConflictFormatSkipsNumbersTakenInAnotherCase) {
+    testsupport::FatDisk disk;
+    if (!disk.unavailable().empty()) GTEST_SKIP() << "no FAT disk: " << disk.unavailable();
+    const fs::path dir = disk.root() / "conflict";
+    fs::create_directory(dir);
+    for (const char* name : {"a.txt", "A (1).TXT"}) write(dir / name, "bystander");
+    std::vector<std::string> files;
+    for (const char* name : {"b.txt", "c.txt"}) {
+        write(dir / name, name);
+        files.push_back(platform::path_to_text(dir / name));
+    }
+    const std::vector<std::string> names{"A.txt", "a.TXT"};
+    renaming::ApplyControl control;
+    control.conflict = {renaming::ConflictStyle::parenthesized, 1, 1};
+    const auto predicted = renaming::predict_renames(files, names, false, control.conflict);
+    const auto result = renaming::apply_renames(files, names, control);
+    EXPECT_TRUE(result.failed_files.empty()) << ::testing::PrintToString(result.failed_files);
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"a.txt", "A (1).TXT", "A (2).txt", "a (3).TXT"}));
+    ASSERT_EQ(predicted.size(), 2u);
+    EXPECT_EQ(predicted[0].final_name, "A (2).txt");
+    EXPECT_EQ(predicted[1].final_name, "a (3).TXT");
+    EXPECT_EQ(read_file(dir / "A (2).txt"), "b.txt");
 }
 
 #ifndef _WIN32

@@ -54,7 +54,10 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_, const 
                   [this] { update_checker_->check_for_updates(true); });
 }
 
-FileRenameTool::~FileRenameTool() = default;
+FileRenameTool::~FileRenameTool() {
+    alive_.reset();
+    if (pinyin_reader_.joinable()) pinyin_reader_.join();
+}
 
 const update::UpdateChecker& FileRenameTool::update_checker() const { return *update_checker_; }
 
@@ -262,6 +265,7 @@ void FileRenameTool::build_right_pane(const std::string& pane) {
         tcl.call({w_.file_tree, "heading", column, "-text", column});
         tcl.call({w_.file_tree, "column", column, "-width", window_.px(width)});
     }
+    setup_sort_headings();
     tcl.call({"ttk::scrollbar", vsb, "-orient", "vertical", "-command", tk::Obj::list({w_.file_tree, "yview"})});
     tcl.call({"ttk::scrollbar", hsb, "-orient", "horizontal", "-command", tk::Obj::list({w_.file_tree, "xview"})});
     tcl.call({w_.file_tree, "configure", "-yscrollcommand", tk::Obj::list({vsb, "set"}), "-xscrollcommand",

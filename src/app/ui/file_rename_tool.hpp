@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "browse/core/file_order.hpp"
 #include "browse/services/folder_listing.hpp"
 #include "filora_version.hpp"
 #include "ui/interp.hpp"
@@ -32,6 +34,9 @@ struct StoredBatch;
 }
 namespace about {
 class AboutDialog;
+}
+namespace rules {
+class PinyinReadings;
 }
 namespace browse {
 class DragSelect;
@@ -91,6 +96,14 @@ public:
     void toggle_select_all();
     void refresh_files();
     void show_rename_dialog();
+    // A click on a column header: sorts the list by that column, or the other
+    // way when it is sorted by it already. The files selected stay selected.
+    void sort_files(browse::SortColumn column);
+    // How the list is sorted now (none just after a load).
+    browse::ListSort file_sort() const { return sort_; }
+    // False while the list is sorted by name in the natural order only
+    // because the pinyin readings are being read; it sorts again once they are.
+    bool file_sort_settled() const { return !awaiting_pinyin_; }
     // Hands selected_files to a new rename dialog.
     void open_rename_dialog();
     // The rename dialog opened last (for tests), or none.
@@ -179,6 +192,14 @@ private:
     // -- browse/ui/open_paths.cpp
     void open_folder(const std::string& folder);
     void select_rows(const std::vector<tk::Obj>& ids);
+    // -- browse/ui/file_list.cpp
+    // Puts the rows in sort_'s order and the arrow on its header.
+    void show_file_order();
+    void setup_sort_headings();
+    void show_sort_headings();
+    // The readings "拼音顺序" needs, if they are read; else none, and they are
+    // read on a worker that sorts the list again when they are.
+    const rules::PinyinReadings* pinyin_readings_now();
     // -- app/ui/drop_target.cpp
     void setup_drop(bool wanted);
     void setup_native_drop();
@@ -189,9 +210,18 @@ private:
     // in one box on `parent`. Nothing without a journal.
     std::vector<renaming::StoredBatch> read_journal(const std::string& parent);
 
-    // What the file list shows, with each file's real name: row "f{k}" is
-    // the k-th file of its display order. The row's text is only readable.
+    // What the file list shows, with each file's real name and status: item
+    // "f{i}" is file i (its position in the list as loaded, the listing's own
+    // order), shown on row file_rows_[i]; row k shows file listing_.order[k].
+    // The row's text is only readable.
     browse::FolderListing listing_;
+    std::vector<std::uint32_t> file_rows_;
+    browse::ListSort sort_;
+    bool awaiting_pinyin_ = false;
+    // Reads the pinyin readings off the GUI thread; joined by the destructor.
+    std::thread pinyin_reader_;
+    // What the reader's posted work finds gone once this window is.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
     // The last rename dialog; the next one replaces it.
     std::unique_ptr<renaming::RenameDialog> rename_dialog_;
     // The About dialog opened last; the next one replaces it once it is closed.
@@ -220,8 +250,8 @@ private:
     std::unique_ptr<platform::FileDropTarget> native_drop_;
 };
 
-// Appends a listing's rows to the file table in listing order, each under the
-// id "f" + its position (browse/ui/file_list.cpp).
+// Appends a listing's rows to the file table in display order, row k under
+// the id "f{k}" (browse/ui/file_list.cpp).
 void append_file_rows(tk::Interp& tcl, const std::string& tree, const browse::FolderListing& listing);
 
 }  // namespace app

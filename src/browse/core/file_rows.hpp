@@ -72,7 +72,8 @@ using RowSink = std::function<void(std::string_view name, std::string_view path,
 void for_each_row(const FolderListing& listing, std::tm (*local_time)(std::int64_t seconds),
                   std::string (*display)(std::string_view text), FileRows& shared, const RowSink& row);
 
-// The file list's row ids: row k of the display order is "f{k}".
+// The file list's item ids "f{k}": k is the file's position in the listing
+// as loaded (its display order then), whichever way the list is sorted since.
 std::optional<std::size_t> file_row_index(std::string_view id);
 
 }  // namespace browse

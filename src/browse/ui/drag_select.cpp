@@ -12,19 +12,6 @@ namespace {
 
 constexpr int kScrollPeriodMs = 50;
 
-// Appends the ids of rows [from, to], skipping those `skip` marks; how many went in.
-std::size_t add_ids(tk::ListBuilder& ids, std::size_t from, std::size_t to, const std::vector<bool>& skip = {}) {
-    char id[24] = "f";
-    std::size_t n = 0;
-    for (std::size_t k = from; k <= to; ++k) {
-        if (k < skip.size() && skip[k]) continue;
-        const auto end = std::to_chars(id + 1, id + sizeof id, k).ptr;
-        ids.add(std::string_view(id, static_cast<std::size_t>(end - id)));
-        ++n;
-    }
-    return n;
-}
-
 // A binding's command that takes the pointer's %x %y.
 std::string pointer_command(ui::Window& window, std::function<void(int, int)> fn, const std::string& hint) {
     return window.command(tk::Callback([fn = std::move(fn)](const tk::Args& args) {
@@ -36,8 +23,27 @@ std::string pointer_command(ui::Window& window, std::function<void(int, int)> fn
 
 }  // namespace
 
-DragSelect::DragSelect(ui::Window& window, std::string tree, std::function<std::size_t()> row_count)
-    : window_(window), tcl_(window.tcl()), tree_(std::move(tree)), row_count_(std::move(row_count)) {
+std::size_t DragSelect::add_ids(tk::ListBuilder& ids, std::size_t from, std::size_t to,
+                                const std::vector<bool>& skip) const {
+    char id[24] = "f";
+    std::size_t n = 0;
+    for (std::size_t k = from; k <= to && k < map_.order->size(); ++k) {
+        if (k < skip.size() && skip[k]) continue;
+        const auto end = std::to_chars(id + 1, id + sizeof id, (*map_.order)[k]).ptr;
+        ids.add(std::string_view(id, static_cast<std::size_t>(end - id)));
+        ++n;
+    }
+    return n;
+}
+
+std::optional<std::size_t> DragSelect::row_of(const std::string& id) const {
+    const auto item = file_row_index(id);
+    if (!item || !map_.rows || *item >= map_.rows->size()) return std::nullopt;
+    return (*map_.rows)[*item];
+}
+
+DragSelect::DragSelect(ui::Window& window, std::string tree, std::function<RowMap()> row_map)
+    : window_(window), tcl_(window.tcl()), tree_(std::move(tree)), row_map_(std::move(row_map)) {
     auto bind = [&](const char* event, const std::string& command, bool with_pointer) {
         tcl_.call({"bind", tree_, event,
                    (with_pointer ? tk::Obj::list({command, "%x", "%y"}) : tk::Obj::list({command})).str()});
@@ -56,8 +62,9 @@ void DragSelect::press(int x, int y, bool adding) {
     release();
     const std::string region = tcl_.call({tree_, "identify", "region", x, y}).str();
     if (region != "cell" && region != "tree") return;
-    auto row = file_row_index(tcl_.call({tree_, "identify", "item", x, y}).str());
-    rows_ = row_count_();
+    map_ = row_map_();
+    rows_ = map_.order ? map_.order->size() : 0;
+    auto row = row_of(tcl_.call({tree_, "identify", "item", x, y}).str());
     if (!row || *row >= rows_) return;
     pressed_ = true;
     adding_ = adding;
@@ -69,7 +76,7 @@ void DragSelect::press(int x, int y, bool adding) {
         // Read before Tk's own Ctrl+click toggles the pressed row.
         kept_.assign(rows_, false);
         for (const auto& id : tcl_.call({tree_, "selection"}).elements())
-            if (auto k = file_row_index(id.str()); k && *k < rows_) kept_[*k] = true;
+            if (auto k = row_of(id.str()); k && *k < rows_) kept_[*k] = true;
     }
 }
 
@@ -89,7 +96,7 @@ int DragSelect::edge_of(int x, int y) {
 }
 
 std::optional<std::size_t> DragSelect::row_at(int y) {
-    return file_row_index(tcl_.call({tree_, "identify", "row", 0, y}).str());
+    return row_of(tcl_.call({tree_, "identify", "row", 0, y}).str());
 }
 
 void DragSelect::motion(int x, int y) {

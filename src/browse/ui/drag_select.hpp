@@ -1,6 +1,7 @@
 #pragma once
 // Selecting a range of the file list by dragging over it.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,11 +23,17 @@ namespace browse {
 // another row.
 class DragSelect {
 public:
-    // Binds on `tree`, whose rows are "f0".."f{n-1}" in display order, n
-    // being row_count() at the press. The bindings and the scrolling timer
-    // are `window`'s, and call this object: it must stay while the window
-    // serves events (its holder is the window's own class).
-    DragSelect(ui::Window& window, std::string tree, std::function<std::size_t()> row_count);
+    // Which item each row shows: row k is item "f{order[k]}", and item
+    // "f{i}" is on row rows[i]. Both belong to the holder and last while it does.
+    struct RowMap {
+        const std::vector<std::uint32_t>* order;
+        const std::vector<std::uint32_t>* rows;
+    };
+    // Binds on `tree`, whose rows are as row_map() says at the press. The
+    // bindings and the scrolling timer are `window`'s, and call this object:
+    // it must stay while the window serves events (its holder is the
+    // window's own class).
+    DragSelect(ui::Window& window, std::string tree, std::function<RowMap()> row_map);
     DragSelect(const DragSelect&) = delete;
     DragSelect& operator=(const DragSelect&) = delete;
 
@@ -40,12 +47,17 @@ private:
     void tick(unsigned drag);
     void select_to(std::size_t row);
     std::optional<std::size_t> row_at(int y);
+    // The row of an item id, if it is one of the list's.
+    std::optional<std::size_t> row_of(const std::string& id) const;
+    // Appends the ids of rows [from, to], skipping those `skip` marks; how many went in.
+    std::size_t add_ids(tk::ListBuilder& ids, std::size_t from, std::size_t to, const std::vector<bool>& skip = {}) const;
     int edge_of(int x, int y);
 
     ui::Window& window_;
     tk::Interp& tcl_;
     const std::string tree_;
-    std::function<std::size_t()> row_count_;
+    std::function<RowMap()> row_map_;
+    RowMap map_{};  // as at the press
 
     bool pressed_ = false;
     bool adding_ = false;

@@ -10,9 +10,31 @@
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
 #include "rename/ui/rename_dialog.hpp"
+#include "rules/core/lexicons.hpp"
 #include "ui/table.hpp"
 
 namespace app {
+
+namespace {
+
+// The columns a header click sorts by, under their titles.
+constexpr std::pair<const char*, browse::SortColumn> kSortColumns[] = {{"文件名", browse::SortColumn::name},
+                                                                     {"扩展名", browse::SortColumn::extension},
+                                                                     {"大小", browse::SortColumn::size},
+                                                                     {"修改日期", browse::SortColumn::modified}};
+
+}  // namespace
+
+void FileRenameTool::setup_sort_headings() {
+    for (const auto& [column, by] : kSortColumns)
+        tcl.call({w_.file_tree, "heading", column, "-command",
+                  window_.command([this, by = by] { sort_files(by); }, "sort_files")});
+}
+
+void FileRenameTool::show_sort_headings() {
+    for (const auto& [column, by] : kSortColumns)
+        tcl.call({w_.file_tree, "heading", column, "-text", browse::heading_text(column, by, sort_)});
+}
 
 // Texts the rows share are one Tcl object each; a row's own objects are made
 // just before it goes in, straight from the listing, so the table alone holds
@@ -48,6 +70,11 @@ void FileRenameTool::load_files(const std::string& folder_path) {
     }
     ui::clear_table(tcl, w_.file_tree);
     listing_ = {};
+    file_rows_.clear();
+    // Every load starts in the listing's own order.
+    sort_ = {};
+    awaiting_pinyin_ = false;
+    show_sort_headings();
     auto show_count = [this](std::size_t n) {
         tcl.call({w_.file_count_label, "configure", "-text", std::to_string(n) + " 个文件"});
     };
@@ -71,11 +98,59 @@ void FileRenameTool::load_files(const std::string& folder_path) {
         return;
     }
 
+    // Item "f{i}" is file i from now on, whichever way the rows are sorted.
+    browse::in_display_order(listing);
     append_file_rows(tcl, w_.file_tree, listing);
     show_count(listing.order.size());
-    // The rows hold the sizes and dates now; a row leads to its file by name alone.
-    listing.status = {};
+    // The sizes and dates stay for sorting by them.
+    file_rows_ = listing.order;
     listing_ = std::move(listing);
+}
+
+void FileRenameTool::sort_files(browse::SortColumn column) {
+    sort_ = browse::after_click(sort_, column);
+    show_file_order();
+}
+
+const rules::PinyinReadings* FileRenameTool::pinyin_readings_now() {
+    const rules::Lexicons* lexicons = rules::lexicons();
+    if (!lexicons) return nullptr;
+    if (lexicons->ready("pinyin")) return lexicons->pinyin();
+    awaiting_pinyin_ = true;
+    if (!pinyin_reader_.joinable()) {
+        // Reading them is a file read: never on the GUI thread.
+        pinyin_reader_ = std::thread([this, lexicons, alive = std::weak_ptr<char>(alive_)] {
+            lexicons->pinyin();
+            tcl.post([this, alive] {
+                if (alive.expired()) return;
+                if (pinyin_reader_.joinable()) pinyin_reader_.join();
+                if (!awaiting_pinyin_) return;
+                awaiting_pinyin_ = false;
+                if (sort_.column == browse::SortColumn::name) show_file_order();
+            });
+        });
+    }
+    return nullptr;
+}
+
+// Only the items' order changes: each keeps its values, its selection and
+// the focus, so the same files stay selected.
+void FileRenameTool::show_file_order() {
+    awaiting_pinyin_ = false;
+    const rules::PinyinReadings* readings =
+        sort_.column == browse::SortColumn::name ? pinyin_readings_now() : nullptr;
+    listing_.order = browse::sorted_order(listing_, sort_, readings);
+    file_rows_ = browse::rows_of(listing_.order);
+    tk::ListBuilder ids;
+    char id[24] = "f";
+    for (const std::uint32_t at : listing_.order) {
+        const auto end = std::to_chars(id + 1, id + sizeof id, at).ptr;
+        ids.add(std::string_view(id, static_cast<std::size_t>(end - id)));
+    }
+    tcl.call({w_.file_tree, "children", "", ids.build()});
+    show_sort_headings();
+    const tk::Obj focus = tcl.call({w_.file_tree, "focus"});
+    if (!focus.str().empty()) tcl.call({w_.file_tree, "see", focus});
 }
 
 void FileRenameTool::browse_folder() {
@@ -119,18 +194,15 @@ void FileRenameTool::show_rename_dialog() {
         prompts.warning(root, "提示", "请先选择要重命名的文件");
         return;
     }
-    // Row ids carry the row's position, which is also its place in the list.
-    std::vector<std::size_t> indices;
-    indices.reserve(selection.size());
-    for (const auto& item : selection) {
-        const std::string id = item.str();
-        if (id.size() > 1 && id[0] == 'f') indices.push_back(std::stoul(id.substr(1)));
-    }
-    std::sort(indices.begin(), indices.end());
+    // The dialog gets them in the order the list shows them, which "列表顺序" counts in.
+    std::vector<std::size_t> rows;
+    rows.reserve(selection.size());
+    for (const auto& item : selection)
+        if (auto i = browse::file_row_index(item.str()); i && *i < file_rows_.size()) rows.push_back(file_rows_[*i]);
+    std::sort(rows.begin(), rows.end());
     selected_files_ = {};
-    for (std::size_t i : indices) {
-        if (i >= listing_.order.size()) continue;
-        std::string path = listing_.full_path(i);
+    for (std::size_t row : rows) {
+        std::string path = listing_.full_path(row);
         if (platform::exists(platform::text_to_path(path))) selected_files_.push_back(std::move(path));
     }
     if (selected_files_.empty()) {

@@ -14,13 +14,15 @@ void FileRenameTool::setup_file_list_gestures() {
             if (args.size() < 2) return;
             const std::string region = tcl.call({w_.file_tree, "identify", "region", args[0], args[1]}).str();
             if (region != "cell" && region != "tree") return;
-            if (auto row = browse::file_row_index(tcl.call({w_.file_tree, "identify", "item", args[0], args[1]}).str()))
-                show_file_details(*row);
+            if (auto item = browse::file_row_index(tcl.call({w_.file_tree, "identify", "item", args[0], args[1]}).str());
+                item && *item < file_rows_.size())
+                show_file_details(file_rows_[*item]);
         }),
         "file_details");
     tcl.call({"bind", w_.file_tree, "<Double-ButtonPress-1>", tk::Obj::list({open_details, "%x", "%y"}).str()});
-    drag_select_ =
-        std::make_unique<browse::DragSelect>(window_, w_.file_tree, [this] { return listing_.order.size(); });
+    drag_select_ = std::make_unique<browse::DragSelect>(window_, w_.file_tree, [this] {
+        return browse::DragSelect::RowMap{&listing_.order, &file_rows_};
+    });
 }
 
 }  // namespace app

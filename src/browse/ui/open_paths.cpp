@@ -58,9 +58,9 @@ void FileRenameTool::open_paths(const std::vector<std::string>& paths) {
         const auto native_folder = platform::text_to_path(folder);
         open_folder(folder);
         std::unordered_map<std::string, std::size_t> row_of;
-        for (std::size_t row = 0; row < listing_.order.size(); ++row) row_of.emplace(listing_.names[listing_.order[row]], row);
+        for (std::size_t at = 0; at < listing_.names.size(); ++at) row_of.emplace(listing_.names[at], at);
         std::vector<tk::Obj> ids;
-        std::vector<bool> chosen(listing_.order.size(), false);
+        std::vector<bool> chosen(listing_.names.size(), false);
         for (const auto& file : files) {
             const auto native = platform::text_to_path(file);
             if (!platform::same_path(native.parent_path(), native_folder)) {
@@ -92,10 +92,14 @@ void FileRenameTool::open_paths(const std::vector<std::string>& paths) {
 // first of them is scrolled into view.
 void FileRenameTool::select_rows(const std::vector<tk::Obj>& ids) {
     if (ids.empty()) return;
-    // Row ids follow the display order: the lowest is the topmost row.
+    // The topmost of them gets the focus.
+    auto row = [this](const tk::Obj& id) {
+        const auto item = browse::file_row_index(id.str());
+        return item && *item < file_rows_.size() ? file_rows_[*item] : SIZE_MAX;
+    };
     std::size_t first = 0;
     for (std::size_t i = 1; i < ids.size(); ++i)
-        if (std::stoul(ids[i].str().substr(1)) < std::stoul(ids[first].str().substr(1))) first = i;
+        if (row(ids[i]) < row(ids[first])) first = i;
     tcl.call({w_.file_tree, "selection", "set", tk::Obj::list(ids)});
     tcl.call({w_.file_tree, "focus", ids[first]});
     tcl.call({w_.file_tree, "see", ids[first]});

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rename/core/taken_numbers.hpp"
 #include "core/name_fault.hpp"
 #include "rules/core/rule_list.hpp"
 
@@ -59,6 +60,7 @@ struct RenameRules {
     rules::RuleList rule_list;
     CounterOrder counter_order = CounterOrder::list;
     bool as_previewed = false;  // "[按预览执行]": chains and swaps end as previewed
+    ConflictFormat conflict;    // "冲突编号格式:", "位数:", "起始:"
     std::int64_t now = 0;       // "当前时间": seconds since the epoch, taken with the snapshot
     // Made by prepare_rules when advanced; its error set when a rule cannot
     // be used (every name then stays as it is).

@@ -49,6 +49,8 @@ std::string_view name_of(std::string_view path) {
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
+}  // namespace
+
 // Natural order: a name is a row of tokens, each a run of decimal digits of
 // any script (by value: "img2" < "img10", "照片１" < "照片2") or one other
 // character (by code point under simple case folding); a digit run comes
@@ -95,8 +97,6 @@ int natural_compare(std::string_view a, std::string_view b, std::vector<int>& ra
     if (j < b.size()) return -1;
     return 0;
 }
-
-}  // namespace
 
 std::string_view PreviewRows::new_name(std::size_t k) const {
     return std::string_view(text).substr(rows[k].at, rows[k].new_name_size);

@@ -105,4 +105,9 @@ std::vector<std::uint32_t> counter_ranks(std::span<const std::string> files,
                                          std::span<const std::optional<PreviewFile>> found,
                                          const RenameRules& rules);
 
+// The natural order of two names (<0, 0, >0), as "自然顺序" counts: digit runs
+// by value, other characters under case folding. `ra` and `rb` are the
+// caller's buffers, kept across a sort.
+int natural_compare(std::string_view a, std::string_view b, std::vector<int>& ra, std::vector<int>& rb);
+
 }  // namespace renaming

@@ -25,17 +25,18 @@ CandidateSearch::Found CandidateSearch::find(const std::string& old_path, const 
     if (free_or_own(target)) return {target, 0};
     const std::string folder = platform::parent_path_text(target);
     const std::string name = last_component(target);
+    const ConflictFormat& format = taken_.format();
     unsigned long long n = taken_.first_untried(folder, name);
-    // Below n everything is taken, unless one of those is the file itself.
-    if (n > 1 && platform::parent_path_text(old_path) == folder) {
-        if (auto own = split_numbered(last_component(old_path));
-            own && own->second < n && same_folded_name(own->first, name)) {
-            std::string candidate = platform::join_path_text(folder, numbered_name(name, own->second));
+    // From the start below n everything is taken, unless one of those is the file itself.
+    if (n > format.start && platform::parent_path_text(old_path) == folder) {
+        if (auto own = split_numbered(last_component(old_path), format);
+            own && own->second >= format.start && own->second < n && same_folded_name(own->first, name)) {
+            std::string candidate = platform::join_path_text(folder, numbered_name(name, own->second, format));
             if (free_or_own(candidate)) return {std::move(candidate), own->second};
         }
     }
     for (;; ++n) {
-        std::string candidate = platform::join_path_text(folder, numbered_name(name, n));
+        std::string candidate = platform::join_path_text(folder, numbered_name(name, n, format));
         if (free_or_own(candidate)) return {std::move(candidate), n};
     }
 }

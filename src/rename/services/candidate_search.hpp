@@ -1,6 +1,6 @@
 #pragma once
-// The numbering rule of a batch: the first free "{stem}_{n}{suffix}" beside a
-// taken target. Applying asks the disk whether a name is free; the preview's
+// The numbering rule of a batch: the first free "{stem}_{n}{suffix}" (or the
+// batch's conflict format; n from its start) beside a taken target. Applying asks the disk whether a name is free; the preview's
 // prediction asks its picture of the folders. Both go through this one search.
 #include <functional>
 #include <string>
@@ -22,6 +22,8 @@ core::NameFault new_name_fault(std::string_view new_name);
 // the batch's earlier searches for the same target left off.
 class CandidateSearch {
 public:
+    explicit CandidateSearch(ConflictFormat format = {}) : taken_(format) {}
+
     // Whether the file may take `candidate` (a full-path text): nothing is
     // there, or it is the file itself.
     using FreeOrOwn = std::function<bool(const std::string& candidate)>;

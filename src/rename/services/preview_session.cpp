@@ -246,7 +246,8 @@ struct PreviewSession::State : std::enable_shared_from_this<State> {
             predicting = predicting && names.size() == end - first;
             if (predicting) {
                 try {
-                    if (!predictor) predictor.emplace(lister.take(), rules.advanced && rules.as_previewed);
+                    if (!predictor) predictor.emplace(lister.take(), rules.advanced && rules.as_previewed,
+                                                        rules.advanced ? rules.conflict : ConflictFormat{});
                     predictor->add(std::span(files).subspan(first, names.size()), names);
                 } catch (const std::exception& e) {
                     predicting = false;

@@ -183,7 +183,8 @@ class BatchRenamer {
 public:
     BatchRenamer(const std::vector<std::string>& files, const std::vector<std::string>& new_names,
                  const ApplyControl& control, const Renamer& renamer)
-        : listed(files, control.identities), new_names_(new_names), control_(control), renamer_(renamer) {}
+        : listed(files, control.identities), search_(control.conflict), new_names_(new_names), control_(control),
+          renamer_(renamer) {}
 
     // The file at `at` (files[i] but while it sits at a temporary name) to the
     // new name asked for file i whose old path is `old_path`. Returns the path
@@ -503,7 +504,7 @@ ApplyResult apply_renames(std::vector<std::string>& files, const std::vector<std
     const Renamer renamer = telling_gone(system_renamer);
     if (control.as_previewed) return apply_in_order(files, new_names, control, renamer);
     ApplyResult result;
-    CandidateSearch search;
+    CandidateSearch search(control.conflict);
     ListedFiles listed(files, control.identities);
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (control.stop && control.stop->load()) break;

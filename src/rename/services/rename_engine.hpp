@@ -13,6 +13,7 @@
 #include "platform/services/file_names.hpp"
 #include "platform/services/file_system.hpp"
 #include "rename/core/apply_summary.hpp"
+#include "rename/core/taken_numbers.hpp"
 
 namespace renaming {
 
@@ -44,6 +45,9 @@ struct ApplyControl {
     // name another file of the batch is leaving waits for it, through a
     // temporary name where they form a ring.
     bool as_previewed = false;
+    // How a taken name is numbered ("冲突编号格式:", "位数:", "起始:"): the
+    // first free number from the start, in that form.
+    ConflictFormat conflict;
     // What each file's entry was (one per file, as read when the preview was
     // made; nothing where it was not read). Before each move the entry at the
     // file's present path must still be it. Empty: each file's is read before
@@ -57,7 +61,7 @@ struct ApplyControl {
 // Renames files[i] to new_names[i] (a name beside the file, never a path) in
 // list order, never replacing anything. A taken target gives the first free
 // "{stem}_{n}{suffix}" beside it (n = 1, 2, ...; always built from the
-// target); the target counts as free when it is the file itself. A name the
+// target; control.conflict may ask for another form and start); the target counts as free when it is the file itself. A name the
 // file system refuses (platform::name_fault), the numbered one included,
 // fails that file before the system sees it, with name_fault_text as its
 // reason. files[i] becomes the new path of each renamed file; a file that

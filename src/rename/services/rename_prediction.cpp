@@ -84,8 +84,9 @@ ListedFolders ListedFolders::of(std::span<const std::string> files) {
 }
 
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
-                                           std::span<const std::string> new_names, bool as_previewed) {
-    return predict_renames(files, new_names, ListedFolders(), as_previewed);
+                                           std::span<const std::string> new_names, bool as_previewed,
+                                           const ConflictFormat& conflict) {
+    return predict_renames(files, new_names, ListedFolders(), as_previewed, conflict);
 }
 
 struct RenamePredictor::State {
@@ -222,8 +223,10 @@ void RenamePredictor::State::play_in_order() {
     new_names.clear();
 }
 
-RenamePredictor::RenamePredictor(ListedFolders listed, bool as_previewed) : state_(std::make_unique<State>()) {
+RenamePredictor::RenamePredictor(ListedFolders listed, bool as_previewed, const ConflictFormat& conflict)
+    : state_(std::make_unique<State>()) {
     state_->as_previewed = as_previewed;
+    state_->search = CandidateSearch(conflict);
     state_->listed = std::move(listed);
     if (!state_->listed.pictures_) state_->listed = ListedFolders();
 }
@@ -250,8 +253,8 @@ std::vector<RenameOutcome> RenamePredictor::take() {
 
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
                                            std::span<const std::string> new_names, ListedFolders listed,
-                                           bool as_previewed) {
-    RenamePredictor predictor(std::move(listed), as_previewed);
+                                           bool as_previewed, const ConflictFormat& conflict) {
+    RenamePredictor predictor(std::move(listed), as_previewed, conflict);
     predictor.add(files, new_names);
     return predictor.take();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rename/core/rename_outcome.hpp"
+#include "rename/core/taken_numbers.hpp"
 
 namespace renaming {
 
@@ -16,7 +17,8 @@ namespace renaming {
 // Each involved folder is listed once. Throws std::invalid_argument when the
 // lists differ in length.
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
-                                           std::span<const std::string> new_names, bool as_previewed = false);
+                                           std::span<const std::string> new_names, bool as_previewed = false,
+                                           const ConflictFormat& conflict = {});
 
 // The folders of a batch's files, listed before the new names are known, so
 // that the listing can run beside the work that makes them.
@@ -41,7 +43,7 @@ private:
 // As above, over folders listed beforehand; others involved are listed here.
 std::vector<RenameOutcome> predict_renames(std::span<const std::string> files,
                                            std::span<const std::string> new_names, ListedFolders listed,
-                                           bool as_previewed = false);
+                                           bool as_previewed = false, const ConflictFormat& conflict = {});
 
 // The same prediction made a stretch of the batch at a time, as the new names
 // become known; the outcomes equal those of one predict_renames call.
@@ -49,7 +51,9 @@ class RenamePredictor {
 public:
     // `as_previewed`: as ApplyControl::as_previewed. A later file may then
     // free a name an earlier one wants: add() only gathers, take() decides.
-    explicit RenamePredictor(ListedFolders listed = ListedFolders(), bool as_previewed = false);
+    // `conflict`: as ApplyControl::conflict.
+    explicit RenamePredictor(ListedFolders listed = ListedFolders(), bool as_previewed = false,
+                             const ConflictFormat& conflict = {});
     ~RenamePredictor();
     RenamePredictor(const RenamePredictor&) = delete;
     RenamePredictor& operator=(const RenamePredictor&) = delete;

@@ -69,6 +69,7 @@ struct RenameDialog::Batch {
     std::vector<core::NameFault> refused;  // rows whose name the rules could not make
     Renamer renamer;
     bool as_previewed = false;
+    ConflictFormat conflict;
     std::unique_ptr<JournalWriter> journal;  // written by the worker only, until it ends
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stop{false};
@@ -217,6 +218,8 @@ RenameRules RenameDialog::rules_snapshot() {
         r.rule_list = rule_list_->rules();
         r.counter_order = counter_order_by_text(entry_text(w_.counter_order_box)).value;
         r.as_previewed = flag(w_.as_previewed.variable);
+        r.conflict = conflict_format(conflict_style_by_text(entry_text(w_.conflict_style_box)).value,
+                                     entry_text(w_.conflict_digits_entry), entry_text(w_.conflict_start_entry));
         r.now = platform::now_seconds();
     }
     show_rules_error(prepare_rules(r));
@@ -250,6 +253,7 @@ void RenameDialog::recompute(unsigned long request) {
     try {
         rules = rules_snapshot();
         as_previewed_ = rules.advanced && rules.as_previewed;
+        conflict_ = rules.advanced ? rules.conflict : ConflictFormat{};
     } catch (const std::exception& e) {
         // Nothing to show: the table empties.
         rows_written_ = true;
@@ -597,6 +601,7 @@ void RenameDialog::run_worker(Batch& work, tk::Interp& interp) {
     try {
         ApplyControl control;
         control.as_previewed = batch->as_previewed;
+        control.conflict = batch->conflict;
         control.identities = std::move(batch->identities);
         control.refused = std::move(batch->refused);
         control.progress = [&](std::size_t done) { batch->done.store(done, std::memory_order_relaxed); };
@@ -641,6 +646,7 @@ std::optional<ApplyResult> RenameDialog::run_batch(const std::vector<std::string
     batch->new_names = new_names;
     batch->renamer = renamer_;
     batch->as_previewed = as_previewed_;
+    batch->conflict = conflict_;
     // The files as the names were made for them; without a whole set the
     // engine reads each file before its first rename.
     if (preview_identities_.size() == files_.size()) batch->identities = preview_identities_;

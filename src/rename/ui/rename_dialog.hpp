@@ -119,6 +119,8 @@ public:
         std::string advanced_panel;  // that column: the rule list, its editor, the batch options
         CheckButton as_previewed;
         std::string counter_order_box;
+        // "冲突编号格式:" and its "位数:" and "起始:".
+        std::string conflict_style_box, conflict_digits_entry, conflict_start_entry;
         std::string preset_box, save_preset_button, delete_preset_button;
         std::string preview_tree;
         std::string outcome_line;  // under the table: what applying would do
@@ -261,6 +263,7 @@ private:
     std::shared_ptr<RenameJournal> journal_;
     bool journal_lost_ = false;  // the last batch could not be fully recorded
     bool as_previewed_ = false;  // of the rules behind the latest preview
+    ConflictFormat conflict_;    // the same
     // Photo dates read for this dialog's previews: typing never reads a photo again.
     std::shared_ptr<PhotoDateCache> photo_dates_;
     bool advanced_shown_ = false;

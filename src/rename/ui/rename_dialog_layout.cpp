@@ -215,6 +215,24 @@ void RenameDialog::create_batch_options(const std::string& panel) {
     tcl.call({"pack", w_.counter_order_box, "-side", "left", "-padx", tk::Obj::list({px(5), 0})});
     tcl.call({"pack", check(order, "[按预览执行]", w_.as_previewed, "rename_as_previewed"), "-side", "right"});
 
+    const std::string conflict = frame(batch, "conflict");
+    tcl.call({"pack", conflict, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({px(8), 0})});
+    tcl.call({"pack", label(conflict, "冲突编号格式:"), "-side", "left"});
+    std::vector<const char*> styles;
+    for (const auto& c : kConflictStyleChoices) styles.push_back(c.text);
+    w_.conflict_style_box = combobox(conflict, styles, 6);
+    tcl.call({"pack", w_.conflict_style_box, "-side", "left", "-padx", tk::Obj::list({px(5), 0})});
+    // Its number's digits and start on a line of their own: the column keeps the width the other options give it.
+    const std::string number = frame(batch, "conflict_number");
+    tcl.call({"pack", number, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({px(4), 0})});
+    for (auto [text, field] : {std::pair{"位数:", &w_.conflict_digits_entry}, std::pair{"起始:", &w_.conflict_start_entry}}) {
+        const bool first = field == &w_.conflict_digits_entry;
+        tcl.call({"pack", label(number, text), "-side", "left", "-padx", tk::Obj::list({px(first ? 0 : 10), 0})});
+        *field = entry(number, 4);
+        tcl.call({"pack", *field, "-side", "left", "-padx", tk::Obj::list({px(5), 0})});
+        tcl.call({*field, "insert", 0, "1"});
+    }
+
     const std::string saved = frame(batch, "presets");
     tcl.call({"pack", saved, "-side", "top", "-fill", "x", "-pady", tk::Obj::list({px(8), 0})});
     tcl.call({"pack", label(saved, "预设:"), "-side", "left"});
@@ -268,9 +286,11 @@ void RenameDialog::show_advanced() {
 void RenameDialog::setup_bindings() {
     const std::string key = make_command([this] { safe_update_preview(); }, "rename_key");
     for (const auto* e : {&w_.filename_entry, &w_.extension_entry, &w_.find_entry, &w_.replace_entry, &w_.range_entry,
-                          &w_.start_entry, &w_.step_entry, &w_.digits_entry})
+                          &w_.start_entry, &w_.step_entry, &w_.digits_entry, &w_.conflict_digits_entry,
+                          &w_.conflict_start_entry})
         tcl.call({"bind", *e, "<KeyRelease>", key});
     tcl.call({"bind", w_.counter_order_box, "<<ComboboxSelected>>", update_cmd_});
+    tcl.call({"bind", w_.conflict_style_box, "<<ComboboxSelected>>", update_cmd_});
     tcl.call({"bind", w_.preset_box, "<<ComboboxSelected>>", make_command([this] { choose_preset(); }, "rename_preset")});
     const std::string confirm = make_command([this] { confirm_rename(); }, "rename_confirm");
     for (const char* ev : {"<Control-m>", "<Control-M>", "<Return>"}) tcl.call({"bind", dialog, ev, confirm});

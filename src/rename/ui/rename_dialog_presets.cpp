@@ -33,6 +33,8 @@ void visit_base_inputs(const RenameDialog::Widgets& w, Visitor&& v) {
     v.check("counter", w.counter);
     v.check("advanced", w.advanced);
     v.check("as_previewed", w.as_previewed);
+    v.text("conflict_digits", w.conflict_digits_entry);
+    v.text("conflict_start", w.conflict_start_entry);
 }
 
 }  // namespace
@@ -57,6 +59,7 @@ RenamePreset RenameDialog::preset(std::string name) {
     visit_base_inputs(w_, reader);
     RenamePreset p{std::move(name), std::move(reader.values), rule_list_->rules()};
     p.inputs["counter_order"] = counter_order_by_text(entry_text(w_.counter_order_box)).key;
+    p.inputs["conflict_format"] = conflict_style_by_text(entry_text(w_.conflict_style_box)).key;
     return p;
 }
 
@@ -81,6 +84,16 @@ void RenameDialog::set_preset(const RenamePreset& p) {
     visit_base_inputs(w_, writer);
     if (auto it = p.inputs.find("counter_order"); it != p.inputs.end())
         tcl.call({w_.counter_order_box, "set", counter_order_by_key(it->second).text});
+    // A preset from before the choice numbers as the dialog does by default.
+    const auto style = p.inputs.find("conflict_format");
+    tcl.call({w_.conflict_style_box, "set",
+              conflict_style_by_key(style == p.inputs.end() ? "" : style->second).text});
+    for (auto [key, field] : {std::pair{"conflict_digits", &w_.conflict_digits_entry},
+                              std::pair{"conflict_start", &w_.conflict_start_entry}})
+        if (p.inputs.find(key) == p.inputs.end()) {
+            tcl.call({*field, "delete", 0, "end"});
+            tcl.call({*field, "insert", 0, "1"});
+        }
     rule_list_->set_rules(p.rules);
 }
 
