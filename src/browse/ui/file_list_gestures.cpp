@@ -1,5 +1,6 @@
 // What the mouse does in the file list beyond Tk's own clicks: a double
-// click opens a row's details, a drag selects a range.
+// click opens a row's details, a drag selects a range, a right click opens
+// the rows' menu.
 #include "app/ui/file_rename_tool.hpp"
 #include "browse/ui/drag_select.hpp"
 #include "browse/ui/file_details_window.hpp"
@@ -21,6 +22,15 @@ void FileRenameTool::setup_file_list_gestures() {
     tcl.call({"bind", w_.file_tree, "<Double-ButtonPress-1>", tk::Obj::list({open_details, "%x", "%y"}).str()});
     drag_select_ =
         std::make_unique<browse::DragSelect>(window_, w_.file_tree, [this] { return listing_.order.size(); });
+    file_menu_ = std::make_unique<ui::RowMenu>(
+        window_, w_.file_tree, font_13,
+        ui::file_menu_entries(window_, prompts, root, opener_, [this](const std::vector<std::string>& items) {
+            std::vector<std::string> paths;
+            for (const auto& item : items)
+                if (auto row = browse::file_row_index(item); row && *row < listing_.order.size())
+                    paths.push_back(listing_.full_path(*row));
+            return paths;
+        }));
 }
 
 }  // namespace app
