@@ -244,7 +244,7 @@ void RenameDialog::create_preview(const std::string& column) {
     for (const char* key : {"<Return>", "<KP_Enter>"}) tcl.call({"bind", w_.name_editor, key, keep + "; break"});
     tcl.call({"bind", w_.name_editor, "<Escape>", drop + "; break"});
     // Tab keeps the name and goes on to the next row's, as in a file manager; Shift+Tab to the previous one.
-    for (const auto& [event, step] : {std::pair{"<<NextWindow>>", 1}, std::pair{"<<PrevWindow>>", -1}}) {
+    for (const auto& [event, step] : {std::pair{"<Tab>", 1}, std::pair{"<<PrevWindow>>", -1}}) {
         const std::string next = make_command(
             [this, step = step] {
                 if (!editing_row_) return;
@@ -314,6 +314,8 @@ std::optional<std::size_t> RenameDialog::file_of_item(const std::string& item) c
 
 void RenameDialog::edit_name(std::size_t k) {
     if (!is_open() || applying_ || preview_pending() || k >= preview_names_.size() || k >= row_files_.size()) return;
+    // A click more on the row being edited leaves the edit as it is.
+    if (editing_row_ == k) return;
     finish_edit(false);
     const std::string id = row_id(k);
     tcl.call({w_.preview_tree, "see", id});
@@ -334,6 +336,9 @@ void RenameDialog::edit_name(std::size_t k) {
     tcl.call({w_.name_editor, "icursor", stem});
     tcl.call({w_.preview_tree, "selection", "set", tk::Obj::list({id})});
     tcl.call({w_.preview_tree, "focus", id});
+    // Tk gives the focus only to a window that is mapped.
+    tcl.call({"update", "idletasks"});
+    if (!is_open() || editing_row_ != k) return;
     tcl.call({"focus", w_.name_editor});
 }
 
