@@ -268,6 +268,27 @@ TEST_F(PreviewEditTest, EscapeAndFocusElsewhereDropTheEditF2AndTabEdit) {
     EXPECT_EQ(dlg().preview_names(), (std::vector<std::string>{"one.txt", "two.txt", "c.txt"}));
 }
 
+TEST_F(PreviewEditTest, TheEditorFollowsTheRowAsTheTableScrollsAndEndsOnceItIsOutOfView) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("f" + std::to_string(100 + i) + ".txt");
+    open(names);
+    double_click(3);
+    ASSERT_TRUE(editor_shown());
+    const long long before = tcl.call({"winfo", "y", editor()}).as_int();
+    tcl.call({tree(), "yview", "scroll", 2, "units"});
+    tcl.call({"update"});
+    ASSERT_TRUE(dlg().editing_name());
+    const auto cell = tcl.call({tree(), "bbox", "r3", "#1"}).strings();
+    ASSERT_EQ(cell.size(), 4u);
+    EXPECT_EQ(tcl.call({"winfo", "y", editor()}).str(), cell[1]);
+    EXPECT_LT(tcl.call({"winfo", "y", editor()}).as_int(), before);
+    tcl.call({tree(), "yview", "moveto", 1});
+    tcl.call({"update"});
+    EXPECT_FALSE(dlg().editing_name());
+    EXPECT_FALSE(editor_shown());
+    EXPECT_TRUE(dlg().hand_names().empty());
+}
+
 TEST_F(PreviewEditTest, ThePreviewMenuRestoresTheRulesNameAndCopiesAndOpensTheFiles) {
     open({"a.txt", "b.txt", "c.txt"});
     edit(0, "hand.txt");
