@@ -740,6 +740,8 @@ void RenameDialog::confirm_rename() {
 
 void RenameDialog::apply_rename() {
     if (!is_open() || applying_ || awaiting_preview_) return;
+    // A name still in its editor was never kept: what is applied is what the rows show.
+    finish_edit(false);
     // The count check and the names below are those of the complete
     // preview of the inputs as they stand.
     if (preview_pending() && !await_preview()) return;
