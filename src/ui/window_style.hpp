@@ -72,6 +72,7 @@ inline constexpr const char* trough = "#e0e0e0";
 // Preview rows that applying will not rename as shown: a number added, or a failure.
 inline constexpr const char* numbered_row = "#FFF3CD";
 inline constexpr const char* failed_row = "#FDE2E1";
+inline constexpr const char* hand_row = "#E3F2FD";  // a new name typed into the preview
 inline constexpr const char* tip = "#FFFDE7";
 inline constexpr const char* tip_border = "#9E9E9E";
 // Text that says an input cannot be used as it stands.

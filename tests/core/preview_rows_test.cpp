@@ -60,6 +60,39 @@ TEST(PreviewRows, OneRowPerPresentFileAndAGoneFileKeepsItsIndex) {
     EXPECT_EQ(model.rows[1].location, model.rows[0].location);
 }
 
+TEST(PreviewRows, AHandNameStandsForItsFileAloneAndKeepsTheRulesNameAndTheCounterBeside) {
+    const std::vector<std::string> files = {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"};
+    const std::vector<std::optional<PreviewFile>> found(3, PreviewFile{1, kMarch7At090501});
+    renaming::RenameRules rules;
+    rules.filename_text = "Trip_[C]";
+    rules.use_counter = true;
+    // Keyed by the full path: a name alone, or another folder's file, is not the file.
+    rules.hand_names = {{"/p/b.jpg", "手写\xed\xb2\x80.png"}, {"b.jpg", "x"}, {"/q/c.jpg", "y"}};
+
+    const PreviewRows model = renaming::preview_rows(files, found, rules, kPaths, local_time);
+    ASSERT_EQ(model.rows.size(), 3u);
+    EXPECT_EQ(model.new_name(0), "Trip_1.jpg");
+    EXPECT_EQ(model.new_name(1), "手写\xed\xb2\x80.png");
+    EXPECT_EQ(texts(model, 1)[0], "«手写\xed\xb2\x80.png»");
+    EXPECT_EQ(model.rule_name(1), "Trip_2.jpg");
+    EXPECT_EQ(model.new_name(2), "Trip_3.jpg");  // its counter value stays given out
+    EXPECT_EQ(model.rule_name(2), "Trip_3.jpg");
+    EXPECT_EQ(texts(model, 2)[1], "1");
+    EXPECT_FALSE(model.rows[0].hand);
+    EXPECT_TRUE(model.rows[1].hand);
+    EXPECT_FALSE(model.rows[2].hand);
+
+    // A stretch of the list finds the same file by its path, and says where in the list it is.
+    const PreviewRows tail = renaming::preview_rows(std::span(files).subspan(1), std::span(found).subspan(1), rules,
+                                                    kPaths, local_time, 1);
+    ASSERT_EQ(tail.rows.size(), 2u);
+    EXPECT_TRUE(tail.rows[0].hand);
+    EXPECT_EQ(tail.new_name(0), model.new_name(1));
+    EXPECT_EQ(tail.rule_name(0), "Trip_2.jpg");
+    EXPECT_EQ(tail.rows[0].file, 1u);
+    EXPECT_EQ(tail.rows[1].file, 2u);
+}
+
 TEST(PreviewRows, TheStampIsTheModificationTimeInLocalTimeAndTheNewNameKeepsItsBytes) {
     // A stand-in for the raw byte 0x80 stays in the new name as it is; only the shown text is converted.
     const std::string stem = "x\xED\xB2\x80";

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/services/file_names.hpp"
 #include "platform/services/url_opener.hpp"
 #include "support/temp_dir.hpp"
 #include "support/waiting.hpp"
@@ -125,6 +126,29 @@ TEST_F(UrlOpenerTest, RefusedAddressesNeverReachTheOpener) {
     // Time for an opener that was started after all to write its log.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(fs::exists(log_));
+}
+
+TEST_F(UrlOpenerTest, FilesAndTheirFolderAreHandedOverAsOnePathEach) {
+    std::ofstream(gate_).put('x');
+    // A name a shell would act on, and one byte that is no UTF-8: the opener gets the bytes.
+    const fs::path file = dir_.write("a $(id) `id`; * \xff.txt", "x");
+    const std::string text = platform::path_to_text(file);
+    ASSERT_TRUE(platform::open_file(text));
+    ASSERT_TRUE(eventually([&] { return fs::exists(log_); }));
+    EXPECT_EQ(logged_argv(), (std::vector<std::string>{"1", file.string()}));
+    fs::remove(log_);
+
+    ASSERT_TRUE(platform::show_in_folder({text, platform::path_to_text(dir_.write("b.txt", "b"))}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(log_); }));
+    EXPECT_EQ(logged_argv(), (std::vector<std::string>{"1", dir_.path().string()}));
+    fs::remove(log_);
+
+    // What could pass for an option, or is no absolute path, never reaches the opener.
+    for (const char* refused : {"", "-h", "--help", "relative.txt", "/tmp/a\nb"}) {
+        EXPECT_FALSE(platform::open_file(refused)) << refused;
+        EXPECT_FALSE(platform::show_in_folder({refused})) << refused;
+    }
+    EXPECT_FALSE(platform::show_in_folder({}));
 }
 
 TEST_F(UrlOpenerTest, AMissingOpenerIsReportedAndLeavesNothingRunning) {

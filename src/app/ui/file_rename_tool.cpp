@@ -45,6 +45,7 @@ FileRenameTool::FileRenameTool(tk::Interp& interp, ui::Prompts& prompts_, const 
     selected_files_.clear();
     if (settings.journal_folder) journal_ = std::make_shared<renaming::RenameJournal>(*settings.journal_folder);
     presets_file_ = settings.presets_file;
+    opener_ = settings.opener;
     update_checker_ = std::make_unique<update::UpdateChecker>(tcl, prompts, root, version_, settings.update);
     create_widgets();
     setup_bindings();

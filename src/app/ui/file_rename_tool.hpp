@@ -20,6 +20,7 @@
 #include "filora_version.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
+#include "ui/row_menu.hpp"
 #include "ui/window.hpp"
 #include "update/ui/checker_settings.hpp"
 
@@ -69,6 +70,8 @@ public:
         // Take files dropped from the desktop (Explorer's drops on Windows,
         // elsewhere when the tkdnd extension loads).
         bool desktop_drop = true;
+        // How "打开" and "打开所在文件夹" of the rows' menus reach the desktop.
+        ui::FileOpener opener = ui::desktop_opener();
     };
 
     // -- app/ui/file_rename_tool.cpp: the window, its menu, keys and status line.
@@ -115,6 +118,10 @@ public:
     void show_file_details(std::size_t row);
     // The details window opened last (for tests), or none.
     browse::FileDetailsWindow* details_window() const { return details_window_.get(); }
+
+    // -- browse/ui/file_list_gestures.cpp
+    // The file list's context menu.
+    ui::RowMenu& file_menu() { return *file_menu_; }
 
     // -- browse/ui/open_paths.cpp
     // What the desktop hands over (command line, a drop), as lossless path
@@ -239,6 +246,8 @@ private:
     // The details window opened last; the next one replaces it.
     std::unique_ptr<browse::FileDetailsWindow> details_window_;
     std::unique_ptr<browse::DragSelect> drag_select_;
+    ui::FileOpener opener_;
+    std::unique_ptr<ui::RowMenu> file_menu_;
 
     std::shared_ptr<renaming::RenameJournal> journal_;
     std::optional<std::filesystem::path> presets_file_;

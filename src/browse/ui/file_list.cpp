@@ -221,6 +221,7 @@ void FileRenameTool::open_rename_dialog() {
     rename_dialog_ = std::make_unique<renaming::RenameDialog>(tcl, prompts, root, selected_files_,
                                                               [this] { refresh_files(); });
     rename_dialog_->set_journal(journal_);
+    rename_dialog_->set_file_opener(opener_);
     if (presets_file_) rename_dialog_->set_presets_file(*presets_file_);
 }
 

@@ -1,5 +1,6 @@
 // What the mouse does in the file list beyond Tk's own clicks: a double
-// click opens a row's details, a drag selects a range.
+// click opens a row's details, a drag selects a range, a right click opens
+// the rows' menu.
 #include "app/ui/file_rename_tool.hpp"
 #include "browse/ui/drag_select.hpp"
 #include "browse/ui/file_details_window.hpp"
@@ -23,6 +24,16 @@ void FileRenameTool::setup_file_list_gestures() {
     drag_select_ = std::make_unique<browse::DragSelect>(window_, w_.file_tree, [this] {
         return browse::DragSelect::RowMap{&listing_.order, &file_rows_};
     });
+    file_menu_ = std::make_unique<ui::RowMenu>(
+        window_, w_.file_tree, font_13,
+        ui::file_menu_entries(window_, prompts, root, opener_, [this](const std::vector<std::string>& items) {
+            // An item names a file of the listing; its path is that of the row it shows on.
+            std::vector<std::string> paths;
+            for (const auto& item : items)
+                if (auto file = browse::file_row_index(item); file && *file < file_rows_.size())
+                    paths.push_back(listing_.full_path(file_rows_[*file]));
+            return paths;
+        }));
 }
 
 }  // namespace app

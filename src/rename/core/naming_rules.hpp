@@ -7,6 +7,8 @@
 // exact bytes.
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +64,10 @@ struct RenameRules {
     bool as_previewed = false;  // "[按预览执行]": chains and swaps end as previewed
     ConflictFormat conflict;    // "冲突编号格式:", "位数:", "起始:"
     std::int64_t now = 0;       // "当前时间": seconds since the epoch, taken with the snapshot
+    // New names typed into the preview, by the file's full path (lossless
+    // texts): such a file gets its name as typed whatever the rules give, and
+    // its counter value stays given out, so the other files keep theirs.
+    std::map<std::string, std::string, std::less<>> hand_names;
     // Made by prepare_rules when advanced; its error set when a rule cannot
     // be used (every name then stays as it is).
     std::shared_ptr<const rules::PreparedList> prepared;

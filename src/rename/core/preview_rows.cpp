@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <numeric>
+#include <utility>
 
 #include "core/unicode_text.hpp"
 #include "rename/core/pinyin_order.hpp"
@@ -102,6 +103,12 @@ std::string_view PreviewRows::new_name(std::size_t k) const {
     return std::string_view(text).substr(rows[k].at, rows[k].new_name_size);
 }
 
+std::string_view PreviewRows::rule_name(std::size_t k) const {
+    const Row& row = rows[k];
+    if (!row.hand) return new_name(k);
+    return std::string_view(text).substr(row.at + row.new_name_size + row.name_size + row.size_size, row.rule_name_size);
+}
+
 std::array<std::string_view, 4> PreviewRows::texts(std::size_t k) const {
     const Row& row = rows[k];
     const std::string_view all(text);
@@ -147,7 +154,15 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
                 else row.taken_missing = true;
             }
             const std::size_t index = ranks.empty() ? first + i : ranks[first + i];
-            const std::string new_name = compose_new_name(name, index, rules, stamps, scratch, &row.fault);
+            std::string new_name = compose_new_name(name, index, rules, stamps, scratch, &row.fault);
+            std::string rule_name;
+            if (!rules.hand_names.empty()) {
+                if (const auto hand = rules.hand_names.find(path); hand != rules.hand_names.end()) {
+                    rule_name = std::exchange(new_name, hand->second);
+                    row.hand = true;
+                    row.fault = core::NameFault::none;
+                }
+            }
             std::string shown, size;
             try {
                 if (out.locations.empty() || folder != last_folder) {
@@ -167,7 +182,9 @@ PreviewRows preview_rows(std::span<const std::string> files, std::span<const std
             row.new_name_size = static_cast<std::uint32_t>(new_name.size());
             row.name_size = static_cast<std::uint32_t>(shown.size());
             row.size_size = static_cast<std::uint32_t>(size.size());
-            out.text.append(new_name).append(shown).append(size);
+            row.rule_name_size = static_cast<std::uint32_t>(rule_name.size());
+            row.file = static_cast<std::uint32_t>(first + i);
+            out.text.append(new_name).append(shown).append(size).append(rule_name);
             out.rows.push_back(row);
         }
     } catch (const std::exception& e) {

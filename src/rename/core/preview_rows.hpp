@@ -53,6 +53,12 @@ struct PreviewRows {
         bool taken_missing = false;
         // too_complex, no_dictionary: the name could not be computed and stays as it is.
         core::NameFault fault = core::NameFault::none;
+        // The new name is the one typed for the file (RenameRules::hand_names);
+        // the rules' own follows the row's other texts.
+        bool hand = false;
+        std::uint32_t rule_name_size = 0;
+        // The file's index in the whole list.
+        std::uint32_t file = 0;
     };
     std::vector<Row> rows;
     // The rows' own texts one after another, which leaves no scattered blocks behind.
@@ -65,6 +71,8 @@ struct PreviewRows {
 
     // Row k's new name, exact: what applying renames to.
     std::string_view new_name(std::size_t k) const;
+    // The name the rules give row k's file: its new name, but for a hand row.
+    std::string_view rule_name(std::size_t k) const;
     // Row k's texts in column order: new name as shown, size, date, location.
     std::array<std::string_view, 4> texts(std::size_t k) const;
 };

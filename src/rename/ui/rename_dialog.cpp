@@ -56,6 +56,20 @@ std::string row_id(std::size_t row) { return "r" + std::to_string(row); }
 constexpr const char* kNumberedTag = "numbered";
 constexpr const char* kFailsTag = "fails";
 constexpr const char* kTakenMissingTip = "无拍摄时间，使用修改时间";
+// Rows whose new name was typed into the preview.
+constexpr const char* kHandTag = "手动";
+constexpr const char* kHandTip = "手动修改";
+constexpr const char* kNameColumn = "扩展新名称";
+
+// Characters of a UTF-8 text before its extension's dot: an editor selects the stem.
+int stem_characters(std::string_view name) {
+    const auto dot = name.rfind('.');
+    const std::string_view stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+    int count = 0;
+    for (unsigned char c : stem)
+        if ((c & 0xC0) != 0x80) ++count;
+    return count;
+}
 
 
 }  // namespace
@@ -144,6 +158,13 @@ void RenameDialog::files_moved(std::vector<std::string> paths) {
 }
 
 void RenameDialog::files_changed(std::vector<std::string> paths) {
+    // A typed name stays with its file wherever it went.
+    if (!hand_names_.empty() && paths.size() == files_.size()) {
+        std::map<std::string, std::string, std::less<>> moved;
+        for (std::size_t k = 0; k < files_.size(); ++k)
+            if (auto at = hand_names_.find(files_[k]); at != hand_names_.end()) moved.emplace(paths[k], at->second);
+        hand_names_ = std::move(moved);
+    }
     files_ = std::move(paths);
     shared_files_.reset();
 }
@@ -159,8 +180,15 @@ void RenameDialog::create_preview(const std::string& column) {
     const std::vector<std::pair<const char*, int>> columns{{"扩展新名称", 250}, {"大小", 140}, {"日期", 200}, {"位置", 300}};
     std::vector<tk::Obj> ids;
     for (const auto& c : columns) ids.emplace_back(c.first);
+    // The editor of a new name follows the rows as they scroll.
+    const std::string scrolled = window_.command(tk::Callback([this, scrollbar](const tk::Args& args) {
+                                                  if (args.size() < 2) return;
+                                                  tcl.call({scrollbar, "set", args[0], args[1]});
+                                                  follow_editor();
+                                              }),
+                                              "rename_scrolled");
     tcl.call({"ttk::treeview", w_.preview_tree, "-columns", tk::Obj::list(ids), "-show", "headings", "-height", 8,
-              "-yscrollcommand", tk::Obj::list({scrollbar, "set"})});
+              "-yscrollcommand", scrolled});
     for (const auto& [id, width] : columns) {
         tcl.call({w_.preview_tree, "heading", id, "-text", id, "-anchor", "w"});
         tcl.call({w_.preview_tree, "column", id, "-width", px(width), "-anchor", "w"});
@@ -168,13 +196,107 @@ void RenameDialog::create_preview(const std::string& column) {
     tcl.call({"ttk::scrollbar", scrollbar, "-orient", "vertical", "-command", tk::Obj::list({w_.preview_tree, "yview"})});
     tcl.call({w_.preview_tree, "tag", "configure", kNumberedTag, "-background", colour::numbered_row});
     tcl.call({w_.preview_tree, "tag", "configure", kFailsTag, "-background", colour::failed_row});
+    // Made after those two: Tk gives the tags made first the upper hand, so a
+    // typed name that gets a number or fails shows that colour.
+    tcl.call({w_.preview_tree, "tag", "configure", kHandTag, "-background", colour::hand_row});
     w_.row_tip = ui::bind_row_tips(window_, w_.preview_tree, font_13, [this](const std::string& item) {
         const std::size_t k = item.size() > 1 && item[0] == 'r' ? std::strtoull(item.c_str() + 1, nullptr, 10) : SIZE_MAX;
-        std::string tip = k < outcomes_.size() ? outcome_tip(outcomes_[k], platform::display_text) : std::string();
-        if (k < taken_missing_.size() && taken_missing_[k] && previewed_ == preview_requests_)
+        const bool current = previewed_ == preview_requests_;
+        std::string tip = hand_row(k) && current ? kHandTip : "";
+        if (k < outcomes_.size()) {
+            const std::string outcome = outcome_tip(outcomes_[k], platform::display_text);
+            if (!outcome.empty()) tip += (tip.empty() ? "" : "\n") + outcome;
+        }
+        if (k < taken_missing_.size() && taken_missing_[k] && current)
             tip += (tip.empty() ? "" : "\n") + std::string(kTakenMissingTip);
         return tip;
     });
+    // A new name edited in place: an entry over its cell, in the table's font.
+    w_.name_editor = w_.preview_tree + ".edit";
+    tcl.call({"entry", w_.name_editor, "-font", font_13, "-relief", "solid", "-borderwidth", 1,
+              "-highlightthickness", 0, "-background", colour::white, "-foreground", colour::text_dark});
+    const std::string double_click = window_.command(tk::Callback([this](const tk::Args& args) {
+                                                      if (args.size() < 2) return;
+                                                      const tk::Obj x = args[0], y = args[1];
+                                                      if (tcl.call({w_.preview_tree, "identify", "region", x, y}).str() != "cell" ||
+                                                          tcl.call({w_.preview_tree, "identify", "column", x, y}).str() != "#1")
+                                                          return;
+                                                      const std::string item =
+                                                          tcl.call({w_.preview_tree, "identify", "item", x, y}).str();
+                                                      if (item.size() > 1 && item[0] == 'r')
+                                                          edit_name(std::strtoull(item.c_str() + 1, nullptr, 10));
+                                                  }),
+                                                  "rename_edit_click");
+    tcl.call({"bind", w_.preview_tree, "<Double-ButtonPress-1>", tk::Obj::list({double_click, "%x", "%y"}).str()});
+    const std::string f2 = make_command(
+        [this] {
+            std::string item = tcl.call({w_.preview_tree, "focus"}).str();
+            if (item.empty()) {
+                const auto selected = tcl.call({w_.preview_tree, "selection"}).strings();
+                if (!selected.empty()) item = selected.front();
+            }
+            if (item.size() > 1 && item[0] == 'r') edit_name(std::strtoull(item.c_str() + 1, nullptr, 10));
+        },
+        "rename_edit_key");
+    tcl.call({"bind", w_.preview_tree, "<F2>", f2});
+    const std::string keep = make_command([this] { finish_edit(true); }, "rename_edit_keep");
+    const std::string drop = make_command([this] { finish_edit(false); }, "rename_edit_drop");
+    // Break: the dialog's own Return and Escape (confirm, close) stay out of it.
+    for (const char* key : {"<Return>", "<KP_Enter>"}) tcl.call({"bind", w_.name_editor, key, keep + "; break"});
+    tcl.call({"bind", w_.name_editor, "<Escape>", drop + "; break"});
+    // Tab keeps the name and goes on to the next row's, as in a file manager; Shift+Tab to the previous one.
+    for (const auto& [event, step] : {std::pair{"<Tab>", 1}, std::pair{"<<PrevWindow>>", -1}}) {
+        const std::string next = make_command(
+            [this, step = step] {
+                if (!editing_row_) return;
+                const std::size_t k = *editing_row_;
+                finish_edit(true);
+                const std::size_t to = step > 0 ? k + 1 : k - 1;
+                if ((step > 0 || k > 0) && to < files_.size()) {
+                    // The kept name's rows may come later: the next edit waits for them.
+                    if (preview_pending()) edit_next_ = to;
+                    else edit_name(to);
+                }
+            },
+            "rename_edit_next");
+        tcl.call({"bind", w_.name_editor, event, next + "; break"});
+    }
+    // Focus gone to another widget drops the edit; the window losing focus to
+    // another program does not.
+    const std::string focus_out = make_command(
+        [this] {
+            window_.after_idle([this] {
+                if (!editing_row_) return;
+                const std::string now = tcl.call({"focus"}).str();
+                if (!now.empty() && now != w_.name_editor) finish_edit(false);
+            });
+        },
+        "rename_edit_focus");
+    tcl.call({"bind", w_.name_editor, "<FocusOut>", focus_out});
+    tcl.call({"bind", w_.preview_tree, "<Configure>", make_command([this] { follow_editor(); }, "rename_edit_follow")});
+
+    // The rows' context menu: the file's own actions, and the rules' name back.
+    ui::FileOpener opener{[this](const std::string& path) { return opener_.open && opener_.open(path); },
+                          [this](const std::vector<std::string>& files) {
+                              return opener_.show_in_folder && opener_.show_in_folder(files);
+                          }};
+    auto entries = ui::file_menu_entries(window_, prompts, dialog, std::move(opener),
+                                         [this](const std::vector<std::string>& items) {
+                                             std::vector<std::string> paths;
+                                             for (const auto& item : items)
+                                                 if (const auto file = file_of_item(item)) paths.push_back(files_[*file]);
+                                             return paths;
+                                         });
+    entries.push_back({});
+    entries.push_back({"恢复规则名称", [this](const std::vector<std::string>& items) { restore_rule_names(items); },
+                       [this](const std::vector<std::string>& items) {
+                           return std::any_of(items.begin(), items.end(), [this](const std::string& item) {
+                               const auto file = file_of_item(item);
+                               return file && hand_names_.count(files_[*file]) != 0;
+                           });
+                       }});
+    row_menu_ = std::make_unique<ui::RowMenu>(window_, w_.preview_tree, font_13, std::move(entries));
+    row_menu_->on_open = [this] { finish_edit(false); };
     // Under the table, before it in packing order so that it keeps its line.
     w_.outcome_line = preview + ".outcome";
     tcl.call({"label", w_.outcome_line, "-text", "", "-font", font_13, "-foreground", colour::text_dark, "-background",
@@ -184,11 +306,92 @@ void RenameDialog::create_preview(const std::string& column) {
     tcl.call({"pack", w_.preview_tree, "-side", "left", "-fill", "both", "-expand", 1});
 }
 
+std::optional<std::size_t> RenameDialog::file_of_item(const std::string& item) const {
+    if (item.size() < 2 || item[0] != 'r') return std::nullopt;
+    const std::size_t k = std::strtoull(item.c_str() + 1, nullptr, 10);
+    if (previewed_ != preview_requests_ || k >= row_files_.size() || row_files_[k] >= files_.size()) return std::nullopt;
+    return row_files_[k];
+}
+
+void RenameDialog::edit_name(std::size_t k) {
+    if (!is_open() || applying_ || preview_pending() || k >= preview_names_.size() || k >= row_files_.size()) return;
+    // A click more on the row being edited leaves the edit as it is.
+    if (editing_row_ == k) return;
+    finish_edit(false);
+    const std::string id = row_id(k);
+    tcl.call({w_.preview_tree, "see", id});
+    tcl.call({"update", "idletasks"});
+    if (!is_open() || preview_pending()) return;
+    const std::vector<tk::Obj> box = tcl.call({w_.preview_tree, "bbox", id, kNameColumn}).elements();
+    if (box.size() != 4) return;
+    editing_row_ = k;
+    editing_path_ = files_[row_files_[k]];
+    const std::string shown = platform::display_text(preview_names_[k]);
+    tcl.call({w_.name_editor, "delete", 0, "end"});
+    tcl.call({w_.name_editor, "insert", 0, shown});
+    tcl.call({"place", w_.name_editor, "-x", box[0], "-y", box[1], "-width", box[2], "-height", box[3]});
+    tcl.call({"raise", w_.name_editor});
+    // The stem selected, as file managers do: typing replaces it, the extension stays.
+    const int stem = stem_characters(shown);
+    tcl.call({w_.name_editor, "selection", "range", 0, stem});
+    tcl.call({w_.name_editor, "icursor", stem});
+    tcl.call({w_.preview_tree, "selection", "set", tk::Obj::list({id})});
+    tcl.call({w_.preview_tree, "focus", id});
+    // Tk gives the focus only to a window that is mapped.
+    tcl.call({"update", "idletasks"});
+    if (!is_open() || editing_row_ != k) return;
+    tcl.call({"focus", w_.name_editor});
+}
+
+void RenameDialog::finish_edit(bool keep) {
+    if (!editing_row_) return;
+    const std::size_t k = *std::exchange(editing_row_, std::nullopt);
+    const std::string path = std::exchange(editing_path_, std::string());
+    if (!is_open()) return;
+    const std::string typed = entry_text(w_.name_editor);
+    tcl.call({"place", "forget", w_.name_editor});
+    if (tcl.call({"focus"}).str() == w_.name_editor) tcl.call({"focus", w_.preview_tree});
+    if (keep) set_hand_name(k, path, typed);
+}
+
+void RenameDialog::follow_editor() {
+    if (!editing_row_ || !is_open()) return;
+    const std::vector<tk::Obj> box = tcl.call({w_.preview_tree, "bbox", row_id(*editing_row_), kNameColumn}).elements();
+    if (box.size() != 4) return finish_edit(false);
+    tcl.call({"place", w_.name_editor, "-x", box[0], "-y", box[1], "-width", box[2], "-height", box[3]});
+}
+
+void RenameDialog::set_hand_name(std::size_t k, const std::string& path, const std::string& typed) {
+    // The row as the edit began, if it is still that file's.
+    const bool same_row = k < row_files_.size() && row_files_[k] < files_.size() && files_[row_files_[k]] == path;
+    if (same_row) {
+        // Left as shown: the name keeps its bytes, even those the screen cannot show.
+        if (typed == platform::display_text(preview_names_[k])) return;
+        const auto rule = rule_names_.find(k);
+        const std::string& rule_name = rule != rule_names_.end() ? rule->second : preview_names_[k];
+        // The rules' own name is no edit.
+        if (typed == platform::display_text(rule_name)) {
+            if (hand_names_.erase(path)) update_preview();
+            return;
+        }
+    }
+    hand_names_.insert_or_assign(path, typed);
+    update_preview();
+}
+
+void RenameDialog::restore_rule_names(const std::vector<std::string>& items) {
+    bool changed = false;
+    for (const auto& item : items)
+        if (const auto file = file_of_item(item)) changed = hand_names_.erase(files_[*file]) > 0 || changed;
+    if (changed) update_preview();
+}
+
 void RenameDialog::safe_update_preview() {
     if (!is_open() || applying_) return;
     // A burst of key releases costs one recomputation: the last one, which
     // reads the inputs as they finally stand.
     const unsigned long key = ++preview_requests_;
+    edit_next_.reset();
     // The rows of earlier inputs are not worth finishing.
     preview_->cancel();
     window_.after(10, [this, key] {
@@ -222,6 +425,7 @@ RenameRules RenameDialog::rules_snapshot() {
                                      entry_text(w_.conflict_digits_entry), entry_text(w_.conflict_start_entry));
         r.now = platform::now_seconds();
     }
+    r.hand_names = hand_names_;
     show_rules_error(prepare_rules(r));
     return r;
 }
@@ -248,7 +452,14 @@ void RenameDialog::recompute(unsigned long request) {
     filling_taken_missing_.clear();
     filling_faults_.clear();
     filling_identities_.clear();
+    filling_hand_.clear();
+    filling_rule_names_.clear();
+    filling_row_files_.clear();
     clear_outcomes();
+    if (hand_tagged_) {
+        tcl.call({w_.preview_tree, "tag", "remove", kHandTag});
+        hand_tagged_ = false;
+    }
     RenameRules rules;
     try {
         rules = rules_snapshot();
@@ -381,11 +592,18 @@ void RenameDialog::write_rows(std::size_t count) {
             table.append(row_id(at), values);
             table_rows_ = at + 1;
         }
+        if (row.hand) {
+            table.set_tags(row_id(at), tk::Obj(kHandTag));
+            hand_tagged_ = true;
+        }
     }
     for (std::size_t k = chunk_pos_; k < chunk_pos_ + count; ++k) {
         filling_names_.emplace_back(model.new_name(k));
         filling_taken_missing_.push_back(model.rows[k].taken_missing);
         filling_faults_.push_back(model.rows[k].fault);
+        filling_hand_.push_back(model.rows[k].hand);
+        if (model.rows[k].hand) filling_rule_names_.emplace(filling_names_.size() - 1, model.rule_name(k));
+        filling_row_files_.push_back(model.rows[k].file);
     }
     rows_done_ += count;
     chunk_pos_ += count;
@@ -418,6 +636,8 @@ void RenameDialog::fill_failed(const std::exception& e) {
             filling_names_.resize(shown.size());
         filling_taken_missing_.resize(filling_names_.size());
         filling_faults_.resize(filling_names_.size());
+        filling_hand_.resize(filling_names_.size());
+        filling_row_files_.resize(filling_names_.size());
         table_rows_ = std::min(shown.size(), rows_done_);
     } catch (const std::exception&) {
         filling_names_.clear();
@@ -435,12 +655,17 @@ void RenameDialog::preview_complete() {
     filling_faults_.clear();
     preview_identities_ = std::move(filling_identities_);
     filling_identities_.clear();
+    hand_rows_ = std::exchange(filling_hand_, {});
+    rule_names_ = std::exchange(filling_rule_names_, {});
+    row_files_ = std::exchange(filling_row_files_, {});
     previewed_ = filling_;
     filling_ = 0;
     // The progress line gives way to the rows' marks, or to why they fell short.
     set_preview_line("", colour::text_dark);
     if (!failure_.empty()) show_preview_failure(std::exchange(failure_, std::string()));
     show_outcomes();
+    if (const auto next = std::exchange(edit_next_, std::nullopt); next && previewed_ == preview_requests_)
+        edit_name(*next);
 }
 
 void RenameDialog::clear_outcomes() {
@@ -467,9 +692,10 @@ void RenameDialog::show_outcomes() {
     // its list, which would leak with every recomputation.
     ui::RowWriter rows(tcl, w_.preview_tree);
     const tk::Obj numbered(kNumberedTag), fails(kFailsTag);
+    const tk::Obj hand_numbered = tk::Obj::list({kHandTag, kNumberedTag}), hand_fails = tk::Obj::list({kHandTag, kFailsTag});
     for (std::size_t k = 0; k < outcomes_.size(); ++k) {
-        if (outcomes_[k].kind == RenameOutcome::Kind::numbered) rows.set_tags(row_id(k), numbered);
-        else if (outcomes_[k].kind == RenameOutcome::Kind::fails) rows.set_tags(row_id(k), fails);
+        if (outcomes_[k].kind == RenameOutcome::Kind::numbered) rows.set_tags(row_id(k), hand_row(k) ? hand_numbered : numbered);
+        else if (outcomes_[k].kind == RenameOutcome::Kind::fails) rows.set_tags(row_id(k), hand_row(k) ? hand_fails : fails);
     }
     set_preview_line(outcome_line(outcomes_), colour::text_dark);
 }
@@ -518,6 +744,8 @@ void RenameDialog::confirm_rename() {
 
 void RenameDialog::apply_rename() {
     if (!is_open() || applying_ || awaiting_preview_) return;
+    // A name still in its editor was never kept: what is applied is what the rows show.
+    finish_edit(false);
     // The count check and the names below are those of the complete
     // preview of the inputs as they stand.
     if (preview_pending() && !await_preview()) return;

@@ -26,6 +26,7 @@
 #include "rename/ui/rule_list_view.hpp"
 #include "ui/interp.hpp"
 #include "ui/prompts.hpp"
+#include "ui/row_menu.hpp"
 #include "ui/window.hpp"
 
 namespace renaming {
@@ -88,6 +89,23 @@ public:
     // order. Undo then gives them their first names back.
     void files_moved(std::vector<std::string> paths);
 
+    // How "打开" and "打开所在文件夹" of the rows' menu reach the desktop.
+    void set_file_opener(ui::FileOpener opener) { opener_ = std::move(opener); }
+    // Starts editing row `row`'s new name in place (double click or F2 on it);
+    // nothing while the preview is pending or a batch runs.
+    void edit_name(std::size_t row);
+    // Whether a new name is being edited in place.
+    bool editing_name() const { return editing_row_.has_value(); }
+    // The names typed into the preview, by the file's full path: they stand
+    // whatever the rules give, until "恢复规则名称".
+    const std::map<std::string, std::string, std::less<>>& hand_names() const { return hand_names_; }
+    // Whether row k of the complete preview shows a name typed for it.
+    bool hand_row(std::size_t k) const { return k < hand_rows_.size() && hand_rows_[k]; }
+    // "恢复规则名称": the rows' files take the rules' names again.
+    void restore_rule_names(const std::vector<std::string>& items);
+    // The preview rows' context menu.
+    ui::RowMenu& row_menu() { return *row_menu_; }
+
     // Shows or hides the rule list as "[高级规则]" says, sizing the dialog to it.
     void show_advanced();
     // The rule list and its editor, shown with "[高级规则]".
@@ -125,6 +143,7 @@ public:
         std::string preview_tree;
         std::string outcome_line;  // under the table: what applying would do
         std::string row_tip;       // the label of the rows' tooltip
+        std::string name_editor;   // the entry over a new name being edited
         std::string confirm_button, apply_button, undo_button, cancel_button;
         // Shown in place of the buttons while a long batch runs.
         std::string progress_row, progress_bar, progress_label, stop_button;
@@ -177,6 +196,15 @@ private:
     void show_outcomes();
     void clear_outcomes();
     void files_changed(std::vector<std::string> paths);
+    // Ends editing a new name in place: Return keeps the text, Escape or
+    // focus gone elsewhere drop it.
+    void finish_edit(bool keep);
+    // Keeps the editor over its cell as the table scrolls; one scrolled out
+    // of view ends, dropped.
+    void follow_editor();
+    void set_hand_name(std::size_t row, const std::string& path, const std::string& typed);
+    // The file of an item "r<k>" of the complete preview, when there is one.
+    std::optional<std::size_t> file_of_item(const std::string& item) const;
     // Runs the renames off the GUI thread while the windows stay drawn;
     // returns when the batch is over, with `files` brought up to date.
     // Nothing when the journal cannot be written and the user would rather not go on.
@@ -248,6 +276,19 @@ private:
     std::vector<std::string> filling_names_;
     std::vector<bool> filling_taken_missing_, taken_missing_;  // rows whose photo date fell back
     std::vector<core::NameFault> filling_faults_, row_faults_;  // rows whose name the rules could not make
+    // Rows showing a typed name, the rules' names of those rows, and each
+    // row's file (its index in files_).
+    std::vector<bool> filling_hand_, hand_rows_;
+    std::map<std::size_t, std::string> filling_rule_names_, rule_names_;
+    std::vector<std::uint32_t> filling_row_files_, row_files_;
+    bool hand_tagged_ = false;  // some row of the table has the hand tag
+    std::map<std::string, std::string, std::less<>> hand_names_;
+    // The row whose new name is being edited, and its file then.
+    std::optional<std::size_t> editing_row_;
+    std::string editing_path_;
+    std::optional<std::size_t> edit_next_;  // Tab's next row, edited once its preview is complete
+    ui::FileOpener opener_ = ui::desktop_opener();
+    std::unique_ptr<ui::RowMenu> row_menu_;
     // Each file's identity as the preview read it, for applying to check against.
     std::vector<std::optional<platform::FileIdentity>> filling_identities_, preview_identities_;
     bool fill_scheduled_ = false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/services/file_names.hpp"
 #include "platform/services/url_opener.hpp"
 
 extern char** environ;
@@ -88,20 +89,54 @@ private:
     bool attr_ok_ = false;
 };
 
+// Starts the opener with `argument` as its one argument.
+bool spawn_opener(std::string argument) {
+    SpawnSetup setup;
+    if (!setup.ok()) return false;
+    std::string program = kOpener;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, kOpener, setup.actions(), setup.attr(), argv, environ) != 0) return false;
+    reap_later(pid);
+    return true;
+}
+
+// An absolute path cannot pass for an option of the opener; a control
+// character has no business in what a desktop launcher is handed.
+bool openable_path(const std::string& text) {
+    if (text.empty() || text[0] != '/') return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 }  // namespace
 
 bool open_url(const std::string& url) noexcept {
     try {
         if (!is_openable_url(url)) return false;
-        SpawnSetup setup;
-        if (!setup.ok()) return false;
-        std::string program = kOpener;
-        std::string address = url;
-        char* argv[] = {program.data(), address.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, kOpener, setup.actions(), setup.attr(), argv, environ) != 0) return false;
-        reap_later(pid);
-        return true;
+        return spawn_opener(url);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool open_file(const std::string& path) noexcept {
+    try {
+        if (!openable_path(path)) return false;
+        return spawn_opener(text_to_path(path).native());
+    } catch (...) {
+        return false;
+    }
+}
+
+// No desktop-wide way to select a file in the file manager: the folder opens.
+bool show_in_folder(const std::vector<std::string>& files) noexcept {
+    try {
+        if (files.empty()) return false;
+        for (const auto& file : files)
+            if (!openable_path(file)) return false;
+        return open_file(parent_path_text(files.front()));
     } catch (...) {
         return false;
     }
