@@ -9,6 +9,7 @@
 
 #include "rename/core/naming_rules.hpp"
 #include "rename/core/preview_export.hpp"
+#include "rename/core/rename_presets.hpp"
 #include "rules/core/list_text.hpp"
 #include "rules/core/rule_list.hpp"
 
@@ -234,6 +235,20 @@ TEST(ListRule, TheExportReadsBackAsTheSameNames) {
     EXPECT_EQ(names_under(list_rule(decoded.text, false), old_names), new_names);
     // A whole name replaces the whole name, so "[保留扩展名]" changes none of them.
     EXPECT_EQ(names_under(list_rule(decoded.text), old_names), new_names);
+}
+
+}  // namespace
+
+namespace {
+
+// A list of many lines is kept whole by a preset, as any text setting is.
+TEST(ListRule, APresetKeepsALongList) {
+    std::string text;
+    for (int k = 0; k < 20000; ++k) text += "照片 \"" + std::to_string(k) + "\",\t\\ {x}\n";
+    renaming::RenamePreset p{"长列表", {{"advanced", "1"}}, list_rule(text, false)};
+    const auto back = renaming::presets_from_json(renaming::presets_to_json({p}));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0], p);
 }
 
 }  // namespace
