@@ -92,7 +92,8 @@ TEST_F(RenameListRuleTest, PastedThenOpenedThenApplied) {
 // Export, edit the file as a spreadsheet would (one new name changed), open
 // it in the list rule: every other name comes back exactly as exported.
 TEST_F(RenameListRuleTest, TheExportEditedAndReadBack) {
-    const std::vector<std::string> names{"a b.txt", "名, 称.jpg", "say \"hi\".png", " 照片 .jpeg"};
+    // Quotes only in the new names: Windows takes none in a file's name, but the preview shows them.
+    const std::vector<std::string> names{"a b.txt", "名, 称.jpg", "say 'hi'.png", " 照片 .jpeg"};
     open(names);
     tcl.call({box(), "insert", "1.0", "甲\n乙, 丙\n\"\"\"引\"\"号\"\"\"\n  空 格  \n"});
     ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !setting().empty(); }));
