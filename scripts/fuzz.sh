@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FILORA_FUZZ_DIR:-$root/build-fuzz}
 seconds=${1:-${FILORA_FUZZ_SECONDS:-45}}
 jobs=${FILORA_JOBS:-$(nproc)}
-targets=(compose_new_name versions body_decoding version_record journal_format gather_wire photo_dates pinyin_readings)
+targets=(compose_new_name versions body_decoding version_record journal_format gather_wire photo_dates pinyin_readings
+    list_text)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFILORA_BUILD_FUZZ=ON -DFILORA_BUILD_TESTS=OFF -DFILORA_BUILD_BENCH=OFF >/dev/null

@@ -32,6 +32,21 @@ std::string TkPrompts::choose_directory(const std::string& parent, const std::st
         tcl_.call({"tk_chooseDirectory", "-parent", parent, "-title", title}).str());
 }
 
+std::string TkPrompts::choose_open_file(const std::string& parent, const std::string& title,
+                                        const std::string& patterns) {
+    const tk::Obj types = tk::Obj::list({tk::Obj::list({"列表文件", patterns}), tk::Obj::list({"所有文件", "*"})});
+    return platform::native_path_text(
+        tcl_.call({"tk_getOpenFile", "-parent", parent, "-title", title, "-filetypes", types}).str());
+}
+
+std::string TkPrompts::choose_save_file(const std::string& parent, const std::string& title,
+                                        const std::string& initial_name) {
+    const tk::Obj types = tk::Obj::list({tk::Obj::list({"CSV 文件", ".csv"}), tk::Obj::list({"所有文件", "*"})});
+    return platform::native_path_text(tcl_.call({"tk_getSaveFile", "-parent", parent, "-title", title, "-initialfile",
+                                                 initial_name, "-defaultextension", ".csv", "-filetypes", types})
+                                          .str());
+}
+
 std::optional<std::string> TkPrompts::ask_text(const std::string& parent, const std::string& title,
                                                const std::string& label, const std::string& initial) {
     const bool has_parent = !parent.empty() && tcl_.widget_exists(parent);

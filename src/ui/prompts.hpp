@@ -26,6 +26,20 @@ public:
         return std::nullopt;
     }
 
+    // A file to read, or to write (the chooser asks before one is replaced);
+    // "" when the user cancelled. `patterns` are the extensions the chooser
+    // offers first, beside all files: ".txt .csv".
+    virtual std::string choose_open_file(const std::string& parent, const std::string& title,
+                                         const std::string& patterns) {
+        (void)parent, (void)title, (void)patterns;
+        return {};
+    }
+    virtual std::string choose_save_file(const std::string& parent, const std::string& title,
+                                         const std::string& initial_name) {
+        (void)parent, (void)title, (void)initial_name;
+        return {};
+    }
+
     void info(const std::string& parent, const std::string& title, const std::string& text) {
         show(BoxKind::information, parent, title, text);
     }
@@ -40,7 +54,7 @@ public:
     }
 };
 
-// The toolkit's own tk_messageBox and tk_chooseDirectory.
+// The toolkit's own tk_messageBox, tk_chooseDirectory, tk_getOpenFile and tk_getSaveFile.
 class TkPrompts : public Prompts {
 public:
     explicit TkPrompts(tk::Interp& tcl) : tcl_(tcl) {}
@@ -49,6 +63,10 @@ public:
     std::string choose_directory(const std::string& parent, const std::string& title) override;
     std::optional<std::string> ask_text(const std::string& parent, const std::string& title, const std::string& label,
                                         const std::string& initial = {}) override;
+    std::string choose_open_file(const std::string& parent, const std::string& title,
+                                 const std::string& patterns) override;
+    std::string choose_save_file(const std::string& parent, const std::string& title,
+                                 const std::string& initial_name) override;
 
 private:
     tk::Interp& tcl_;

@@ -223,6 +223,14 @@ TEST_F(RenameAdvancedTest, EveryKindIsAddedAndEveryOneOfItsSettingsEdited) {
                         set_entry(editor, want);
                     }
                     break;
+                case rules::SettingType::lines:
+                    EXPECT_EQ(tcl.call({"winfo", "class", editor}).str(), "Text");
+                    want = before + "x\ny";
+                    tcl.call({editor, "insert", "end", "x\ny"});
+                    ASSERT_TRUE(testsupport::pump_until(tcl, [&] {
+                        return view().rules()[k].settings.at(decl.key) == want && !dlg->preview_pending();
+                    }));
+                    break;
             }
             EXPECT_EQ(view().rules()[k].settings.at(decl.key), want);
             EXPECT_EQ(dlg->rules_snapshot().rule_list, view().rules());
@@ -231,8 +239,8 @@ TEST_F(RenameAdvancedTest, EveryKindIsAddedAndEveryOneOfItsSettingsEdited) {
             EXPECT_NE(summary.find(list_rows().at(k)[3]), std::string::npos) << summary;
         }
     }
-    // The whole summary over a row, however narrow its column (and short the list).
-    tcl.call({v().list, "see", "rule0"});
+    // The whole summary over a row, however narrow its column.
+    tcl.call({v().list, "see", "rule0"});  // more rules than the list shows rows
     tcl.call({"update"});
     const auto box = tcl.call({v().list, "bbox", "rule0", "summary"}).strings();
     ASSERT_EQ(box.size(), 4u);

@@ -86,7 +86,8 @@ TEST_F(RenameDialogKeysTest, TabFollowsTheVisualOrder) {
         w().filename_entry, w().extension_entry, w().extension.button, w().date.button,
         w().time.button,    w().advanced.button, w().find_entry,       w().replace_entry,
         w().range_entry,    w().case_sensitive.button, w().fullname.button, w().counter.button,
-        w().start_entry,    w().step_entry,      w().digits_entry,     w().preview_tree};
+        w().start_entry,    w().step_entry,      w().digits_entry,     w().preview_tree,
+        w().export_button};
     const std::vector<std::string> buttons{w().confirm_button, w().apply_button, w().undo_button, w().cancel_button};
     auto expected = base;
     expected.insert(expected.end(), buttons.begin(), buttons.end());

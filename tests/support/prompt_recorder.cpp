@@ -30,4 +30,25 @@ std::optional<std::string> PromptRecorder::ask_text(const std::string&, const st
     return text;
 }
 
+namespace {
+
+std::string take(std::deque<std::string>& answers) {
+    if (answers.empty()) return "";
+    std::string answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+}  // namespace
+
+std::string PromptRecorder::choose_open_file(const std::string&, const std::string& title, const std::string&) {
+    file_titles.push_back(title);
+    return take(open_files);
+}
+
+std::string PromptRecorder::choose_save_file(const std::string&, const std::string& title, const std::string&) {
+    file_titles.push_back(title);
+    return take(save_files);
+}
+
 }  // namespace testsupport

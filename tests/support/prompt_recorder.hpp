@@ -25,12 +25,19 @@ public:
     std::optional<std::string> ask_text(const std::string& parent, const std::string& title, const std::string& label,
                                         const std::string& initial = {}) override;
 
+    std::string choose_open_file(const std::string& parent, const std::string& title,
+                                 const std::string& patterns) override;
+    std::string choose_save_file(const std::string& parent, const std::string& title,
+                                 const std::string& initial_name) override;
+
     std::vector<ShownBox> boxes;
     std::vector<std::string> chooser_titles;
     std::deque<bool> answers;             // for questions; "no" when empty
     std::deque<std::string> directories;  // for the chooser; "" (cancel) when empty
     std::vector<std::string> text_titles;
     std::deque<std::optional<std::string>> texts;  // for ask_text; cancel when empty
+    std::vector<std::string> file_titles;  // of both file choosers, in turn
+    std::deque<std::string> open_files, save_files;  // their answers; "" (cancel) when empty
     std::function<void(const ShownBox&)> on_show;  // runs while the box is "open"
 };
 

@@ -49,6 +49,13 @@ void replace_file(const Path& from, const Path& to);
 // the folder on POSIX; on Windows the rename writes through by itself. Throws.
 void sync_folder(const Path& folder);
 
+// `data` as the whole of `file`, replacing what is there only once it is on
+// the disk: written into a new file beside it ("<file>.tmp", or a random
+// name when that is taken), synced, renamed over it, the folder synced. The
+// new file is removed again when a step fails. Pass link_target(file) to
+// write through a link. Throws std::system_error.
+void write_file_durably(const Path& file, std::string_view data);
+
 // Where a write to `path` lands: the end of a chain of symbolic links (a
 // relative one read from its own folder), or `path` itself when it is no
 // link. A link whose end is missing gives that end. Throws std::system_error

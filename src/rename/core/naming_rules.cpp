@@ -311,7 +311,7 @@ std::string compose_new_name(std::string_view current_name, std::size_t index, c
         parts.stem.assign(base, 0, base.size() - suffix_size);
         parts.suffix.assign(base, base.size() - suffix_size);
     }
-    const rules::Context context{index, &stamps, &scratch.steps};
+    const rules::Context context{index, &stamps, &scratch.steps, current_name};
     switch (rules::run_list(*rules.prepared, parts, context)) {
     case rules::StepResult::too_complex:
         if (fault) *fault = core::NameFault::too_complex;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -16,8 +15,7 @@ namespace renaming {
 
 namespace {
 
-// Beyond these the names are taken on purpose: give up rather than loop.
-constexpr int kTemporaryTries = 100;
+// Beyond this the names are taken on purpose: give up rather than loop.
 constexpr int kAsideTries = 1000;
 
 platform::Path folder_of(const platform::Path& file) {
@@ -30,22 +28,6 @@ platform::Path with_suffix(const platform::Path& file, const std::string& suffix
     return out;
 }
 
-// "<file>.tmp", or a fresh random name beside it when that one is taken.
-std::pair<platform::NewFile, platform::Path> new_temporary(const platform::Path& file) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    for (int k = 0; k < kTemporaryTries; ++k) {
-        std::string suffix = ".tmp";
-        if (k > 0) {
-            char hex[17];
-            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random()));
-            suffix += "-";
-            suffix += hex;
-        }
-        platform::Path temp = with_suffix(file, suffix);
-        if (auto made = platform::NewFile::create(temp)) return {std::move(*made), std::move(temp)};
-    }
-    throw std::system_error(std::make_error_code(std::errc::file_exists));
-}
 
 // Moves an unreadable file out of the way under a name no earlier one has.
 void set_aside(const platform::Path& file) {
@@ -68,20 +50,6 @@ void set_aside(const platform::Path& file) {
     throw std::system_error(std::make_error_code(std::errc::file_exists));
 }
 
-void write_whole(const platform::Path& file, const std::string& text) {
-    auto [out, temp] = new_temporary(file);
-    try {
-        out.write(text);
-        out.sync();
-        out.close();
-        platform::replace_file(temp, file);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw;
-    }
-    platform::sync_folder(folder_of(file));
-}
 
 }  // namespace
 
@@ -119,7 +87,7 @@ std::vector<RenamePreset> save_presets(const platform::Path& file,
         now.presets.clear();
     }
     change(now.presets);
-    write_whole(target, presets_to_json(now.presets));
+    platform::write_file_durably(target, presets_to_json(now.presets));
     return std::move(now.presets);
 }
 

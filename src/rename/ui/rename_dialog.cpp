@@ -297,11 +297,18 @@ void RenameDialog::create_preview(const std::string& column) {
                        }});
     row_menu_ = std::make_unique<ui::RowMenu>(window_, w_.preview_tree, font_13, std::move(entries));
     row_menu_->on_open = [this] { finish_edit(false); };
-    // Under the table, before it in packing order so that it keeps its line.
-    w_.outcome_line = preview + ".outcome";
+    // Under the table, before it in packing order so that it keeps its line;
+    // "导出预览…" at its end, packed first so a long line gives way to it.
+    const std::string foot = frame(preview, "foot");
+    tcl.call({"pack", foot, "-side", "bottom", "-fill", "x", "-pady", tk::Obj::list({px(6), 0})});
+    w_.export_button = foot + ".export";
+    ui::make_button(window_, w_.export_button, "导出预览…", font_13, {colour::slate_button, nullptr, px(10), px(1)},
+                    [this] { export_preview(); }, "rename_export");
+    tcl.call({"pack", w_.export_button, "-side", "right"});
+    w_.outcome_line = foot + ".outcome";
     tcl.call({"label", w_.outcome_line, "-text", "", "-font", font_13, "-foreground", colour::text_dark, "-background",
               colour::dialog, "-anchor", "w"});
-    tcl.call({"pack", w_.outcome_line, "-side", "bottom", "-fill", "x", "-pady", tk::Obj::list({px(6), 0})});
+    tcl.call({"pack", w_.outcome_line, "-side", "left", "-fill", "x", "-expand", 1});
     tcl.call({"pack", scrollbar, "-side", "right", "-fill", "y"});
     tcl.call({"pack", w_.preview_tree, "-side", "left", "-fill", "both", "-expand", 1});
 }
@@ -697,7 +704,12 @@ void RenameDialog::show_outcomes() {
         if (outcomes_[k].kind == RenameOutcome::Kind::numbered) rows.set_tags(row_id(k), hand_row(k) ? hand_numbered : numbered);
         else if (outcomes_[k].kind == RenameOutcome::Kind::fails) rows.set_tags(row_id(k), hand_row(k) ? hand_fails : fails);
     }
-    set_preview_line(outcome_line(outcomes_), colour::text_dark);
+    std::string line = outcome_line(outcomes_);
+    // What the rules would have the user know of this preview ("列表有 3 行，选中了 5 个文件").
+    if (flag(w_.advanced.variable))
+        if (const std::string notes = rules::list_notes(rule_list_->rules(), files_.size()); !notes.empty())
+            line += "；" + notes;
+    set_preview_line(line, colour::text_dark);
 }
 
 void RenameDialog::center_window() {

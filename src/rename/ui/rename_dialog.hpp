@@ -63,6 +63,8 @@ public:
     void apply_rename();
     void undo_rename();
     void close();
+    // "导出预览…": the complete preview as CSV, into a file the user names.
+    void export_preview();
 
     // The inputs as they stand now.
     RenameRules rules_snapshot();
@@ -142,6 +144,7 @@ public:
         std::string preset_box, save_preset_button, delete_preset_button;
         std::string preview_tree;
         std::string outcome_line;  // under the table: what applying would do
+        std::string export_button;  // "导出预览…", at the end of that line
         std::string row_tip;       // the label of the rows' tooltip
         std::string name_editor;   // the entry over a new name being edited
         std::string confirm_button, apply_button, undo_button, cancel_button;
@@ -232,6 +235,9 @@ private:
     void create_advanced_panel(const std::string& body);
     void create_batch_options(const std::string& panel);
     void show_rules_error(const std::string& text);
+    // The list rule's "打开文件…": the chosen file's decoded text; nothing
+    // when cancelled or when it cannot be read (told in a box).
+    std::optional<std::string> read_list_file();
     // A size of the layout (96-dpi pixels) at the window's scale (ui::Window::px).
     int px(int size) const;
     std::string dialog_size();

@@ -197,6 +197,7 @@ void RenameDialog::create_advanced_panel(const std::string& body) {
     create_batch_options(w_.advanced_panel);
     rule_list_ = std::make_unique<RuleListView>(window_, w_.advanced_panel, RuleListView::Look{font_13, font_bold_14},
                                                 [this](RuleListView::Change how) { rules_changed(how); });
+    rule_list_->set_file_reader([this] { return read_list_file(); });
     // The list first in reading order, though packed after the options: on a
     // short screen the list's rows give up their height, never the options.
     tcl.call({"raise", w_.advanced_panel + ".batch"});

@@ -21,6 +21,7 @@ constexpr int kListRows = 5;
 // instead, and flags go two to a line.
 constexpr int kMaxEditorChars = 20;
 constexpr int kFlagsPerLine = 2;
+constexpr int kLinesRows = 5;  // a list's box: a few names in view, the rest by scrolling
 
 std::string row_id(std::size_t k) { return "rule" + std::to_string(k); }
 
@@ -59,6 +60,16 @@ RuleListView::RuleListView(ui::Window& window, const std::string& parent, Look l
             if (args.size() == 1) edited(static_cast<std::size_t>(args[0].as_int()));
         },
         "rule_edit");
+    lines_cmd_ = window_.command(
+        [this](const tk::Args& args) {
+            if (args.size() == 1) lines_modified(static_cast<std::size_t>(args[0].as_int()));
+        },
+        "rule_lines_modified");
+    open_cmd_ = window_.command(
+        [this](const tk::Args& args) {
+            if (args.size() == 1) open_lines_file(static_cast<std::size_t>(args[0].as_int()));
+        },
+        "rule_open_file");
     build_list(parent);
     build_editor(parent);
     fill_list();
@@ -299,7 +310,7 @@ void RuleListView::add_setting_editor(const rules::SettingDecl& decl, std::size_
     const std::string value = rules::setting(kind, rule.settings, decl.key);
     const tk::Obj edit = tk::Obj::list({edit_cmd_, static_cast<int>(index)});
     const int row = static_cast<int>(tcl.call({"grid", "size", w_.editor}).elements().at(1).as_int());
-    Editor e{&decl, {}, {}};
+    Editor e{&decl, {}, {}, {}};
     if (decl.type == rules::SettingType::flag) {
         if (!flags_row.empty() &&
             tcl.call({"winfo", "children", flags_row}).elements().size() >= static_cast<std::size_t>(kFlagsPerLine))
@@ -320,6 +331,10 @@ void RuleListView::add_setting_editor(const rules::SettingDecl& decl, std::size_
         return;
     }
     flags_row.clear();
+    if (decl.type == rules::SettingType::lines) {
+        add_lines_editor(decl, index, value, row);
+        return;
+    }
     const std::string label = tcl.child(w_.editor, "l");
     tcl.call({"label", label, "-text", decl.label, "-font", look_.text, "-background", colour::dialog});
     tcl.call({"grid", label, "-row", row, "-column", 0, "-sticky", "w", "-padx", tk::Obj::list({0, px(6)}), "-pady", px(2)});
@@ -350,6 +365,65 @@ void RuleListView::add_setting_editor(const rules::SettingDecl& decl, std::size_
     editors_.push_back(std::move(e));
 }
 
+// A text of many lines: its label with "打开文件…" on one line, the box
+// with its scroll bar under them across the column.
+void RuleListView::add_lines_editor(const rules::SettingDecl& decl, std::size_t index, const std::string& value,
+                                    int row) {
+    const std::string head = tcl.child(w_.editor, "head");
+    tcl.call({"frame", head, "-background", colour::dialog});
+    tcl.call({"grid", head, "-row", row, "-column", 0, "-columnspan", 2, "-sticky", "we", "-pady", px(2)});
+    const std::string label = tcl.child(head, "l");
+    tcl.call({"label", label, "-text", decl.label, "-font", look_.text, "-background", colour::dialog});
+    tcl.call({"pack", label, "-side", "left"});
+    const std::string open = tcl.child(head, "open");
+    // Made as ui::make_button makes one, with the view's one command: editors come and go with the selection.
+    tcl.call({"button", open, "-text", "打开文件…", "-font", look_.text, "-foreground", colour::white, "-background",
+              colour::slate_button, "-activebackground", colour::slate_button, "-activeforeground", colour::white,
+              "-padx", px(8), "-pady", px(1), "-cursor", "hand2", "-relief", "raised", "-command",
+              tk::Obj::list({open_cmd_, static_cast<int>(index)})});
+    tcl.call({"pack", open, "-side", "right"});
+
+    const std::string box = tcl.child(w_.editor, "lines");
+    tcl.call({"frame", box, "-background", colour::dialog});
+    tcl.call({"grid", box, "-row", row + 1, "-column", 0, "-columnspan", 2, "-sticky", "we", "-pady", px(2)});
+    Editor e{&decl, tcl.child(box, "t"), {}, open};
+    const std::string scroll = tcl.child(box, "s");
+    tcl.call({"text", e.widget, "-height", kLinesRows, "-width", kMaxEditorChars, "-wrap", "none", "-font", look_.text,
+              "-undo", 1, "-yscrollcommand", tk::Obj::list({scroll, "set"})});
+    tcl.call({"ttk::scrollbar", scroll, "-orient", "vertical", "-command", tk::Obj::list({e.widget, "yview"})});
+    tcl.call({"pack", scroll, "-side", "right", "-fill", "y"});
+    tcl.call({"pack", e.widget, "-side", "left", "-fill", "both", "-expand", 1});
+    tcl.call({e.widget, "insert", "1.0", value});
+    tcl.call({e.widget, "edit", "modified", 0});
+    tcl.call({e.widget, "edit", "reset"});
+    // Typing, pasting, cutting and undoing all set the modified flag; taking
+    // it back here fires the event again, which then finds it clear.
+    tcl.call({"bind", e.widget, "<<Modified>>", tk::Obj::list({lines_cmd_, static_cast<int>(index)})});
+    tcl.call({"grid", "columnconfigure", w_.editor, 1, "-weight", 1});
+    editors_.push_back(std::move(e));
+}
+
+void RuleListView::lines_modified(std::size_t setting) {
+    if (setting >= editors_.size()) return;
+    const std::string& widget = editors_[setting].widget;
+    if (!tcl.widget_exists(widget) || !tcl.call({widget, "edit", "modified"}).as_bool()) return;
+    tcl.call({widget, "edit", "modified", 0});
+    edited(setting);
+}
+
+void RuleListView::open_lines_file(std::size_t setting) {
+    if (!read_file_ || setting >= editors_.size()) return;
+    const std::optional<std::string> text = read_file_();
+    // The dialog may have gone, or the rule changed, while the chooser was open.
+    if (!text || setting >= editors_.size() || !tcl.widget_exists(editors_[setting].widget)) return;
+    const std::string widget = editors_[setting].widget;
+    tcl.call({widget, "delete", "1.0", "end"});
+    tcl.call({widget, "insert", "1.0", *text});
+    tcl.call({widget, "edit", "modified", 0});
+    tcl.call({widget, "edit", "separator"});
+    edited(setting);
+}
+
 void RuleListView::show_notes() {
     std::string example, error;
     if (selected_ && *selected_ < list_.size()) {
@@ -377,6 +451,7 @@ void RuleListView::edited(std::size_t setting) {
     switch (e.decl->type) {
         case rules::SettingType::flag: value = tcl.get_var(e.variable).as_bool() ? "1" : "0"; break;
         case rules::SettingType::choice: value = choice_key(*e.decl, tcl.call({e.widget, "get"}).str()); break;
+        case rules::SettingType::lines: value = tcl.call({e.widget, "get", "1.0", "end-1c"}).str(); break;
         default: value = tcl.call({e.widget, "get"}).str(); break;
     }
     std::string& kept = list_[*selected_].settings[e.decl->key];
@@ -384,13 +459,20 @@ void RuleListView::edited(std::size_t setting) {
     kept = std::move(value);
     show_row(*selected_);
     show_notes();
-    const bool typed = e.decl->type == rules::SettingType::text || e.decl->type == rules::SettingType::number;
+    const bool typed = e.decl->type == rules::SettingType::text || e.decl->type == rules::SettingType::number ||
+                       e.decl->type == rules::SettingType::lines;
     changed(typed ? Change::typed : Change::at_once);
 }
 
 std::string RuleListView::editor_widget(std::string_view key) const {
     for (const auto& e : editors_)
         if (key == e.decl->key) return e.widget;
+    return {};
+}
+
+std::string RuleListView::open_file_button(std::string_view key) const {
+    for (const auto& e : editors_)
+        if (key == e.decl->key) return e.button;
     return {};
 }
 

@@ -55,15 +55,22 @@ public:
         std::string error;    // red: why the selected rule cannot be used
     };
     const Widgets& widgets() const { return w_; }
+    // What "打开文件…" of a list's box does: asks for a file and gives its
+    // decoded text, nothing when none was read (the reader tells why).
+    void set_file_reader(std::function<std::optional<std::string>()> read) { read_file_ = std::move(read); }
+
     // The editor's widget of the selected rule's setting `key` (an entry, a
-    // combobox or a check button); "" when it has none.
+    // combobox, a check button or a text box); "" when it has none.
     std::string editor_widget(std::string_view key) const;
+    // The "打开文件…" button beside the box of `key`; "" when it has none.
+    std::string open_file_button(std::string_view key) const;
 
 private:
     struct Editor {
         const rules::SettingDecl* decl;
         std::string widget;
         std::string variable;  // a flag's
+        std::string button;    // a list's "打开文件…"
     };
     void build_list(const std::string& parent);
     std::string build_buttons();
@@ -72,6 +79,9 @@ private:
     void show_row(std::size_t index);
     void show_editor();
     void add_setting_editor(const rules::SettingDecl& decl, std::size_t index, std::string& flags_row);
+    void add_lines_editor(const rules::SettingDecl& decl, std::size_t index, const std::string& value, int row);
+    void lines_modified(std::size_t setting);
+    void open_lines_file(std::size_t setting);
     void show_notes();
     void edited(std::size_t setting);
     std::string flag_variable(std::size_t n);
@@ -84,11 +94,12 @@ private:
     Look look_;
     int px(int size) const;
     std::function<void(Change)> changed_;
+    std::function<std::optional<std::string>()> read_file_;
     rules::RuleList list_;
     std::optional<std::size_t> selected_;
     std::vector<Editor> editors_;  // of the selected rule, in declaration order
     std::vector<std::string> flag_vars_;  // reused by each editor made
-    std::string edit_cmd_;
+    std::string edit_cmd_, lines_cmd_, open_cmd_;
     std::string list_error_;
     Widgets w_;
 };

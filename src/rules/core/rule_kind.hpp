@@ -28,6 +28,7 @@ enum class SettingType {
     number,  // a whole number, typed as text (full-width digits and a minus allowed)
     flag,    // "0" or "1"
     choice,  // one of `choices`, kept by its key
+    lines,   // free text of many lines (a list of names): "\n" ends each line
 };
 
 struct ChoiceDecl {
@@ -88,6 +89,7 @@ struct Context {
     std::size_t index = 0;  // the file's position in the counter's order
     const Stamps* stamps = nullptr;
     Scratch* scratch = nullptr;  // nothing: each step makes its own
+    std::string_view name;       // the file's name as listed, before any rule
 };
 
 enum class StepResult {
@@ -135,6 +137,9 @@ struct RuleKind {
     // Whether a step of these settings may take long on one name (an
     // expression): the preview then never runs it on the GUI thread. May be null: never.
     bool (*may_be_slow)(const Settings& settings);
+    // A line the preview adds under its table for these settings over
+    // `file_count` files ("列表有 3 行，选中了 5 个文件"); "" for none. May be null.
+    std::string (*note)(const Settings& settings, std::size_t file_count) = nullptr;
 };
 
 // A setting's value in `settings`, or its declared default (also for a

@@ -11,7 +11,8 @@
     KIND(chinese_script_rule)   \
     KIND(pinyin_rule)           \
     KIND(width_rule)            \
-    KIND(number_rule)
+    KIND(number_rule)           \
+    KIND(list_rule)
 
 namespace rules {
 

@@ -46,6 +46,19 @@ PreparedList prepare_list(const RuleList& list) {
     return out;
 }
 
+std::string list_notes(const RuleList& list, std::size_t file_count) {
+    std::string notes;
+    for (const Rule& rule : list) {
+        const RuleKind* kind = find_kind(rule.kind);
+        if (!rule.enabled || !kind || !kind->note) continue;
+        const std::string note = kind->note(rule.settings, file_count);
+        if (note.empty()) continue;
+        if (!notes.empty()) notes += "；";
+        notes += note;
+    }
+    return notes;
+}
+
 StepResult run_list(const PreparedList& list, NameParts& name, const Context& context) {
     for (const auto& step : list.steps) {
         const StepResult result = step->apply(name, context);

@@ -42,6 +42,10 @@ struct PreparedList {
 };
 PreparedList prepare_list(const RuleList& list);
 
+// The notes of the list's enabled rules for a preview of `file_count` files
+// (RuleKind::note), joined by "；"; "" when none has one.
+std::string list_notes(const RuleList& list, std::size_t file_count);
+
 // Runs the steps in order; stops at the first that does not say done.
 StepResult run_list(const PreparedList& list, NameParts& name, const Context& context);
 
