@@ -271,9 +271,10 @@ std::string seconds_text(std::chrono::milliseconds ms) {
 // Our words for curl's time-outs ("Operation timed out after 30001
 // milliseconds with 12 bytes received"), naming the bound that ran out. Once
 // the request is out only the whole-exchange bound can; before, the connect
-// bound or the whole-exchange one, whichever is shorter.
-std::string timeout_text(const HttpsOptions& o, bool after_sent, Clock::duration elapsed) {
-    bool whole = o.total_timeout.count() > 0 && (after_sent || elapsed >= o.total_timeout);
+// bound or the whole-exchange one, whichever is shorter. Not by the time
+// taken: curl's timer may fire a little before ours says the bound is up.
+std::string timeout_text(const HttpsOptions& o, bool after_sent) {
+    bool whole = o.total_timeout.count() > 0 && (after_sent || o.total_timeout <= o.connect_timeout);
     std::string bound = seconds_text(whole ? o.total_timeout : o.connect_timeout);
     if (after_sent) return "请求超时：" + bound + "内未收到完整响应";
     return "连接超时：" + bound + "内未能连接到服务器";
@@ -323,9 +324,7 @@ void perform(const std::string& url, Transfer& t) {
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
     if (t.mode == Mode::stream) curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
 
-    const auto started = Clock::now();
     CURLcode rc = lib->easy_perform(c);
-    const auto elapsed = Clock::now() - started;
 
     if (t.handler_error) std::rethrow_exception(t.handler_error);
     switch (t.stop) {
@@ -362,7 +361,7 @@ void perform(const std::string& url, Transfer& t) {
     // Before the request went out (or while it went out), nothing was asked
     // of the server yet; after that, the server failed to answer in full.
     bool after_sent = t.request_sent && rc != CURLE_SEND_ERROR;
-    if (rc == CURLE_OPERATION_TIMEDOUT) description = timeout_text(t.options, after_sent, elapsed);
+    if (rc == CURLE_OPERATION_TIMEDOUT) description = timeout_text(t.options, after_sent);
     throw HttpsError(after_sent ? HttpsError::Kind::failed_after_sent : HttpsError::Kind::not_sent,
                      description);
 }
