@@ -31,5 +31,5 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 find_program(FILORA_WINE wine)
 if(FILORA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${FILORA_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh ${FILORA_WINE})
 endif()

@@ -3,6 +3,7 @@
 // "[含扩展名]" over the extension after its dot as well.
 #include <atomic>
 
+#include "core/unicode_text.hpp"
 #include "rules/core/lexicons.hpp"
 #include "rules/core/rule_kind.hpp"
 
@@ -39,20 +40,14 @@ std::string configuration(const Settings& s) {
     return mode;
 }
 
-bool is_ascii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 class ChineseScriptStep final : public Step {
 public:
     ChineseScriptStep(std::string configuration, bool extension)
         : configuration_(std::move(configuration)), extension_(extension) {}
 
     StepResult apply(NameParts& name, const Context&) const override {
-        const bool stem = !is_ascii(name.stem);
-        const bool suffix = extension_ && name.suffix.size() > 1 && !is_ascii(name.suffix);
+        const bool stem = !core::is_ascii(name.stem);
+        const bool suffix = extension_ && name.suffix.size() > 1 && !core::is_ascii(name.suffix);
         if (!stem && !suffix) return StepResult::done;
         const TextConversion* conversion = this->conversion();
         if (!conversion) return StepResult::no_dictionary;

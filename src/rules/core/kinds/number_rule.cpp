@@ -482,16 +482,10 @@ private:
             return;
         }
         // 128 bits: start + index * step cannot overflow for any index.
-        u128 number = u128{start_} + u128{index} * step_;
-        char buf[40];
-        std::size_t n = 0;
-        do {
-            buf[n++] = static_cast<char>('0' + static_cast<int>(number % 10));
-            number /= 10;
-        } while (number != 0);
-        for (std::uint64_t pad = n; pad < digits_; ++pad) out += full ? "０" : "0";
-        while (n > 0) {
-            const char c = buf[--n];
+        std::string number;
+        append_decimal(number, u128{start_} + u128{index} * step_);
+        for (std::uint64_t pad = number.size(); pad < digits_; ++pad) out += full ? "０" : "0";
+        for (const char c : number) {
             if (full) out.append("\xEF\xBC").push_back(static_cast<char>(0x90 + (c - '0')));
             else out.push_back(c);
         }
