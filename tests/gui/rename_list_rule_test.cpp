@@ -2,8 +2,11 @@
 // then applied; and the preview exported, edited and read back.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/services/file_names.hpp"
@@ -122,6 +125,44 @@ TEST_F(RenameListRuleTest, TheExportEditedAndReadBack) {
     tcl.call({dlg->rule_list().open_file_button("list"), "invoke"});
     ASSERT_TRUE(settled());
     EXPECT_EQ(dlg->preview_names(), (std::vector<std::string>{"丁.md", shown[1], shown[2], shown[3]}));
+}
+
+// Many files are predicted after their rows are shown; the export waits
+// for that, so no row's 预计结果 is left empty.
+TEST_F(RenameListRuleTest, AnExportOfManyFilesWaitsForTheirPrediction) {
+    std::vector<std::string> names;
+    std::string list;
+    for (int i = 0; i < 2100; ++i) {
+        names.push_back("f" + std::to_string(i) + ".txt");
+        list += "新" + std::to_string(i) + "\n";
+    }
+    open(names);
+    // The prediction is held until the export has begun, after the rows are in.
+    std::atomic<bool> predict{false};
+    dlg->preview_session().set_prediction_hook([&predict] {
+        while (!predict) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    tcl.call({box(), "insert", "1.0", list});
+    ASSERT_TRUE(testsupport::pump_until(tcl, [&] { return !setting().empty(); }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(dlg->outcomes().empty());
+    const auto exported = elsewhere.path() / "预览.csv";
+    prompts.save_files = {platform::path_to_text(exported)};
+    tcl.call({"after", 0, tcl.command([&predict] { predict = true; }, "predict")});
+    tcl.call({dlg->widgets().export_button, "invoke"});
+    predict = true;
+    ASSERT_TRUE(prompts.boxes.empty()) << prompts.boxes[0].text;
+
+    const std::string csv = testsupport::read_file(exported);
+    std::size_t rows = 0, renamed = 0;
+    for (std::size_t at = csv.find("\r\n"); at != std::string::npos && at + 2 < csv.size();
+         at = csv.find("\r\n", at + 2)) {
+        ++rows;
+        const std::string verdict = ",重命名,";
+        if (csv.compare(csv.find(',', csv.find(',', at) + 1), verdict.size(), verdict) == 0) ++renamed;
+    }
+    EXPECT_EQ(rows, names.size());
+    EXPECT_EQ(renamed, names.size()) << csv.substr(0, 400);
 }
 
 }  // namespace

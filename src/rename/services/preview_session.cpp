@@ -143,7 +143,11 @@ struct PreviewSession::State : std::enable_shared_from_this<State> {
     bool alive = true;
     bool worker = false;      // a worker thread runs
     std::optional<Job> next;  // what the worker is to make next
-    std::function<void(std::size_t)> name_hook;
+    // Tests' seams (set_name_hook, set_prediction_hook).
+    struct Hooks {
+        std::function<void(std::size_t)> name;
+        std::function<void()> prediction;
+    } hooks;
     // The request whose rows are wanted; a computation of another one stops.
     std::atomic<unsigned long> wanted{0};
     // Of `wanted`:
@@ -185,14 +189,14 @@ struct PreviewSession::State : std::enable_shared_from_this<State> {
     // Makes the rows of `job` in chunks of `chunk_size` files, then their
     // prediction; stops as soon as the job is no longer wanted. `tell`: post
     // news of each step (a worker), or not (made on the observer's thread).
-    void compute(const Job& job, std::size_t chunk_size, bool tell, const std::function<void(std::size_t)>& hook) {
+    void compute(const Job& job, std::size_t chunk_size, bool tell, const Hooks& hook) {
         const std::vector<std::string>& files = *job.files;
         const unsigned long number = job.number;
         const RenameRules& rules = job.rules;
         // Between two names: the progress (read, not told), and whether to go on at all.
         const auto go_on = [&](std::size_t index) {
             if (!deliver(number, false, [&] { done = index; })) return false;
-            if (hook) hook(index);
+            if (hook.name) hook.name(index);
             return wants(number);
         };
         const auto fail = [&](const std::string& why) {
@@ -259,6 +263,7 @@ struct PreviewSession::State : std::enable_shared_from_this<State> {
         if (!complete || !wants(number)) return;
         if (predicting && predictor) {
             try {
+                if (hook.prediction) hook.prediction();
                 auto made = predictor->take();
                 for (const auto& [k, fault] : refused)
                     if (k < made.size()) made[k] = {RenameOutcome::Kind::fails, {}, fault, {}};
@@ -276,7 +281,7 @@ struct PreviewSession::State : std::enable_shared_from_this<State> {
     static void work(std::shared_ptr<State> self) {
         for (;;) {
             std::optional<Job> job;
-            std::function<void(std::size_t)> hook;
+            Hooks hook;
             {
                 std::lock_guard lock(self->mutex);
                 if (!self->next || !self->alive) {
@@ -286,7 +291,7 @@ struct PreviewSession::State : std::enable_shared_from_this<State> {
                     return;
                 }
                 job = std::exchange(self->next, std::nullopt);
-                hook = self->name_hook;
+                hook = self->hooks;
             }
             try {
                 self->compute(*job, kChunk, true, hook);
@@ -318,7 +323,7 @@ bool PreviewSession::request(unsigned long number, std::shared_ptr<const std::ve
     State& s = *state_;
     const bool here = files->size() < kInlineBelow && !rules_may_be_slow(rules);
     Job job{number, std::move(files), std::move(rules)};
-    std::function<void(std::size_t)> hook;
+    State::Hooks hook;
     {
         std::lock_guard lock(s.mutex);
         s.wanted = number;
@@ -345,7 +350,7 @@ bool PreviewSession::request(unsigned long number, std::shared_ptr<const std::ve
                 job = std::move(*std::exchange(s.next, std::nullopt));
             }
         }
-        hook = s.name_hook;
+        hook = s.hooks;
     }
     try {
         s.compute(job, job.files->size(), false, hook);
@@ -390,7 +395,12 @@ PreviewSession::Progress PreviewSession::progress(unsigned long number) const {
 
 void PreviewSession::set_name_hook(std::function<void(std::size_t)> hook) {
     std::lock_guard lock(state_->mutex);
-    state_->name_hook = std::move(hook);
+    state_->hooks.name = std::move(hook);
+}
+
+void PreviewSession::set_prediction_hook(std::function<void()> hook) {
+    std::lock_guard lock(state_->mutex);
+    state_->hooks.prediction = std::move(hook);
 }
 
 std::size_t PreviewSession::workers_alive() { return running_workers.load(); }

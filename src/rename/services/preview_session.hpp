@@ -84,6 +84,9 @@ public:
     // Tests: called on the computing thread before each name is made, with
     // the file's index. Set before the request it is meant for.
     void set_name_hook(std::function<void(std::size_t index)> hook);
+    // Tests: called on the computing thread before the prediction of a
+    // complete request is handed over.
+    void set_prediction_hook(std::function<void()> hook);
     // Workers of all sessions that are running now.
     static std::size_t workers_alive();
 

@@ -677,6 +677,7 @@ void RenameDialog::preview_complete() {
 
 void RenameDialog::clear_outcomes() {
     failure_.clear();
+    outcomes_told_ = false;
     if (outcomes_.empty() && tcl.call({w_.outcome_line, "cget", "-text"}).str().empty()) return;
     outcomes_.clear();
     tcl.call({w_.preview_tree, "tag", "remove", kNumberedTag});
@@ -690,10 +691,13 @@ void RenameDialog::show_outcomes() {
     if (const std::string why = preview_->failure(previewed_); !why.empty()) {
         // Shown once: a chunk's own failure was told as the rows ended.
         if (tcl.call({w_.outcome_line, "cget", "-text"}).str() != kPreviewErrorPrefix + why) show_preview_failure(why);
+        outcomes_told_ = true;
         return;
     }
     auto outcomes = preview_->take_outcomes(previewed_);
-    if (!outcomes || outcomes->size() != table_rows_) return;
+    if (!outcomes) return;
+    outcomes_told_ = true;
+    if (outcomes->size() != table_rows_) return;
     outcomes_ = std::move(*outcomes);
     // Row by row: Tk 8.6's "tag add" never frees the item array it makes of
     // its list, which would leak with every recomputation.
@@ -810,6 +814,19 @@ bool RenameDialog::await_preview() {
     hide_progress();
     const bool stopped = std::exchange(preview_wait_stopped_, false);
     return is_open() && !applying_ && !stopped;
+}
+
+bool RenameDialog::await_outcomes() {
+    for (;;) {
+        if (preview_pending() && !await_preview()) return false;
+        if (outcomes_told_) return true;
+        // The prediction of many files comes a little after their rows.
+        awaiting_preview_ = true;
+        tcl.wait_until([&] { return outcomes_told_ || preview_pending() || !is_open() || applying_; }, kProgressTickMs,
+                       [] {});
+        awaiting_preview_ = false;
+        if (!is_open() || applying_) return false;
+    }
 }
 
 // On the disk before the first rename; one that cannot be written is told

@@ -195,6 +195,8 @@ private:
     // Applying waits for the complete preview, showing how far it has come;
     // false when "停止" ended the wait or the dialog is gone.
     bool await_preview();
+    // Exporting waits for that and then for its prediction; false as above.
+    bool await_outcomes();
     // Marks the rows with the prediction for the complete preview, once both are in.
     void show_outcomes();
     void clear_outcomes();
@@ -270,6 +272,7 @@ private:
     std::unique_ptr<PreviewSession> preview_;
     std::chrono::steady_clock::time_point preview_started_;  // of `filling_`
     std::string failure_;  // why the rows of `filling_` fell short
+    bool outcomes_told_ = false;  // the complete preview's prediction, or why there is none, has come
     std::string preview_tick_cmd_, preview_tick_;  // the progress line's timer, while one is due
     // Filling the table (GUI thread): row k of the table is item "r<k>".
     unsigned long filling_ = 0;  // the request being shown; 0: none

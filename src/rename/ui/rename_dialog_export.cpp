@@ -31,8 +31,9 @@ void RenameDialog::export_preview() {
         return;
     }
     const std::string chosen = prompts.choose_save_file(dialog, "导出预览", "预览.csv");
-    if (chosen.empty() || !is_open()) return;
-    // The outcomes of many files may come after their rows: the columns then stay empty.
+    // And what applying would do to them: every row is there, so it comes.
+    if (chosen.empty() || !await_outcomes() || preview_names_.size() != files_.size()) return;
+    // None when the prediction failed: those columns then stay empty.
     const bool predicted = outcomes_.size() == files_.size();
     std::vector<std::string> old_names, locations;
     old_names.reserve(files_.size());
