@@ -1,6 +1,7 @@
 #pragma once
 // The batch options beside the rule list: "编号顺序:" offers these orders,
 // "冲突编号格式:" these forms.
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -28,27 +29,24 @@ inline constexpr ConflictStyleChoice kConflictStyleChoices[] = {{"underscore", "
                                                                 {"parenthesized", " ({n})", ConflictStyle::parenthesized},
                                                                 {"hyphen", "-{n}", ConflictStyle::hyphen}};
 
+// The choice whose key (or text) is `value`; the list's first for any other.
+template <typename Choice, std::size_t N>
+const Choice& choice_where(const Choice (&choices)[N], const char* Choice::*field, std::string_view value) {
+    for (const auto& c : choices)
+        if (value == c.*field) return c;
+    return choices[0];
+}
 inline const ConflictStyleChoice& conflict_style_by_key(std::string_view key) {
-    for (const auto& c : kConflictStyleChoices)
-        if (key == c.key) return c;
-    return kConflictStyleChoices[0];
+    return choice_where(kConflictStyleChoices, &ConflictStyleChoice::key, key);
 }
 inline const ConflictStyleChoice& conflict_style_by_text(std::string_view text) {
-    for (const auto& c : kConflictStyleChoices)
-        if (text == c.text) return c;
-    return kConflictStyleChoices[0];
+    return choice_where(kConflictStyleChoices, &ConflictStyleChoice::text, text);
 }
-
-// The choice of a key or of a text; the list's order for any other.
 inline const CounterOrderChoice& counter_order_by_key(std::string_view key) {
-    for (const auto& c : kCounterOrderChoices)
-        if (key == c.key) return c;
-    return kCounterOrderChoices[0];
+    return choice_where(kCounterOrderChoices, &CounterOrderChoice::key, key);
 }
 inline const CounterOrderChoice& counter_order_by_text(std::string_view text) {
-    for (const auto& c : kCounterOrderChoices)
-        if (text == c.text) return c;
-    return kCounterOrderChoices[0];
+    return choice_where(kCounterOrderChoices, &CounterOrderChoice::text, text);
 }
 
 }  // namespace renaming
