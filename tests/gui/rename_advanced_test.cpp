@@ -18,6 +18,7 @@
 #include "rules/core/lexicons.hpp"
 #include "rules/core/rule_list.hpp"
 #include "rules/services/lexicons.hpp"
+#include "support/main_window_fixture.hpp"
 #include "support/photo_fixtures.hpp"
 #include "support/prompt_recorder.hpp"
 #include "support/temp_dir.hpp"
@@ -241,11 +242,7 @@ TEST_F(RenameAdvancedTest, EveryKindIsAddedAndEveryOneOfItsSettingsEdited) {
     }
     // The whole summary over a row, however narrow its column.
     tcl.call({v().list, "see", "rule0"});  // more rules than the list shows rows
-    tcl.call({"update"});
-    const auto box = tcl.call({v().list, "bbox", "rule0", "summary"}).strings();
-    ASSERT_EQ(box.size(), 4u);
-    tcl.call({"event", "generate", v().list, "<Motion>", "-x", std::stoi(box[0]) + 5, "-y",
-              std::stoi(box[1]) + std::stoi(box[3]) / 2});
+    ASSERT_TRUE(testsupport::rest_pointer_on_row(tcl, v().list, "rule0", "summary", 5));
     EXPECT_TRUE(testsupport::pump_until(tcl, [&] {
         return tcl.call({v().tip, "cget", "-text"}).str() == rules::rule_summary(view().rules()[0]);
     })) << tcl.call({v().tip, "cget", "-text"}).str();
@@ -693,16 +690,7 @@ TEST_F(RenameAdvancedTest, PhotoDatesAndNaturalOrderMakeTheNamesAndTheTipSaysWhi
     EXPECT_TRUE(names[1].size() == std::string("YYYY-MM-DD_P2.jpg").size() && names[1].ends_with("_P2.jpg")) << names[1];
 
     const std::string& tree = w().preview_tree;
-    auto tip_over = [&](const std::string& row) {
-        tcl.call({"update"});
-        const auto box = tcl.call({tree, "bbox", row}).strings();
-        if (box.size() < 4) return std::string("(row not visible)");
-        tcl.call({"event", "generate", tree, "<Motion>", "-x", std::stoi(box[0]) + 20, "-y",
-                  std::stoi(box[1]) + std::stoi(box[3]) / 2});
-        tcl.pump();
-        if (tcl.call({"wm", "state", tree + "_tip"}).str() == "withdrawn") return std::string();
-        return tcl.call({w().row_tip, "cget", "-text"}).str();
-    };
+    auto tip_over = [&](const std::string& row) { return testsupport::row_tip_text(tcl, tree, row, w().row_tip); };
     EXPECT_NE(tip_over("r1").find("无拍摄时间，使用修改时间"), std::string::npos) << tip_over("r1");
     EXPECT_EQ(tip_over("r0").find("无拍摄时间"), std::string::npos) << tip_over("r0");
 

@@ -105,14 +105,7 @@ protected:
     }
     std::string shown_name(std::size_t k) { return tcl.call({tree(), "set", "r" + std::to_string(k), "扩展新名称"}).str(); }
     std::string tip_over(std::size_t k) {
-        tcl.call({"update"});
-        const auto box = tcl.call({tree(), "bbox", "r" + std::to_string(k)}).strings();
-        if (box.size() < 4) return "(row not visible)";
-        tcl.call({"event", "generate", tree(), "<Motion>", "-x", std::stoi(box[0]) + 20, "-y",
-                  std::stoi(box[1]) + std::stoi(box[3]) / 2});
-        tcl.pump();
-        if (tcl.call({"wm", "state", tree() + "_tip"}).str() == "withdrawn") return "";
-        return tcl.call({dlg().widgets().row_tip, "cget", "-text"}).str();
+        return testsupport::row_tip_text(tcl, tree(), "r" + std::to_string(k), dlg().widgets().row_tip);
     }
     // A right click on `item` of `table` as far as the menu shows (on Windows
     // the menu's own loop would wait for a person, so the click stops there).

@@ -49,15 +49,7 @@ protected:
     std::string line() { return tcl.call({dlg->widgets().outcome_line, "cget", "-text"}).str(); }
     // Rests the pointer on a row and reads the tooltip that shows.
     std::string tip_over(const std::string& row) {
-        const std::string& tree = dlg->widgets().preview_tree;
-        tcl.call({"update"});
-        const auto box = tcl.call({tree, "bbox", row}).strings();
-        if (box.size() < 4) return "(row not visible)";
-        const int x = std::stoi(box[0]) + 20, y = std::stoi(box[1]) + std::stoi(box[3]) / 2;
-        tcl.call({"event", "generate", tree, "<Motion>", "-x", x, "-y", y});
-        tcl.pump();
-        if (tcl.call({"wm", "state", tree + "_tip"}).str() == "withdrawn") return "";
-        return tcl.call({dlg->widgets().row_tip, "cget", "-text"}).str();
+        return testsupport::row_tip_text(tcl, dlg->widgets().preview_tree, row, dlg->widgets().row_tip);
     }
 
     tk::Interp tcl;

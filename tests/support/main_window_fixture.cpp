@@ -64,4 +64,30 @@ void type_text(tk::Interp& tcl, const std::string& entry, const std::string& tex
     tcl.call({"event", "generate", entry, "<KeyRelease>"});
 }
 
+bool rest_pointer_on_row(tk::Interp& tcl, const std::string& tree, const std::string& item, const std::string& column,
+                         int dx) {
+    tcl.call({"update"});
+    const auto box = (column.empty() ? tcl.call({tree, "bbox", item}) : tcl.call({tree, "bbox", item, column})).strings();
+    if (box.size() < 4) return false;
+#ifdef _WIN32
+    const bool warp = true;
+#else
+    const bool warp = false;
+#endif
+    tcl.call({"event", "generate", tree, "<Motion>", "-warp", warp, "-x", std::stoi(box[0]) + dx, "-y",
+              std::stoi(box[1]) + std::stoi(box[3]) / 2});
+    return true;
+}
+
+std::string row_tip_text(tk::Interp& tcl, const std::string& tree, const std::string& item, const std::string& label) {
+    const auto shown = [&] { return tcl.call({"wm", "state", tree + "_tip"}).str() != "withdrawn"; };
+    // Under Wine the screen pointer's own arrival can come after the move
+    // made here and end the tip it showed: then the move is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!rest_pointer_on_row(tcl, tree, item)) return "(row not visible)";
+        if (pump_until(tcl, shown, std::chrono::milliseconds(200))) return tcl.call({label, "cget", "-text"}).str();
+    }
+    return {};
+}
+
 }  // namespace testsupport

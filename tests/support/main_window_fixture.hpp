@@ -24,6 +24,18 @@ app::FileRenameTool::Settings offline_settings();
 // sends key events to the focus, so the entry takes it first.
 void type_text(tk::Interp& tcl, const std::string& entry, const std::string& text);
 
+// Rests the pointer on a treeview's row, `dx` pixels into its `column` (""
+// for the row's start). On Windows the screen's pointer goes there as well:
+// Wine leaves a tooltip at once that shows while the real pointer lies
+// elsewhere. On X it stays, since without a window manager the focus follows
+// it. False when the row is not in view.
+bool rest_pointer_on_row(tk::Interp& tcl, const std::string& tree, const std::string& item,
+                         const std::string& column = {}, int dx = 20);
+
+// The tooltip a treeview's row shows with the pointer resting on it (made by
+// ui::bind_row_tips; `label` is the path it returned): "" when none shows.
+std::string row_tip_text(tk::Interp& tcl, const std::string& tree, const std::string& item, const std::string& label);
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest();
