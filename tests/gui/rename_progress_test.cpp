@@ -206,8 +206,10 @@ TEST_F(RenameProgress, AStoppedBatchListsItsFailuresAndSurprises) {
 }
 
 TEST_F(RenameProgress, AShortBatchNeverShowsIt) {
+    const auto started = std::chrono::steady_clock::now();
     tcl.call({dlg->widgets().apply_button, "invoke"});
-    EXPECT_FALSE(progress_shown);
+    // A machine too busy to rename the files within the delay may show it, and rightly.
+    if (std::chrono::steady_clock::now() - started < renaming::RenameDialog::kProgressDelay) EXPECT_FALSE(progress_shown);
     ASSERT_EQ(prompts.boxes.size(), 1u);
     EXPECT_EQ(prompts.boxes[0].text, summary(120));
 }

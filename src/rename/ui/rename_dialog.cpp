@@ -38,8 +38,6 @@ namespace {
 
 namespace colour = ui::colour;
 
-// A batch that outlasts this shows its progress; shorter ones never flash it.
-constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kProgressTickMs = 50;
 
 // Rows written, or removed, per Tcl call, the time looked at between two.

@@ -157,6 +157,8 @@ public:
     // Its size at 96 dpi, without the rule list.
     static constexpr int kDialogWidth = 900;
     static constexpr int kDialogHeight = 850;
+    // A batch that outlasts this shows its progress; shorter ones never flash it.
+    static constexpr std::chrono::milliseconds kProgressDelay{500};
 
     // How long one turn of filling the table may go on; at least one batch
     // of rows goes each turn (tests set 0 to stop between any two).
